@@ -1,0 +1,31 @@
+# Developer entry points; see the README. Release builds call cmake directly.
+BUILD        ?= build
+STANDIN_PORT ?= 8751
+JOBS         ?= $(shell nproc)
+CMAKE_FLAGS  ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure build run test standin clean
+
+all: build
+
+deps:
+	@tools/deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) \
+	  -DORVELLA_SERVICE_URL=http://127.0.0.1:$(STANDIN_PORT) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@tools/run.sh $(BUILD) $(STANDIN_PORT)
+
+standin: deps
+	@python3 tools/standin/standin.py --port $(STANDIN_PORT)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	@rm -rf $(BUILD)

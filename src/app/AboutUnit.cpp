@@ -1,0 +1,81 @@
+#include "app/AboutUnit.h"
+
+#include "OrvellaConfig.h"
+#include "ui_AboutUnit.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TAboutForm::TAboutForm(std::function<void(const QByteArray &)> Open, QWidget *Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      FUi(std::make_unique<Ui::TAboutForm>()), FOpen(std::move(Open))
+{
+    FUi->setupUi(this);
+    setFixedSize(336, 129);
+    // Placed once; later showings keep wherever the user moved it.
+    move(432, 365);
+    FUi->Label1->setText(QString::fromUtf8(Orvella::ContactPage));
+    FUi->Label6->setText(QString::fromUtf8(Orvella::ContactEmail));
+    // Both links end at the same right edge, whatever their length.
+    for (QLabel *Link : {FUi->Label1, FUi->Label6})
+    {
+        Link->adjustSize();
+        Link->move(321 - Link->width(), Link->y());
+        QPalette Colours = Link->palette();
+        Colours.setColor(QPalette::WindowText, Colours.color(QPalette::Link));
+        Link->setPalette(Colours);
+        Link->installEventFilter(this);
+    }
+    FUi->IUser->move(FUi->Label1->x() - 22, FUi->IUser->y());
+    connect(FUi->BClose, &QToolButton::clicked, this, &TAboutForm::BCloseClick);
+    FormCreate();
+}
+
+TAboutForm::~TAboutForm() = default;
+
+void TAboutForm::FormCreate()
+{
+    FUi->Label1->setCursor(Qt::PointingHandCursor);
+    FUi->Label6->setCursor(Qt::PointingHandCursor);
+}
+
+void TAboutForm::Label1Click() { FOpen(QByteArray(Orvella::ContactPage)); }
+
+void TAboutForm::Label6Click() { FOpen(QByteArray("mailto:") + Orvella::ContactEmail); }
+
+void TAboutForm::BCloseClick() { done(0); }
+
+bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
+    {
+        if (Watched == FUi->Label1)
+        {
+            Label1Click();
+            return true;
+        }
+        if (Watched == FUi->Label6)
+        {
+            Label6Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TAboutForm::keyPressEvent(QKeyEvent *Event)
+{
+    // No default and no cancel button: Enter and Escape do nothing.
+    switch (Event->key())
+    {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        Event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(Event);
+    }
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Puts Text on the system clipboard. False when the clipboard cannot take it.
+bool CopyTextToClipboard(QWidget *Window, const QString &Text);

@@ -1,0 +1,320 @@
+#include "app/MainUnit.h"
+
+#include "app/Seams.h"
+#include "search/TrackEntry.h"
+#include "text/Win1251.h"
+#include "ui_MainUnit.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+
+static void InitResources() { Q_INIT_RESOURCE(orvella); }
+
+namespace
+{
+const char *const HintProperty = "OrvellaHint";
+
+QString StartupText(const std::string &ServiceBase)
+{
+    QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
+    return QStringLiteral("Введите ссылку на дневник пользователя или сообщества и нажмите "
+                          "кнопку поиска. Программа начнёт поиск музыкальных композиций на "
+                          "сервере ") +
+           Host;
+}
+} // namespace
+
+QString ErrorReportText(const QString &Text)
+{
+    if (!Text.isEmpty() && Text.back() > QLatin1Char('.'))
+        return Text + QLatin1Char('.');
+    return Text;
+}
+
+void SetApplicationTitle(const QString &Title)
+{
+    QCoreApplication::instance()->setProperty("OrvellaTitle", Title);
+}
+
+QString ApplicationTitle()
+{
+    return QCoreApplication::instance()->property("OrvellaTitle").toString();
+}
+
+TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, QWidget *Parent)
+    : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
+      FServiceBase(std::move(ServiceBase)), ImageListMain(QStringLiteral("glyphs"), 8),
+      ImageListTray(QStringLiteral("tray"), 8),
+      FCancel(std::make_shared<std::atomic<bool>>(false))
+{
+    InitResources();
+    FUi->setupUi(this);
+    setFixedSize(465, 280);
+    move(384, 256);
+    FormCreate();
+
+    connect(FUi->ButtonSearch, &QToolButton::clicked, this, &TMainForm::ButtonSearchClick);
+    connect(FUi->ButtonNext, &QToolButton::clicked, this, &TMainForm::ButtonNextClick);
+    connect(FUi->ButtonPre, &QToolButton::clicked, this, &TMainForm::ButtonPreClick);
+    connect(FUi->ButtonSave, &QToolButton::clicked, this, &TMainForm::ButtonSaveClick);
+    connect(FUi->ButtonOpen, &QToolButton::clicked, this, &TMainForm::ButtonOpenClick);
+    connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
+    connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
+    FUi->LUserName->installEventFilter(this);
+}
+
+TMainForm::~TMainForm()
+{
+    FCancel->store(true);
+    if (FSearch)
+        FSearch->waitForFinished();
+    FormDestroy();
+}
+
+void TMainForm::FormCreate()
+{
+    FBackground = QPixmap(QStringLiteral(":/tile.png"));
+    FUi->LUserName->setCursor(Qt::PointingHandCursor);
+    QIcon Icon;
+    Icon.addFile(QStringLiteral(":/note.png"));
+    Icon.addFile(QStringLiteral(":/note32.png"));
+    setWindowIcon(Icon);
+    QGuiApplication::setWindowIcon(Icon);
+
+    LoadButtonGlyph(*FUi->ButtonPre, ImageListMain, 1);
+    LoadButtonGlyph(*FUi->ButtonNext, ImageListMain, 2);
+    LoadButtonGlyph(*FUi->ButtonSave, ImageListMain, 3);
+    LoadButtonGlyph(*FUi->ButtonOpen, ImageListMain, 4);
+    LoadButtonGlyph(*FUi->ButtonCopy, ImageListMain, 5);
+    LoadButtonGlyph(*FUi->ButtonAbout, ImageListMain, 7);
+
+    FUi->InterLabelInfo->setText(StartupText(FServiceBase));
+    SetApplicationTitle(windowTitle());
+}
+
+void TMainForm::FormShow() { SetInfoMode(true); }
+
+void TMainForm::FormDestroy() { FBackground = QPixmap(); }
+
+void TMainForm::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (!Event->spontaneous())
+        FormShow();
+}
+
+void TMainForm::SetInfoMode(bool Info)
+{
+    FUi->InterLabelInfo->setVisible(Info);
+    for (QWidget *Control : {static_cast<QWidget *>(FUi->ButtonPre), static_cast<QWidget *>(FUi->ButtonSave),
+                             static_cast<QWidget *>(FUi->ButtonOpen), static_cast<QWidget *>(FUi->ButtonNext),
+                             static_cast<QWidget *>(FUi->ButtonCopy), static_cast<QWidget *>(FUi->IUser),
+                             static_cast<QWidget *>(FUi->LUserName), static_cast<QWidget *>(FUi->LFileName),
+                             static_cast<QWidget *>(FUi->LTrack),
+                             static_cast<QWidget *>(FUi->InterLabelSoundTrack)})
+        Control->setVisible(!Info);
+}
+
+void TMainForm::paintEvent(QPaintEvent *)
+{
+    if (FBackground.isNull())
+        return; // the window colour shows
+    QPainter Painter(this);
+    const int W = FBackground.width();
+    const int H = FBackground.height();
+    const int Rows = height() / H;
+    const int Cols = width() / W;
+    for (int R = 0; R <= Rows; ++R)
+        for (int C = 0; C <= Cols; ++C)
+            Painter.drawPixmap(C * W, R * H, FBackground);
+}
+
+void TMainForm::SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive)
+{
+    FConnectTimeout = Connect;
+    FReceiveTimeout = Receive;
+}
+
+QByteArray TMainForm::Hint(const QWidget *Control)
+{
+    return Control->property(HintProperty).toByteArray();
+}
+
+void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
+{
+    Control->setProperty(HintProperty,
+                         QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+}
+
+void TMainForm::ButtonSearchClick()
+{
+    if (FSearch)
+        return;
+    FUi->InterLabelInfo->setText(QString::fromUtf8(SearchingText()));
+    SetInfoMode(true);
+    FUi->ButtonSearch->setEnabled(false);
+
+    TSearchOptions Options;
+    Options.ConnectTimeout = FConnectTimeout;
+    Options.ReceiveTimeout = FReceiveTimeout;
+    Options.CancelFlag = FCancel.get();
+    std::string Address = ToWin1251(FUi->EditLink->text());
+
+    // The requests run on a worker, so the window keeps painting meanwhile;
+    // the cancel flag is shared so that a closed window never waits long.
+    FSearch = new QFutureWatcher<TSearchOutcome>(this);
+    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this, [this] {
+        TSearchOutcome Outcome = FSearch->result();
+        FSearch->deleteLater();
+        FSearch = nullptr;
+        FUi->ButtonSearch->setEnabled(true);
+        if (!FClosing)
+            ApplySearchOutcome(std::move(Outcome));
+        emit SearchFinished();
+    });
+    auto Cancel = FCancel;
+    FSearch->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel] {
+        return RunJournalSearch(Address, Base, Options);
+    }));
+}
+
+void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
+{
+    if (Outcome.Store)
+        MBuffer = std::move(*Outcome.Store);
+    if (Outcome.TrackCount)
+        FTrackCount = *Outcome.TrackCount;
+    if (Outcome.Result == TSearchResult::Found)
+    {
+        FTrackIndex = 1;
+        ShowTrack(1);
+        SetInfoMode(false);
+    }
+    else
+    {
+        FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
+    }
+    if (!Outcome.ErrorText.empty())
+        ReportError(QString::fromStdString(Outcome.ErrorText));
+}
+
+void TMainForm::ShowTrack(int N)
+{
+    TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
+    FUi->LTrack->setText(QStringLiteral("%1 из %2").arg(N).arg(FTrackCount));
+    FUi->LTrack->adjustSize();
+
+    FUi->LUserName->setText(FromWin1251(Entry.Uploader));
+    FUi->LUserName->adjustSize();
+    SetHint(FUi->LUserName, Entry.UploaderAddress);
+
+    // The caption is the proposed file name; only its display is shortened
+    // where a long title would run off the window.
+    QString Title = FromWin1251(Entry.Title);
+    FUi->LFileName->setProperty("FullText", Title);
+    const int Room = width() - FUi->LFileName->x() - 8;
+    FUi->LFileName->setText(
+        FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
+    FUi->LFileName->adjustSize();
+    SetHint(FUi->LFileName, Entry.FileAddress);
+    FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
+}
+
+void TMainForm::ButtonNextClick()
+{
+    ++FTrackIndex;
+    if (FTrackIndex > FTrackCount)
+        FTrackIndex = 1;
+    ShowTrack(FTrackIndex);
+}
+
+void TMainForm::ButtonPreClick()
+{
+    --FTrackIndex;
+    if (FTrackIndex < 1)
+        FTrackIndex = FTrackCount;
+    ShowTrack(FTrackIndex);
+}
+
+void TMainForm::ReportError(const QString &Text)
+{
+    FPendingErrors.append(ErrorReportText(Text));
+    if (!FShowingError)
+        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
+}
+
+void TMainForm::ShowNextError()
+{
+    // Queued and one at a time, so reports never nest modal loops.
+    if (FShowingError || FPendingErrors.isEmpty())
+        return;
+    FShowingError = true;
+    QString Text = FPendingErrors.takeFirst();
+    FDialogs.ShowError(this, ApplicationTitle(), Text);
+    FShowingError = false;
+    if (!FPendingErrors.isEmpty())
+        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
+}
+
+bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == FUi->LUserName && Event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(Event)->button() == Qt::LeftButton)
+    {
+        LUserNameClick();
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *Event)
+{
+    if (!FormCloseQuery())
+    {
+        Event->ignore();
+        return;
+    }
+    FClosing = true;
+    FCancel->store(true);
+    if (TrayIcon)
+        TrayIcon->hide();
+    Event->accept();
+}
+
+bool TMainForm::FormCloseQuery() { return true; }
+
+void TMainForm::UpdateDownloadCaption() {}
+
+void TMainForm::DownloadCompleted(const TDownloadResult &) {}
+
+void TMainForm::TrayTick() {}
+
+void TMainForm::ButtonSaveClick() {}
+
+void TMainForm::ButtonOpenClick() {}
+
+void TMainForm::ButtonCopyClick() {}
+
+void TMainForm::ButtonAboutClick() {}
+
+void TMainForm::LUserNameClick() {}
+
+void TMainForm::OpenAddress(const QByteArray &) {}
+
+void InstallFontSubstitutes()
+{
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
+                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+}

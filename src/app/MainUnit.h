@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/Icons.h"
+#include "search/JournalSearch.h"
+#include "search/PlaylistStore.h"
+
+#include <QFutureWatcher>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Ui
+{
+class TMainForm;
+}
+
+class TDialogs;
+class TShell;
+class TAboutForm;
+class QSystemTrayIcon;
+class QTimer;
+struct TDownloadResult;
+
+// The program's one working window.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
+              QWidget *Parent = nullptr);
+    ~TMainForm() override;
+
+    void SetInfoMode(bool Info);
+    void ShowTrack(int N);
+    void UpdateDownloadCaption();
+
+    // Shows Text in the application's standard error report, one box at a
+    // time: reports that come while one is open wait for it to close.
+    void ReportError(const QString &Text);
+
+    std::int32_t TrackIndex() const { return FTrackIndex; }
+    std::int32_t TrackCount() const { return FTrackCount; }
+    std::int32_t DownloadCount() const { return FDownloadCount; }
+    bool Searching() const { return FSearch != nullptr; }
+    const TPlaylistStore &Store() const { return MBuffer; }
+    QSystemTrayIcon *Tray() const { return TrayIcon; }
+    int TrayFrame() const { return FTrayFrame; }
+    TAboutForm *About() const { return AboutForm; }
+    // Short waits for tests of the search and downloads.
+    void SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive);
+
+    // The address a label keeps for its actions, as bytes.
+    static QByteArray Hint(const QWidget *Control);
+
+signals:
+    void SearchFinished();
+    void DownloadFinished();
+
+protected:
+    void paintEvent(QPaintEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private slots:
+    void ButtonSearchClick();
+    void ButtonNextClick();
+    void ButtonPreClick();
+    void ButtonSaveClick();
+    void ButtonOpenClick();
+    void ButtonCopyClick();
+    void ButtonAboutClick();
+    void LUserNameClick();
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    bool FormCloseQuery();
+    void ApplySearchOutcome(TSearchOutcome Outcome);
+    void DownloadCompleted(const TDownloadResult &Result);
+    void TrayTick();
+    void OpenAddress(const QByteArray &Address);
+    void ShowNextError();
+    static void SetHint(QWidget *Control, const std::string &Bytes);
+
+    std::unique_ptr<Ui::TMainForm> FUi;
+    TDialogs &FDialogs;
+    TShell &FShell;
+    std::string FServiceBase;
+
+    QPixmap FBackground;
+    std::int32_t FTrackIndex = 0;
+    std::int32_t FTrackCount = 0;
+    std::int32_t FDownloadCount = 0;
+
+    TPlaylistStore MBuffer;
+    TImageList ImageListMain;
+    TImageList ImageListTray;
+    QSystemTrayIcon *TrayIcon = nullptr;
+    QTimer *FTrayTimer = nullptr;
+    int FTrayFrame = -1; // -1: the window's own icon, before the first tick
+    TAboutForm *AboutForm = nullptr;
+
+    QFutureWatcher<TSearchOutcome> *FSearch = nullptr;
+    THTTPSend::TMilliseconds FConnectTimeout = std::chrono::seconds(90);
+    THTTPSend::TMilliseconds FReceiveTimeout = std::chrono::seconds(90);
+    // Raised when the window closes: every transfer still running ends.
+    std::shared_ptr<std::atomic<bool>> FCancel;
+
+    QStringList FPendingErrors;
+    bool FShowingError = false;
+    bool FClosing = false;
+};
+
+// The text of the standard error report: a full stop is added unless the
+// last character sorts at or below ".".
+QString ErrorReportText(const QString &Text);
+
+// The application title, which the taskbar and the error report use.
+void SetApplicationTitle(const QString &Title);
+QString ApplicationTitle();
+
+// The window's fonts are not on every desktop: name free look-alikes that
+// carry Cyrillic, so the layout keeps its proportions.
+void InstallFontSubstitutes();

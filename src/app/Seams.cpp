@@ -1,0 +1,50 @@
+#include "app/Seams.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <cstdio>
+
+QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
+                                    const QString &Filter)
+{
+    // The user may pick an existing file: it is replaced once the download
+    // has finished, without a question.
+    return QFileDialog::getSaveFileName(Owner, QString(), ProposedName, Filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool TQtDialogs::ConfirmClose(QWidget *Owner, const QString &Question)
+{
+    QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirm"), Question,
+                    QMessageBox::Yes | QMessageBox::No, Owner);
+    Box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    Box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    Box.setDefaultButton(QMessageBox::Yes);
+    Box.setEscapeButton(QMessageBox::No);
+    Box.exec();
+    return Box.clickedButton() != Box.button(QMessageBox::No);
+}
+
+void TQtDialogs::ShowError(QWidget *Owner, const QString &Title, const QString &Text)
+{
+    QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, Owner);
+    Box.exec();
+}
+
+void TQtDialogs::ShowInfo(QWidget *Owner, const QString &Title, const QString &Text)
+{
+    QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Owner);
+    Box.exec();
+}
+
+bool TQtShell::Open(QWidget *, const QByteArray &Address)
+{
+    bool Opened = QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode));
+    if (!Opened)
+        std::fprintf(stderr, "orvella: no program took %s\n", Address.constData());
+    return Opened;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+// Everything the windows ask of the user through a modal box. Tests give the
+// windows a form of their own that answers at once.
+class TDialogs
+{
+public:
+    virtual ~TDialogs() = default;
+    // The chosen path, or an empty text when the user cancels.
+    virtual QString GetSaveFileName(QWidget *Owner, const QString &ProposedName,
+                                    const QString &Filter) = 0;
+    // True unless the user answers No (the box's own close counts as Yes).
+    virtual bool ConfirmClose(QWidget *Owner, const QString &Question) = 0;
+    virtual void ShowError(QWidget *Owner, const QString &Title, const QString &Text) = 0;
+    virtual void ShowInfo(QWidget *Owner, const QString &Title, const QString &Text) = 0;
+};
+
+// Hands an address to the system's default program.
+class TShell
+{
+public:
+    virtual ~TShell() = default;
+    // Address is already checked and encoded; returns whether the system took it.
+    virtual bool Open(QWidget *Owner, const QByteArray &Address) = 0;
+};
+
+class TQtDialogs : public TDialogs
+{
+public:
+    QString GetSaveFileName(QWidget *Owner, const QString &ProposedName,
+                            const QString &Filter) override;
+    bool ConfirmClose(QWidget *Owner, const QString &Question) override;
+    void ShowError(QWidget *Owner, const QString &Title, const QString &Text) override;
+    void ShowInfo(QWidget *Owner, const QString &Title, const QString &Text) override;
+};
+
+class TQtShell : public TShell
+{
+public:
+    bool Open(QWidget *Owner, const QByteArray &Address) override;
+};

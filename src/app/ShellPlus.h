@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// The form in which an address may be handed to the system's default
+// program: an http or https address (one without a scheme is taken as http,
+// as the client takes it), or with AllowMail a "mailto:" address; every byte
+// outside printable ASCII percent-encoded. Nothing for anything else (file:,
+// a bare path, javascript:, any other scheme, an empty address).
+std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail = false);
+
+// Why an address was not opened, for the user.
+QString RefusedAddressText(const std::string &Address);

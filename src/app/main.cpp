@@ -1,0 +1,35 @@
+#include "OrvellaConfig.h"
+#include "app/MainUnit.h"
+#include "app/Seams.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <curl/curl.h>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // Before any thread exists: libcurl's global set-up is not thread-safe.
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    {
+        std::fputs("orvella: the network layer cannot start\n", stderr);
+        return 1;
+    }
+    QApplication Application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvella"));
+    QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
+    InstallFontSubstitutes();
+
+    TQtDialogs Dialogs;
+    TQtShell Shell;
+    int Result;
+    {
+        TMainForm MainForm(Dialogs, Shell, Orvella::ServiceURL);
+        MainForm.show();
+        Result = QApplication::exec();
+    }
+    curl_global_cleanup();
+    return Result;
+}

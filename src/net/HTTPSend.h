@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What became of one request. Every value but Complete is a failure; Headers
+// and Document then hold what the failure left (see THTTPSend).
+enum class THTTPOutcome
+{
+    Complete,     // a whole response was received
+    NoConnection, // nothing reached a server: refused, unresolved, bad address
+    TLSFailure,   // the TLS handshake or the certificate check failed
+    NoStatusLine, // a connection was made but no HTTP status line came back
+    TimedOut,     // a wait for data or a connection attempt ran out
+    BodyCutShort, // the body ended early: short of Content-Length, broken chunks
+    WriteFailed,  // the sink refused the body's bytes
+    Cancelled,    // the cancel flag was raised
+};
+
+// Where a body goes instead of Document. Write returns false to stop the
+// transfer (the request then ends WriteFailed).
+class THTTPSink
+{
+public:
+    virtual ~THTTPSink() = default;
+    virtual bool Write(const char *Data, std::size_t Size) = 0;
+};
+
+// A blocking HTTP/1.0 client: one object per owner, one request at a time,
+// each over a new connection. Text is bytes throughout.
+//
+// After a request Headers holds the status line, then each header line as
+// received without its line end, then one empty line, and Document the body.
+// When no connection could be made, Headers holds the request's own lines and
+// Document is empty; when a connection was made but no status line came back,
+// Headers is empty and Document is CR LF.
+//
+// Cookies that responses set are kept by the object and sent with its later
+// requests; Clear() keeps them.
+class THTTPSend
+{
+public:
+    using TMilliseconds = std::chrono::milliseconds;
+
+    explicit THTTPSend(TMilliseconds ConnectTimeout = std::chrono::seconds(90),
+                       TMilliseconds ReceiveTimeout = std::chrono::seconds(90));
+    ~THTTPSend();
+    THTTPSend(const THTTPSend &) = delete;
+    THTTPSend &operator=(const THTTPSend &) = delete;
+
+    std::vector<std::string> Headers;
+    std::string Document;
+
+    // No proxy is used unless ProxyHost is set, whatever the environment says.
+    std::string ProxyHost;
+    std::string ProxyPort;
+
+    // Certificate authorities for https; empty means the system's store.
+    std::string CAFile;
+
+    // Read by the transfer while it runs; raising it ends the request at once.
+    const std::atomic<bool> *CancelFlag = nullptr;
+
+    // Told of the body's progress: bytes so far and the whole size (-1 unknown).
+    std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
+
+    // Sends one request. With a Sink the body is written there and Document
+    // stays empty.
+    THTTPOutcome HTTPMethod(const std::string &Method, const std::string &URL,
+                            THTTPSink *Sink = nullptr);
+
+    // Empties Headers and Document; cookies and settings stay.
+    void Clear();
+
+    // The status code of the last response, 0 when none came.
+    int ResultCode() const { return FResultCode; }
+
+    const std::vector<std::pair<std::string, std::string>> &Cookies() const { return FCookies; }
+
+private:
+    struct TTransfer;
+
+    void StoreCookie(const std::string &HeaderLine);
+    std::vector<std::string> RequestLines(const std::string &Method,
+                                          const std::string &Target,
+                                          const std::string &HostLine) const;
+
+    void *FCurl = nullptr;
+    TMilliseconds FConnectTimeout;
+    TMilliseconds FReceiveTimeout;
+    int FResultCode = 0;
+    std::vector<std::pair<std::string, std::string>> FCookies;
+};
+
+const char *OutcomeName(THTTPOutcome Outcome);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "app/Seams.h"
+
+#include <QByteArrayList>
+#include <QStringList>
+
+#include <functional>
+
+// Answers every box at once and remembers what was asked.
+class TFakeDialogs : public TDialogs
+{
+public:
+    QString SavePath;           // what the save box answers ("" = cancel)
+    bool CloseAnswer = true;    // what the close question answers
+    QStringList SaveProposals;  // the names the save box proposed
+    QStringList SaveFilters;
+    QStringList Questions;
+    QStringList Errors;         // "title|text"
+    QStringList Infos;
+    std::function<void()> DuringError; // runs while an error box is "open"
+
+    QString GetSaveFileName(QWidget *, const QString &ProposedName, const QString &Filter) override
+    {
+        SaveProposals << ProposedName;
+        SaveFilters << Filter;
+        return SavePath;
+    }
+    bool ConfirmClose(QWidget *, const QString &Question) override
+    {
+        Questions << Question;
+        return CloseAnswer;
+    }
+    void ShowError(QWidget *, const QString &Title, const QString &Text) override
+    {
+        Errors << Title + "|" + Text;
+        if (DuringError)
+            DuringError();
+    }
+    void ShowInfo(QWidget *, const QString &Title, const QString &Text) override
+    {
+        Infos << Title + "|" + Text;
+    }
+};
+
+class TFakeShell : public TShell
+{
+public:
+    QByteArrayList Opened;
+    bool Open(QWidget *, const QByteArray &Address) override
+    {
+        Opened << Address;
+        return true;
+    }
+};

@@ -1,0 +1,321 @@
+#include "FakeSeams.h"
+#include "app/MainUnit.h"
+#include "support/ScriptedServer.h"
+#include "text/Win1251.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::string Cp(const char *Utf8) { return ToWin1251(QString::fromUtf8(Utf8)); }
+
+std::string DiaryPage(const std::string &Number)
+{
+    return "<html><body>\r\n<h1>diary</h1>\r\n<img src=\"/c.gif?click;dnevnik_" + Number +
+           "\">\r\n</body></html>\r\n";
+}
+
+std::string TrackLine(const std::string &Artist, const std::string &Title, const std::string &File)
+{
+    return "<track artist=\"" + Artist + "\" title=\"" + Title + "\" file=\"" + File + "\"/>\r\n";
+}
+
+const std::string ThreeTracks = TrackLine(Cp("[Лена]"), Cp("Первая"), "http://h/1.mp3") +
+                                TrackLine("[bob]", "Rock &amp; Roll & &quot;Live&quot;", "http://h/2.mp3") +
+                                TrackLine("[eve]", "Third", "http://h/3.mp3");
+
+class MainFormTest : public testing::Test
+{
+protected:
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    std::unique_ptr<TScriptedServer> Server;
+    std::unique_ptr<TMainForm> Form;
+
+    void Open(TScriptedServer::TScript Script)
+    {
+        Server = std::make_unique<TScriptedServer>(std::move(Script));
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
+        Form->SetTimeouts(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    void OpenService(const std::string &Page, const std::string &Playlist)
+    {
+        Open(RouteTable({{"/diary", HTTPReply(200, Page)},
+                         {"/playlist.php?journalid=77", HTTPReply(302, "", {"Location: /list.txt"})},
+                         {"/list.txt", HTTPReply(200, Playlist)}}));
+    }
+
+    template <class T> T *Get(const char *Name) const
+    {
+        T *Control = Form->findChild<T *>(QString::fromLatin1(Name));
+        EXPECT_NE(Control, nullptr) << Name;
+        return Control;
+    }
+    QString Text(const char *Name) const { return Get<QLabel>(Name)->text(); }
+    bool Shown(const char *Name) const { return Get<QWidget>(Name)->isVisible(); }
+
+    void Search(const std::string &Address)
+    {
+        Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Address));
+        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+        QTest::mouseClick(Get<QToolButton>("ButtonSearch"), Qt::LeftButton);
+        ASSERT_TRUE(Finished.wait(10000));
+        QApplication::processEvents();
+    }
+    void Click(const char *Name) { QTest::mouseClick(Get<QToolButton>(Name), Qt::LeftButton); }
+
+    static constexpr const char *TrackControls[] = {
+        "ButtonPre", "ButtonSave", "ButtonOpen", "ButtonNext", "ButtonCopy",
+        "IUser", "LUserName", "LFileName", "LTrack", "InterLabelSoundTrack"};
+
+    void ExpectInfoView(bool Info)
+    {
+        EXPECT_EQ(Shown("InterLabelInfo"), Info);
+        for (const char *Name : TrackControls)
+            EXPECT_EQ(Shown(Name), !Info) << Name;
+        for (const char *Name : {"InterImageFonPlast", "InterImageFace", "InterImageLogo",
+                                 "EditLink", "ButtonSearch", "ButtonAbout"})
+            EXPECT_TRUE(Shown(Name)) << Name;
+    }
+};
+
+TEST_F(MainFormTest, StartsInTheInfoViewWithTheServiceHost)
+{
+    OpenService("", "");
+    ExpectInfoView(true);
+    EXPECT_TRUE(Get<QLineEdit>("EditLink")->text().isEmpty());
+    EXPECT_TRUE(Text("InterLabelInfo").startsWith(QString::fromUtf8("Введите ссылку на дневник")));
+    EXPECT_TRUE(Text("InterLabelInfo").endsWith(QString::fromUtf8("на сервере 127.0.0.1")));
+    EXPECT_EQ(Form->windowTitle(), "Orvella");
+    EXPECT_EQ(ApplicationTitle(), "Orvella");
+    EXPECT_EQ(Form->size(), QSize(465, 280));
+    EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
+    EXPECT_FALSE(Form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(Form->windowIcon().isNull());
+}
+
+TEST_F(MainFormTest, ButtonsCarryTheirGlyphsAndTakeNoFocus)
+{
+    OpenService("", "");
+    const std::pair<const char *, int> Glyphs[] = {{"ButtonPre", 1},  {"ButtonNext", 2},
+                                                   {"ButtonSave", 3}, {"ButtonOpen", 4},
+                                                   {"ButtonCopy", 5}, {"ButtonAbout", 7}};
+    for (auto [Name, Index] : Glyphs)
+    {
+        QImage Shown = Get<QToolButton>(Name)->icon().pixmap(16, 16).toImage().convertToFormat(
+            QImage::Format_ARGB32);
+        QImage Expected = QImage(QStringLiteral(":/glyphs/%1.png").arg(Index))
+                              .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(Shown, Expected) << Name;
+        EXPECT_EQ(Get<QToolButton>(Name)->focusPolicy(), Qt::NoFocus) << Name;
+    }
+    EXPECT_FALSE(Get<QToolButton>("ButtonSearch")->icon().isNull());
+    EXPECT_EQ(Get<QLabel>("LUserName")->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(MainFormTest, BackgroundIsTiledFromTheTile)
+{
+    OpenService("", "");
+    QImage Window = Form->grab().toImage();
+    QImage Tile(QStringLiteral(":/tile.png"));
+    ASSERT_EQ(Tile.size(), QSize(9, 330));
+    const qreal Ratio = Window.devicePixelRatio();
+    for (int Y : {0, 20, 150, 279})
+        EXPECT_EQ(Window.pixelColor(int(460 * Ratio), int(Y * Ratio)).rgb(), Tile.pixelColor(1, Y).rgb())
+            << "row " << Y;
+}
+
+TEST_F(MainFormTest, ASuccessfulSearchShowsTrackOne)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    Search("  " + Server->BaseURL() + "/diary  ");
+
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    EXPECT_EQ(Text("LUserName"), QString::fromUtf8("Лена"));
+    EXPECT_EQ(Text("LFileName"), QString::fromUtf8("Первая"));
+    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/1.mp3");
+    // The uploader's address keeps the service's bytes; the client encodes them when sent.
+    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LUserName")).toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=" + Cp("Лена"));
+    EXPECT_EQ(Form->TrackIndex(), 1);
+    EXPECT_EQ(Form->TrackCount(), 3);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, NextAndPreviousWrapAround)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    Search(Server->BaseURL() + "/diary");
+
+    Click("ButtonNext");
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("2 из 3"));
+    // "&" is shown as itself, and &quot; as a double quote.
+    EXPECT_EQ(Text("LFileName"), QString::fromUtf8("Rock &amp; Roll & \"Live\""));
+    Click("ButtonNext");
+    Click("ButtonNext");
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    Click("ButtonPre");
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("3 из 3"));
+    EXPECT_EQ(Text("LUserName"), "eve");
+    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/3.mp3");
+}
+
+TEST_F(MainFormTest, OneTrackStaysOnItself)
+{
+    OpenService(DiaryPage("77"), TrackLine("[a]", "Only", "http://h/only.mp3"));
+    Search(Server->BaseURL() + "/diary");
+    for (const char *Button : {"ButtonNext", "ButtonPre"})
+    {
+        Click(Button);
+        EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 1")) << Button;
+        EXPECT_EQ(Text("LFileName"), "Only");
+    }
+}
+
+struct TFailureCase
+{
+    const char *Name;
+    std::string Page;
+    std::string Playlist;
+    const char *Text;
+};
+
+TEST_F(MainFormTest, EachFailureShowsItsText)
+{
+    const char *Generic = "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.";
+    const TFailureCase Cases[] = {
+        {"no marker", "<html>nothing here</html>\r\n", ThreeTracks, Generic},
+        {"empty page", "", ThreeTracks, Generic},
+        {"empty number", DiaryPage(""), ThreeTracks,
+         "Ошибка: не найден дневник пользователя или сообщества. Возможно вы допустили ошибку при "
+         "вводе. Введите адрес ещё раз и повторите попытку."},
+        {"no music", DiaryPage("77"), "",
+         "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет музыкальных "
+         "файлов."},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        OpenService(Case.Page, Case.Playlist);
+        Search(Server->BaseURL() + "/diary");
+        ExpectInfoView(true);
+        EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8(Case.Text));
+        EXPECT_TRUE(Dialogs.Errors.isEmpty());
+    }
+}
+
+TEST_F(MainFormTest, AnUnreachableOrEmptyAddressShowsTheGenericText)
+{
+    OpenService("", "");
+    const QString Generic = QString::fromUtf8(
+        "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.");
+    for (const std::string &Address :
+         {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/diary", std::string("   "),
+          std::string("https://")})
+    {
+        Search(Address);
+        EXPECT_EQ(Text("InterLabelInfo"), Generic) << Address;
+    }
+    EXPECT_EQ(Server->ConnectionCount(), 0);
+}
+
+TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
+{
+    // The playlist request gets no status line back.
+    Open([](TConnection &Connection) {
+        Connection.ReadRequest();
+        if (Connection.Target() == "/diary")
+            Connection.Send(HTTPReply(200, DiaryPage("77")));
+        Connection.Close();
+    });
+    Search(Server->BaseURL() + "/diary");
+    EXPECT_EQ(Text("InterLabelInfo"),
+              QString::fromUtf8("Ошибка: неудалось установить соединение с интернетом или "
+                                "неправельный формат ссылки."));
+    QTest::qWait(50);
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|"));
+    EXPECT_TRUE(Dialogs.Errors[0].endsWith("."));
+}
+
+TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
+{
+    std::atomic<bool> Release{false};
+    Open([&](TConnection &Connection) {
+        Connection.ReadRequest();
+        while (!Release)
+            QThread::msleep(10);
+        Connection.Send(HTTPReply(200, "<html/>"));
+        Connection.Close();
+    });
+    Form->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+    Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+    Click("ButtonSearch");
+    QTest::qWait(200); // the window's loop keeps running meanwhile
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
+    EXPECT_TRUE(Form->Searching());
+    EXPECT_FALSE(Get<QToolButton>("ButtonSearch")->isEnabled());
+    Click("ButtonSearch");
+    Release = true;
+    ASSERT_TRUE(Finished.wait(5000));
+    EXPECT_EQ(Finished.count(), 1);
+    EXPECT_EQ(Server->ConnectionCount(), 1);
+    EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
+}
+
+TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    Search(Server->BaseURL() + "/diary");
+    Click("ButtonNext");
+    const QString Track = Text("LTrack"), Title = Text("LFileName"), User = Text("LUserName");
+    const QByteArray FileHint = TMainForm::Hint(Get<QLabel>("LFileName"));
+    Form->SetInfoMode(true);
+    ExpectInfoView(true);
+    Form->SetInfoMode(false);
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), Track);
+    EXPECT_EQ(Text("LFileName"), Title);
+    EXPECT_EQ(Text("LUserName"), User);
+    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), FileHint);
+    EXPECT_EQ(Form->TrackIndex(), 2);
+}
+
+TEST_F(MainFormTest, EnterInTheEditStartsNothing)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    auto *Edit = Get<QLineEdit>("EditLink");
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    Edit->setFocus();
+    const QString Before = Text("InterLabelInfo");
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClick(Edit, Qt::Key_Enter);
+    QTest::qWait(100);
+    EXPECT_FALSE(Form->Searching());
+    EXPECT_EQ(Text("InterLabelInfo"), Before);
+    EXPECT_EQ(Server->ConnectionCount(), 0);
+}
+
+TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsLow)
+{
+    EXPECT_EQ(ErrorReportText(QString::fromUtf8("Ошибка")), QString::fromUtf8("Ошибка."));
+    EXPECT_EQ(ErrorReportText("done."), "done.");
+    EXPECT_EQ(ErrorReportText("what!"), "what!");
+    EXPECT_EQ(ErrorReportText("code 404"), "code 404.");
+    EXPECT_EQ(ErrorReportText(""), "");
+}
+} // namespace

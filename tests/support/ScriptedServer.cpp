@@ -1,0 +1,214 @@
+#include "support/ScriptedServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace
+{
+int ListenOnLoopback(int &Port)
+{
+    int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Socket < 0)
+        throw std::runtime_error("socket");
+    int On = 1;
+    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Addr.sin_port = 0;
+    if (::bind(Socket, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) != 0 ||
+        ::listen(Socket, 128) != 0)
+    {
+        ::close(Socket);
+        throw std::runtime_error("bind/listen");
+    }
+    socklen_t Len = sizeof Addr;
+    ::getsockname(Socket, reinterpret_cast<sockaddr *>(&Addr), &Len);
+    Port = ntohs(Addr.sin_port);
+    return Socket;
+}
+
+TScriptedServer *CurrentServer(TScriptedServer *Set = nullptr, bool Assign = false)
+{
+    thread_local TScriptedServer *Server = nullptr;
+    if (Assign)
+        Server = Set;
+    return Server;
+}
+} // namespace
+
+TConnection::TConnection(int Socket, const std::atomic<bool> &Stopping)
+    : FSocket(Socket), FStopping(Stopping)
+{
+}
+
+TConnection::~TConnection() { Close(); }
+
+std::string TConnection::ReadRequest()
+{
+    std::string Head;
+    char Byte;
+    while (Head.find("\r\n\r\n") == std::string::npos && !FStopping)
+    {
+        pollfd Poll{FSocket, POLLIN, 0};
+        int Ready = ::poll(&Poll, 1, 100);
+        if (Ready == 0)
+            continue;
+        if (Ready < 0 || ::recv(FSocket, &Byte, 1, 0) != 1)
+            break;
+        Head += Byte;
+    }
+    auto Space = Head.find(' ');
+    auto End = Space == std::string::npos ? Space : Head.find(' ', Space + 1);
+    FTarget = End == std::string::npos ? "" : Head.substr(Space + 1, End - Space - 1);
+    if (auto *Server = CurrentServer())
+        Server->Record(Head);
+    return Head;
+}
+
+bool TConnection::Send(std::string_view Bytes)
+{
+    while (!Bytes.empty())
+    {
+        ssize_t Sent = ::send(FSocket, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+        if (Sent <= 0)
+            return false;
+        Bytes.remove_prefix(static_cast<std::size_t>(Sent));
+    }
+    return true;
+}
+
+bool TConnection::SendSlowly(std::string_view Bytes, std::size_t Piece,
+                             std::chrono::milliseconds Pause)
+{
+    while (!Bytes.empty() && !FStopping)
+    {
+        auto Part = Bytes.substr(0, Piece);
+        if (!Send(Part))
+            return false;
+        Bytes.remove_prefix(Part.size());
+        std::this_thread::sleep_for(Pause);
+    }
+    return Bytes.empty();
+}
+
+void TConnection::WaitForPeer(std::chrono::milliseconds Limit)
+{
+    auto Until = std::chrono::steady_clock::now() + Limit;
+    char Buffer[512];
+    while (!FStopping && std::chrono::steady_clock::now() < Until)
+    {
+        pollfd Poll{FSocket, POLLIN, 0};
+        int Ready = ::poll(&Poll, 1, 50);
+        if (Ready < 0)
+            return;
+        if (Ready > 0 && ::recv(FSocket, Buffer, sizeof Buffer, 0) <= 0)
+            return;
+    }
+}
+
+void TConnection::Close()
+{
+    if (FSocket >= 0)
+    {
+        ::shutdown(FSocket, SHUT_RDWR);
+        ::close(FSocket);
+        FSocket = -1;
+    }
+}
+
+TScriptedServer::TScriptedServer(TScript Script) : FScript(std::move(Script))
+{
+    FListener = ListenOnLoopback(FPort);
+    FAcceptor = std::thread([this] { AcceptLoop(); });
+}
+
+TScriptedServer::~TScriptedServer()
+{
+    FStopping = true;
+    ::shutdown(FListener, SHUT_RDWR);
+    FAcceptor.join();
+    ::close(FListener);
+    std::vector<std::thread> Workers;
+    {
+        std::lock_guard Guard(FLock);
+        Workers.swap(FWorkers);
+    }
+    for (auto &Worker : Workers)
+        Worker.join();
+}
+
+std::string TScriptedServer::BaseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(FPort);
+}
+
+std::vector<std::string> TScriptedServer::Requests() const
+{
+    std::lock_guard Guard(FLock);
+    return FRequests;
+}
+
+void TScriptedServer::Record(const std::string &Request)
+{
+    std::lock_guard Guard(FLock);
+    FRequests.push_back(Request);
+}
+
+void TScriptedServer::AcceptLoop()
+{
+    while (!FStopping)
+    {
+        pollfd Poll{FListener, POLLIN, 0};
+        int Ready = ::poll(&Poll, 1, 50);
+        if (Ready <= 0)
+            continue;
+        int Socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (Socket < 0)
+            continue;
+        ++FConnections;
+        std::lock_guard Guard(FLock);
+        FWorkers.emplace_back([this, Socket] {
+            CurrentServer(this, true);
+            TConnection Connection(Socket, FStopping);
+            FScript(Connection);
+        });
+    }
+}
+
+std::string HTTPReply(int Status, std::string_view Body, const std::vector<std::string> &ExtraHeaders,
+                      std::string_view Reason)
+{
+    std::string Reply = "HTTP/1.1 " + std::to_string(Status) + " " +
+                        std::string(Reason.empty() ? "Status" : Reason) + "\r\n";
+    for (const auto &Header : ExtraHeaders)
+        Reply += Header + "\r\n";
+    Reply += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+    Reply += "Connection: close\r\n\r\n";
+    Reply += Body;
+    return Reply;
+}
+
+TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes)
+{
+    return [Routes = std::move(Routes)](TConnection &Connection) {
+        Connection.ReadRequest();
+        auto Found = Routes.find(Connection.Target());
+        Connection.Send(Found != Routes.end() ? Found->second : HTTPReply(404, "not here"));
+        Connection.Close();
+    };
+}
+
+int RefusedPort()
+{
+    int Port = 0;
+    int Socket = ListenOnLoopback(Port);
+    ::close(Socket);
+    return Port;
+}

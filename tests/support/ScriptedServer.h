@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// One accepted connection, handed to a script.
+class TConnection
+{
+public:
+    explicit TConnection(int Socket, const std::atomic<bool> &Stopping);
+    ~TConnection();
+    TConnection(const TConnection &) = delete;
+    TConnection &operator=(const TConnection &) = delete;
+
+    // Reads up to and including the blank line that ends the request head.
+    // Gives what came when the peer closes first.
+    std::string ReadRequest();
+    // The path and query of the last request read ("" before any).
+    const std::string &Target() const { return FTarget; }
+
+    bool Send(std::string_view Bytes);
+    // Sends Bytes in pieces of Piece bytes with a pause after each.
+    bool SendSlowly(std::string_view Bytes, std::size_t Piece, std::chrono::milliseconds Pause);
+    // Waits until the peer closes or the server stops (for "silent" scripts).
+    void WaitForPeer(std::chrono::milliseconds Limit = std::chrono::seconds(30));
+    void Close();
+
+private:
+    int FSocket;
+    const std::atomic<bool> &FStopping;
+    std::string FTarget;
+};
+
+// A server on 127.0.0.1 at an ephemeral port. Each connection runs the script
+// on a thread of its own; the raw request heads are recorded in order.
+class TScriptedServer
+{
+public:
+    using TScript = std::function<void(TConnection &)>;
+
+    explicit TScriptedServer(TScript Script);
+    ~TScriptedServer();
+    TScriptedServer(const TScriptedServer &) = delete;
+    TScriptedServer &operator=(const TScriptedServer &) = delete;
+
+    int Port() const { return FPort; }
+    std::string BaseURL() const; // "http://127.0.0.1:PORT"
+
+    // Every request head read through TConnection::ReadRequest so far.
+    std::vector<std::string> Requests() const;
+    int ConnectionCount() const { return FConnections.load(); }
+
+    // Used by TConnection to record what it read.
+    void Record(const std::string &Request);
+
+private:
+    void AcceptLoop();
+
+    TScript FScript;
+    int FListener = -1;
+    int FPort = 0;
+    std::atomic<bool> FStopping{false};
+    std::atomic<int> FConnections{0};
+    std::thread FAcceptor;
+    mutable std::mutex FLock;
+    std::vector<std::string> FRequests;
+    std::vector<std::thread> FWorkers;
+};
+
+// A reply for Send: status line, headers and body, with Content-Length.
+std::string HTTPReply(int Status, std::string_view Body,
+                      const std::vector<std::string> &ExtraHeaders = {},
+                      std::string_view Reason = "");
+
+// A script that answers each request by its path from a table; an unknown
+// path gets 404. Each reply is sent whole and the connection closed.
+TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes);
+
+// A listening port on 127.0.0.1 with nobody accepting and then closed, so a
+// connection to it is refused.
+int RefusedPort();
