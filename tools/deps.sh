@@ -11,7 +11,6 @@ packages=(
   python3
   fonts-dejavu-core fonts-dejavu-extra
   xvfb xauth x11-utils imagemagick
-  lame mpg123
   "$@"
 )
 

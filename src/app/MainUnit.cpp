@@ -1,11 +1,19 @@
 #include "app/MainUnit.h"
 
+#include "app/AboutUnit.h"
+#include "app/ClipboardPlus.h"
 #include "app/Seams.h"
+#include "app/ShellPlus.h"
+#include "download/DownloadFileTHead.h"
+#include "download/FileNames.h"
+#include "download/LangFunctions.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -71,6 +79,9 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
     connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
+
+    AboutForm = new TAboutForm([this](const QByteArray &Address) { OpenAddress(Address, true); },
+                               this);
 }
 
 TMainForm::~TMainForm()
@@ -100,6 +111,12 @@ void TMainForm::FormCreate()
 
     FUi->InterLabelInfo->setText(StartupText(FServiceBase));
     SetApplicationTitle(windowTitle());
+
+    TrayIcon = new QSystemTrayIcon(windowIcon(), this);
+    TrayIcon->setToolTip(QStringLiteral("Orvella"));
+    FTrayTimer = new QTimer(this);
+    FTrayTimer->setInterval(200);
+    connect(FTrayTimer, &QTimer::timeout, this, &TMainForm::TrayTick);
 }
 
 void TMainForm::FormShow() { SetInfoMode(true); }
@@ -286,30 +303,116 @@ void TMainForm::closeEvent(QCloseEvent *Event)
     }
     FClosing = true;
     FCancel->store(true);
-    if (TrayIcon)
-        TrayIcon->hide();
+    FTrayTimer->stop();
+    TrayIcon->hide();
     Event->accept();
 }
 
-bool TMainForm::FormCloseQuery() { return true; }
+bool TMainForm::FormCloseQuery()
+{
+    if (FDownloadCount <= 0)
+        return true;
+    return FDialogs.ConfirmClose(
+        this, QStringLiteral("Программа ещё загружает файлы в фоновом режиме. Вы уверены что "
+                             "хотите прервать операцию?"));
+}
 
-void TMainForm::UpdateDownloadCaption() {}
+void TMainForm::ButtonSaveClick()
+{
+    const QString Title = FUi->LFileName->property("FullText").toString();
+    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(Title),
+                                                  QStringLiteral("MP3 файлы | *.mp3"));
+    if (Path.isEmpty())
+        return;
 
-void TMainForm::DownloadCompleted(const TDownloadResult &) {}
+    TDownloadOptions Options;
+    Options.ConnectTimeout = FConnectTimeout;
+    Options.ReceiveTimeout = FReceiveTimeout;
+    Options.CancelFlag = FCancel.get();
+    // A child of the window, so that closing the window joins it; it takes
+    // its address and path now and does not follow the track shown.
+    auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(),
+                                 QFile::encodeName(Path).toStdString(), Options, this);
+    // Queued, so a completion never lands inside the click that started it.
+    connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
+            Qt::QueuedConnection);
+    connect(Task, &QThread::finished, Task, &QObject::deleteLater);
+    ++FDownloadCount;
+    Task->Resume();
+    if (!Task->isRunning() && !Task->isFinished())
+    {
+        --FDownloadCount;
+        delete Task;
+        ReportError(QStringLiteral("Не удалось начать загрузку файла «%1»").arg(Path));
+        return;
+    }
+    UpdateDownloadCaption();
+}
 
-void TMainForm::TrayTick() {}
+void TMainForm::DownloadCompleted(const TDownloadResult &Result)
+{
+    --FDownloadCount;
+    UpdateDownloadCaption();
+    if (!Result.Succeeded() && !FClosing)
+        ReportError(Result.Message());
+    emit DownloadFinished();
+}
 
-void TMainForm::ButtonSaveClick() {}
+void TMainForm::UpdateDownloadCaption()
+{
+    if (FDownloadCount > 0)
+    {
+        if (!TrayIcon->isVisible())
+        {
+            TrayIcon->setIcon(FTrayTicked ? QIcon(ImageListTray.Image(FTrayFrame)) : windowIcon());
+            TrayIcon->show();
+            FTrayTimer->start();
+        }
+    }
+    else
+    {
+        FTrayTimer->stop();
+        TrayIcon->hide();
+    }
+    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
+    SetApplicationTitle(windowTitle());
+}
 
-void TMainForm::ButtonOpenClick() {}
+void TMainForm::TrayTick()
+{
+    FTrayTicked = true;
+    FTrayFrame = (FTrayFrame + 1) % ImageListTray.Count();
+    TrayIcon->setIcon(QIcon(ImageListTray.Image(FTrayFrame)));
+}
 
-void TMainForm::ButtonCopyClick() {}
+void TMainForm::ButtonOpenClick()
+{
+    QByteArray Address = Hint(FUi->LFileName);
+    if (!Address.isEmpty())
+        OpenAddress(Address, false);
+}
 
-void TMainForm::ButtonAboutClick() {}
+void TMainForm::ButtonCopyClick()
+{
+    QByteArray Address = Hint(FUi->LFileName);
+    if (!Address.isEmpty())
+        CopyTextToClipboard(this, FromWin1251(Address.toStdString()));
+}
 
-void TMainForm::LUserNameClick() {}
+void TMainForm::LUserNameClick() { OpenAddress(Hint(FUi->LUserName), false); }
 
-void TMainForm::OpenAddress(const QByteArray &) {}
+void TMainForm::ButtonAboutClick() { AboutForm->exec(); }
+
+void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
+{
+    // A playlist may carry any text: only web addresses reach the system.
+    auto Checked = AddressForShell(Address.toStdString(), AllowMail);
+    if (Checked)
+        FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
+                    *Checked);
+    else
+        ReportError(RefusedAddressText(Address.toStdString()));
+}
 
 void InstallFontSubstitutes()
 {

@@ -86,7 +86,7 @@ private:
     void ApplySearchOutcome(TSearchOutcome Outcome);
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
-    void OpenAddress(const QByteArray &Address);
+    void OpenAddress(const QByteArray &Address, bool AllowMail);
     void ShowNextError();
     static void SetHint(QWidget *Control, const std::string &Bytes);
 
@@ -105,7 +105,8 @@ private:
     TImageList ImageListTray;
     QSystemTrayIcon *TrayIcon = nullptr;
     QTimer *FTrayTimer = nullptr;
-    int FTrayFrame = -1; // -1: the window's own icon, before the first tick
+    int FTrayFrame = 0;
+    bool FTrayTicked = false; // until the first tick the tray shows the window's icon
     TAboutForm *AboutForm = nullptr;
 
     QFutureWatcher<TSearchOutcome> *FSearch = nullptr;

@@ -13,14 +13,20 @@ QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
 {
     // The user may pick an existing file: it is replaced once the download
     // has finished, without a question.
-    return QFileDialog::getSaveFileName(Owner, QString(), ProposedName, Filter, nullptr,
+    // Filters are written "description | pattern"; Qt wants "description (pattern)".
+    QString QtFilter = Filter;
+    if (int Bar = Filter.indexOf(QLatin1Char('|')); Bar >= 0)
+        QtFilter = Filter.left(Bar).trimmed() + QStringLiteral(" (") + Filter.mid(Bar + 1).trimmed() +
+                   QLatin1Char(')');
+    return QFileDialog::getSaveFileName(Owner, QString(), ProposedName, QtFilter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-bool TQtDialogs::ConfirmClose(QWidget *Owner, const QString &Question)
+bool TQtDialogs::ConfirmClose(QWidget *, const QString &Question)
 {
+    // Without an owner the box is centred on the screen.
     QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirm"), Question,
-                    QMessageBox::Yes | QMessageBox::No, Owner);
+                    QMessageBox::Yes | QMessageBox::No);
     Box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     Box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     Box.setDefaultButton(QMessageBox::Yes);

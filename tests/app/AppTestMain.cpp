@@ -18,6 +18,8 @@ int main(int argc, char **argv)
     qputenv("XDG_RUNTIME_DIR", Runtime.path().toLocal8Bit());
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication Application(argc, argv);
+    // Windows open and close many times here; the loop must never end for it.
+    QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
     int Result = RUN_ALL_TESTS();
     curl_global_cleanup();

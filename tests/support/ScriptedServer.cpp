@@ -21,7 +21,7 @@ int ListenOnLoopback(int &Port)
     sockaddr_in Addr{};
     Addr.sin_family = AF_INET;
     Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Addr.sin_port = 0;
+    Addr.sin_port = htons(static_cast<uint16_t>(Port));
     if (::bind(Socket, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) != 0 ||
         ::listen(Socket, 128) != 0)
     {
@@ -113,6 +113,22 @@ void TConnection::WaitForPeer(std::chrono::milliseconds Limit)
     }
 }
 
+bool TConnection::WaitForClose(std::chrono::milliseconds Limit)
+{
+    auto Until = std::chrono::steady_clock::now() + Limit;
+    char Buffer[512];
+    while (!FStopping && std::chrono::steady_clock::now() < Until)
+    {
+        pollfd Poll{FSocket, POLLIN, 0};
+        int Ready = ::poll(&Poll, 1, 50);
+        if (Ready < 0)
+            return true;
+        if (Ready > 0 && ::recv(FSocket, Buffer, sizeof Buffer, 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
 void TConnection::Close()
 {
     if (FSocket >= 0)
@@ -124,6 +140,12 @@ void TConnection::Close()
 }
 
 TScriptedServer::TScriptedServer(TScript Script) : FScript(std::move(Script))
+{
+    FListener = ListenOnLoopback(FPort);
+    FAcceptor = std::thread([this] { AcceptLoop(); });
+}
+
+TScriptedServer::TScriptedServer(TScript Script, int Port) : FScript(std::move(Script)), FPort(Port)
 {
     FListener = ListenOnLoopback(FPort);
     FAcceptor = std::thread([this] { AcceptLoop(); });

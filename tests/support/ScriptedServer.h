@@ -31,6 +31,8 @@ public:
     bool SendSlowly(std::string_view Bytes, std::size_t Piece, std::chrono::milliseconds Pause);
     // Waits until the peer closes or the server stops (for "silent" scripts).
     void WaitForPeer(std::chrono::milliseconds Limit = std::chrono::seconds(30));
+    // Like WaitForPeer, and tells whether the peer closed within Limit.
+    bool WaitForClose(std::chrono::milliseconds Limit);
     void Close();
 
 private:
@@ -47,6 +49,9 @@ public:
     using TScript = std::function<void(TConnection &)>;
 
     explicit TScriptedServer(TScript Script);
+    // Listens on a fixed port of 127.0.0.1; throws std::runtime_error when it
+    // cannot be bound.
+    TScriptedServer(TScript Script, int Port);
     ~TScriptedServer();
     TScriptedServer(const TScriptedServer &) = delete;
     TScriptedServer &operator=(const TScriptedServer &) = delete;
