@@ -1,0 +1,72 @@
+#include "search/HTTPPlus.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace
+{
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+char LowerASCII(char C)
+{
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+bool SameIgnoringCase(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I)
+        if (LowerASCII(A[I]) != LowerASCII(B[I]))
+            return false;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view Text)
+{
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}
+} // namespace
+
+int HeaderResultCode(const std::vector<std::string> &Headers)
+{
+    static const std::string Failure = "Не удалось прочитать код ответа сервера";
+    if (Headers.empty())
+        throw THeaderError(Failure + ": ответ не получен");
+    const std::string &StatusLine = Headers.front();
+    std::string_view Digits =
+        StatusLine.size() > 9 ? std::string_view(StatusLine).substr(9, 3) : std::string_view();
+    bool OnlyDigits = !Digits.empty();
+    for (char C : Digits)
+        OnlyDigits = OnlyDigits && C >= '0' && C <= '9';
+    int Code = 0;
+    // from_chars alone would take a sign and stop at the first non-digit
+    if (OnlyDigits)
+    {
+        auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Code);
+        OnlyDigits = Error == std::errc() && End == Digits.data() + Digits.size();
+    }
+    if (!OnlyDigits)
+        throw THeaderError(Failure + ": \"" + std::string(Digits) + "\"");
+    return Code;
+}
+
+std::string HeaderValue(const std::vector<std::string> &Headers, const std::string &Name)
+{
+    std::string Value;
+    for (std::size_t I = 1; I < Headers.size(); ++I)
+    {
+        std::string_view Line = Headers[I];
+        auto Colon = Line.find(':');
+        if (Colon != std::string_view::npos && SameIgnoringCase(Line.substr(0, Colon), Name))
+            Value = TrimBlanks(Line.substr(Colon + 1));
+    }
+    return Value;
+}

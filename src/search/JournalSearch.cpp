@@ -1,0 +1,127 @@
+#include "search/JournalSearch.h"
+
+#include "net/Address.h"
+#include "search/HTTPPlus.h"
+
+#include <exception>
+#include <string_view>
+
+namespace
+{
+constexpr std::string_view JournalMarker = "click;dnevnik_";
+
+std::string TrimBlanks(const std::string &Text)
+{
+    auto First = Text.find_first_not_of(" \t");
+    if (First == std::string::npos)
+        return {};
+    auto Last = Text.find_last_not_of(" \t");
+    return Text.substr(First, Last - First + 1);
+}
+
+// The number after the marker in the first line that holds it, up to the next
+// double quote; nothing when no line holds the marker.
+std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
+{
+    for (int I = 0; I < Store.Count(); ++I)
+    {
+        std::string_view Line = Store.Line(I);
+        auto Marker = Line.find(JournalMarker);
+        if (Marker == std::string_view::npos)
+            continue;
+        auto Start = Marker + JournalMarker.size();
+        auto Quote = Line.find('"', Start);
+        if (Quote == std::string_view::npos)
+            return std::string();
+        return std::string(Line.substr(Start, Quote - Start));
+    }
+    return std::nullopt;
+}
+
+void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
+                    const TSearchOptions &Options, TSearchOutcome &Outcome)
+{
+    THTTPSend HTTP(Options.ConnectTimeout, Options.ReceiveTimeout);
+    HTTP.ProxyHost.clear();
+    HTTP.ProxyPort.clear();
+    HTTP.CancelFlag = Options.CancelFlag;
+    HTTP.CAFile = Options.CAFile;
+
+    HTTP.HTTPMethod("GET", Address);
+    TPlaylistStore &Store = Outcome.Store.emplace();
+    Store.Load(std::move(HTTP.Document));
+    if (Store.Count() == 0)
+        return;
+    std::optional<std::string> Number = FindJournalNumber(Store);
+    if (!Number)
+        return;
+    if (Number->empty())
+    {
+        Outcome.Result = TSearchResult::DiaryNotFound;
+        return;
+    }
+
+    std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
+    HTTP.Clear();
+    HTTP.HTTPMethod("GET", Request);
+    if (HeaderResultCode(HTTP.Headers) == 302)
+    {
+        std::string Location = HeaderValue(HTTP.Headers, "Location");
+        // An empty reference would resolve to the playlist request itself.
+        std::optional<std::string> Target;
+        if (!Location.empty())
+            Target = ResolveAddress(Request, Location);
+        HTTP.Clear();
+        if (Target)
+            HTTP.HTTPMethod("GET", *Target);
+    }
+
+    Store.Load(std::move(HTTP.Document));
+    Outcome.TrackCount = Store.Count();
+    Outcome.Result = Store.Count() == 0 ? TSearchResult::NoMusic : TSearchResult::Found;
+}
+} // namespace
+
+TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
+                                const TSearchOptions &Options)
+{
+    TSearchOutcome Outcome;
+    try
+    {
+        std::string Trimmed = TrimBlanks(Address);
+        if (!Trimmed.empty())
+            RunSearchSteps(Trimmed, ServiceBase, Options, Outcome);
+    }
+    catch (const std::exception &Error)
+    {
+        // runs on a worker: the window reports the error
+        Outcome.Result = TSearchResult::GenericFailure;
+        Outcome.ErrorText = Error.what();
+    }
+    return Outcome;
+}
+
+const char *SearchingText()
+{
+    return "Производится поиск...";
+}
+
+const char *SearchResultText(TSearchResult Result)
+{
+    switch (Result)
+    {
+    case TSearchResult::Found:
+        return "";
+    case TSearchResult::GenericFailure:
+        return "Ошибка: неудалось установить соединение с интернетом "
+               "или неправельный формат ссылки.";
+    case TSearchResult::DiaryNotFound:
+        return "Ошибка: не найден дневник пользователя или сообщества. "
+               "Возможно вы допустили ошибку при вводе. "
+               "Введите адрес ещё раз и повторите попытку.";
+    case TSearchResult::NoMusic:
+        return "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет "
+               "музыкальных файлов.";
+    }
+    return "";
+}

@@ -1,0 +1,16 @@
+#include "search/TrackEntry.h"
+
+#include "search/FunctionsPlus.h"
+#include "search/XMLPlus.h"
+
+TTrackEntry MakeTrackEntry(std::string_view Line, const std::string &ServiceBase)
+{
+    TTrackEntry Entry;
+    std::string Artist = AttributeValue(Line, "artist");
+    if (Artist.size() >= 3)
+        Entry.Uploader = Artist.substr(1, Artist.size() - 2);
+    Entry.UploaderAddress = ServiceBase + "/showjournal.php?nick=" + Entry.Uploader;
+    Entry.Title = ReplaceEvery(AttributeValue(Line, "title"), "&quot;", "\"");
+    Entry.FileAddress = AttributeValue(Line, "file");
+    return Entry;
+}
