@@ -1,0 +1,53 @@
+#pragma once
+
+#include "download/SafeDownload.h"
+
+#include <QMetaType>
+#include <QThread>
+
+#include <atomic>
+#include <string>
+
+Q_DECLARE_METATYPE(TDownloadResult)
+
+// One background download: fetches FFileURL into FTargetFile on a thread of
+// its own (see DownloadToFile) and reports through Completed.
+//
+// Completed is emitted exactly once per task that runs, whatever happens:
+// success, a failed transfer, a file that cannot be written, cancellation.
+// It comes from the task's thread; connect it queued (or automatically, from
+// a receiver on another thread) so it is handled on the receiver's thread.
+//
+// Nothing keeps a list of tasks: an owner may connect finished() to
+// deleteLater(). Destroying a task that still runs waits for it, so raise
+// the cancel flag first.
+class TDOWNThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    // With CreateSuspended false the task starts itself once control is back
+    // in the creating thread's event loop, so its signals can be connected
+    // first; with true it waits for Resume().
+    TDOWNThread(bool CreateSuspended, std::string FileURL, std::string TargetFile,
+                const std::atomic<bool> *CancelFlag = nullptr, QObject *Parent = nullptr);
+    // Options.CancelFlag is the task's cancel flag; shorter waits serve tests.
+    TDOWNThread(bool CreateSuspended, std::string FileURL, std::string TargetFile,
+                TDownloadOptions Options, QObject *Parent = nullptr);
+    ~TDOWNThread() override;
+
+    void Resume();
+
+    const std::string FFileURL;
+    const std::string FTargetFile;
+
+signals:
+    void Completed(TDownloadResult Result);
+
+protected:
+    void run() override;
+    void Execute();
+
+private:
+    const TDownloadOptions FOptions;
+};

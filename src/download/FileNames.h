@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The name the save dialog proposes for a track: its title with ".mp3".
+// Characters that cannot stand in a file name become "_", so a title can
+// never point the dialog into another folder.
+QString ProposedFileName(const QString &Title);

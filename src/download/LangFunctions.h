@@ -1,0 +1,11 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The Russian plural category of a count: 1 as in "1 файл", 2 as in
+// "2 файла", 3 as in "5 файлов". Counts of 0 and below take 3.
+std::uint8_t PluralForm(std::int32_t N);
+
+// The window caption for Count downloads in progress (UTF-8).
+std::string DownloadCaption(std::int32_t Count);

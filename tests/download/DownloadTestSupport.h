@@ -1,0 +1,46 @@
+#pragma once
+
+#include "download/SafeDownload.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// A fresh folder per test, removed afterwards.
+class TDownloadFolderTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Path(const std::string &Name) const { return FFolder + "/" + Name; }
+    const std::string &Folder() const { return FFolder; }
+
+    // The names in the folder, sorted, hidden ones included.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string FFolder;
+};
+
+void WriteFile(const std::string &Path, const std::string &Bytes);
+std::string ReadFile(const std::string &Path);
+std::vector<std::string> FolderEntries(const std::string &Folder);
+
+// Bytes of every value, CR, LF and NUL among them, in no simple pattern.
+std::string BinaryBody(std::size_t Size);
+
+// Waits for Done while the event loop runs, deferred deletes included;
+// gives Done() at the end.
+bool WaitFor(const std::function<bool()> &Done,
+             std::chrono::milliseconds Limit = std::chrono::seconds(10));
+
+TDownloadOptions ShortWaits();
+
+const char *FailureName(TDownloadFailure Failure);
+// So GoogleTest prints a failure kind by name.
+void PrintTo(TDownloadFailure Failure, std::ostream *Out);
