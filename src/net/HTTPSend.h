@@ -70,7 +70,7 @@ public:
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
 
     // Sends one request. With a Sink the body is written there and Document
-    // stays empty.
+    // stays empty (but for the CR LF of a reply without a status line).
     THTTPOutcome HTTPMethod(const std::string &Method, const std::string &URL,
                             THTTPSink *Sink = nullptr);
 

@@ -1,0 +1,317 @@
+#include "net/Address.h"
+
+#include <curl/curl.h>
+
+#include <arpa/inet.h>
+
+#include <memory>
+#include <string_view>
+
+namespace
+{
+constexpr char HexDigits[] = "0123456789ABCDEF";
+
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
+}
+
+bool IsAlpha(char C)
+{
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
+}
+
+bool IsDigit(char C)
+{
+    return C >= '0' && C <= '9';
+}
+
+char ToLower(char C)
+{
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+std::string Lowered(std::string_view Text)
+{
+    std::string Result(Text);
+    for (char &C : Result)
+        C = ToLower(C);
+    return Result;
+}
+
+std::string_view Trimmed(std::string_view Text)
+{
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+void AppendEscaped(std::string &Out, unsigned char Byte)
+{
+    Out += '%';
+    Out += HexDigits[Byte >> 4];
+    Out += HexDigits[Byte & 0x0F];
+}
+
+// The length of a leading "scheme:" (RFC 3986 scheme characters), 0 when none.
+std::size_t SchemeLength(std::string_view Text)
+{
+    if (Text.empty() || !IsAlpha(Text[0]))
+        return 0;
+    std::size_t I = 1;
+    while (I < Text.size() && (IsAlpha(Text[I]) || IsDigit(Text[I]) || Text[I] == '+' ||
+                               Text[I] == '-' || Text[I] == '.'))
+        ++I;
+    return I < Text.size() && Text[I] == ':' ? I : 0;
+}
+
+int DefaultPort(const std::string &Scheme)
+{
+    return Scheme == "https" ? 443 : 80;
+}
+
+bool IsIPv4Literal(const std::string &Host)
+{
+    in_addr Address;
+    return ::inet_pton(AF_INET, Host.c_str(), &Address) == 1;
+}
+
+bool IsIPv6Literal(const std::string &Host)
+{
+    if (Host.size() < 3 || Host.front() != '[' || Host.back() != ']')
+        return false;
+    in6_addr Address;
+    return ::inet_pton(AF_INET6, Host.substr(1, Host.size() - 2).c_str(), &Address) == 1;
+}
+
+std::optional<int> ParsePort(std::string_view Text)
+{
+    if (Text.empty() || Text.size() > 5)
+        return std::nullopt;
+    int Port = 0;
+    for (char C : Text)
+    {
+        if (!IsDigit(C))
+            return std::nullopt;
+        Port = Port * 10 + (C - '0');
+    }
+    if (Port < 1 || Port > 65535)
+        return std::nullopt;
+    return Port;
+}
+
+struct TURLDeleter
+{
+    void operator()(CURLU *Handle) const { curl_url_cleanup(Handle); }
+};
+using TURLHandle = std::unique_ptr<CURLU, TURLDeleter>;
+
+std::string WithoutFragment(const std::string &URL)
+{
+    return URL.substr(0, URL.find('#'));
+}
+} // namespace
+
+std::string TAddress::HostLine() const
+{
+    if (Port == DefaultPort(Scheme))
+        return Host;
+    return Host + ":" + std::to_string(Port);
+}
+
+std::string TAddress::ToURL() const
+{
+    return Scheme + "://" + HostLine() + Target;
+}
+
+bool IsValidHostName(const std::string &Host)
+{
+    std::string_view Name = Host;
+    if (!Name.empty() && Name.back() == '.')
+        Name.remove_suffix(1);
+    if (Name.empty() || Name.size() > 253)
+        return false;
+    std::string_view LastLabel;
+    while (true)
+    {
+        auto Dot = Name.find('.');
+        std::string_view Label = Name.substr(0, Dot);
+        if (Label.empty() || Label.size() > 63 || Label.front() == '-' || Label.back() == '-')
+            return false;
+        for (char C : Label)
+            if (!IsAlpha(C) && !IsDigit(C) && C != '-' && C != '_')
+                return false;
+        LastLabel = Label;
+        if (Dot == std::string_view::npos)
+            break;
+        Name.remove_prefix(Dot + 1);
+    }
+    // A numeric last label makes it an IPv4 address in some form (2130706433, 127.1),
+    // which the resolver would accept; only the dotted literal is taken, and not here.
+    for (char C : LastLabel)
+        if (!IsDigit(C))
+            return true;
+    return false;
+}
+
+std::string EncodeTarget(const std::string &Text)
+{
+    std::string Result;
+    Result.reserve(Text.size());
+    for (char C : Text)
+    {
+        auto Byte = static_cast<unsigned char>(C);
+        bool Forbidden = Byte <= 0x20 || Byte >= 0x7F;
+        switch (C)
+        {
+        case '"':
+        case '<':
+        case '>':
+        case '\\':
+        case '^':
+        case '`':
+        case '{':
+        case '|':
+        case '}':
+            Forbidden = true;
+            break;
+        default:
+            break;
+        }
+        if (Forbidden)
+            AppendEscaped(Result, Byte);
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+std::string EncodeComponent(const std::string &Text)
+{
+    std::string Result;
+    Result.reserve(Text.size());
+    for (char C : Text)
+    {
+        if (IsAlpha(C) || IsDigit(C) || C == '-' || C == '.' || C == '_' || C == '~')
+            Result += C;
+        else
+            AppendEscaped(Result, static_cast<unsigned char>(C));
+    }
+    return Result;
+}
+
+std::optional<TAddress> ParseAddress(const std::string &Text)
+{
+    std::string_view Rest = Trimmed(Text);
+    TAddress Address;
+    Address.Scheme = "http";
+    std::size_t Scheme = SchemeLength(Rest);
+    bool SchemeGiven = Scheme > 0 && Rest.substr(Scheme, 3) == "://";
+    if (SchemeGiven)
+    {
+        Address.Scheme = Lowered(Rest.substr(0, Scheme));
+        if (Address.Scheme != "http" && Address.Scheme != "https")
+            return std::nullopt;
+        Rest.remove_prefix(Scheme + 3);
+    }
+
+    auto AuthorityEnd = Rest.find_first_of("/?#");
+    std::string_view Authority = Rest.substr(0, AuthorityEnd);
+    std::string_view Target =
+        AuthorityEnd == std::string_view::npos ? std::string_view() : Rest.substr(AuthorityEnd);
+    Target = Target.substr(0, Target.find('#'));
+
+    // User information is never sent: the request carries no Authorization line.
+    // Without a scheme an "@" is no such thing ("mailto:a@b" is no address of ours).
+    if (auto At = Authority.rfind('@'); At != std::string_view::npos && SchemeGiven)
+        Authority.remove_prefix(At + 1);
+
+    std::string_view PortText;
+    std::size_t HostEnd = Authority.size();
+    if (!Authority.empty() && Authority.front() == '[')
+    {
+        auto Close = Authority.find(']');
+        if (Close == std::string_view::npos)
+            return std::nullopt;
+        HostEnd = Close + 1;
+        if (HostEnd < Authority.size() && Authority[HostEnd] != ':')
+            return std::nullopt;
+    }
+    else if (auto Colon = Authority.find(':'); Colon != std::string_view::npos)
+    {
+        HostEnd = Colon;
+    }
+    Address.Host = std::string(Authority.substr(0, HostEnd));
+    if (HostEnd < Authority.size())
+        PortText = Authority.substr(HostEnd + 1);
+
+    if (!IsValidHostName(Address.Host) && !IsIPv4Literal(Address.Host) &&
+        !IsIPv6Literal(Address.Host))
+        return std::nullopt;
+
+    Address.Port = DefaultPort(Address.Scheme);
+    if (!PortText.empty())
+    {
+        auto Port = ParsePort(PortText);
+        if (!Port)
+            return std::nullopt;
+        Address.Port = *Port;
+    }
+
+    std::string Path(Target);
+    if (Path.empty() || Path.front() != '/')
+        Path.insert(0, "/");
+    Address.Target = EncodeTarget(Path);
+    return Address;
+}
+
+std::optional<std::string> ResolveAddress(const std::string &Base, const std::string &Reference)
+{
+    auto BaseAddress = ParseAddress(Base);
+    if (!BaseAddress)
+        return std::nullopt;
+    std::string BaseURL = BaseAddress->ToURL();
+
+    std::string Relative = EncodeTarget(std::string(Trimmed(Reference)));
+    // The URL parser takes these two wrongly: an empty reference and a bare
+    // fragment both mean the base document itself.
+    if (Relative.empty())
+        return BaseURL;
+    if (Relative.front() == '#')
+        return BaseURL + Relative;
+
+    // The URL parser mends some references that name no host ("http:///x",
+    // "///x"); those are refused here.
+    if (std::size_t Scheme = SchemeLength(Relative); Scheme > 0)
+    {
+        std::string Name = Lowered(std::string_view(Relative).substr(0, Scheme));
+        if ((Name != "http" && Name != "https") || !ParseAddress(WithoutFragment(Relative)))
+            return std::nullopt;
+    }
+    else if (Relative.starts_with("//") &&
+             !ParseAddress(BaseAddress->Scheme + ":" + WithoutFragment(Relative)))
+    {
+        return std::nullopt;
+    }
+
+    TURLHandle Handle(curl_url());
+    if (!Handle || curl_url_set(Handle.get(), CURLUPART_URL, BaseURL.c_str(), 0) != CURLUE_OK ||
+        curl_url_set(Handle.get(), CURLUPART_URL, Relative.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
+
+    char *Scheme = nullptr;
+    char *Whole = nullptr;
+    std::optional<std::string> Result;
+    if (curl_url_get(Handle.get(), CURLUPART_SCHEME, &Scheme, 0) == CURLUE_OK &&
+        curl_url_get(Handle.get(), CURLUPART_URL, &Whole, 0) == CURLUE_OK)
+    {
+        std::string Name = Lowered(Scheme);
+        if ((Name == "http" || Name == "https") && ParseAddress(WithoutFragment(Whole)))
+            Result = std::string(Whole);
+    }
+    curl_free(Scheme);
+    curl_free(Whole);
+    return Result;
+}

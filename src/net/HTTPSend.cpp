@@ -1,0 +1,487 @@
+#include "net/HTTPSend.h"
+
+#include "net/Address.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
+
+namespace
+{
+using TClock = std::chrono::steady_clock;
+
+constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
+constexpr const char *DefaultProxyPort = "8080";
+// A Content-Length body that breaks off keeps whole blocks of this size only.
+constexpr std::size_t BodyBlock = 65535;
+
+CURL *Handle(void *Curl)
+{
+    return static_cast<CURL *>(Curl);
+}
+
+bool IsBlank(char C)
+{
+    return C == ' ' || C == '\t';
+}
+
+std::string_view TrimmedBlanks(std::string_view Text)
+{
+    while (!Text.empty() && IsBlank(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && IsBlank(Text.back()))
+        Text.remove_suffix(1);
+    return Text;
+}
+
+bool StartsWithNoCase(std::string_view Text, std::string_view Prefix)
+{
+    if (Text.size() < Prefix.size())
+        return false;
+    for (std::size_t I = 0; I < Prefix.size(); ++I)
+    {
+        char C = Text[I];
+        if (C >= 'A' && C <= 'Z')
+            C = static_cast<char>(C - 'A' + 'a');
+        if (C != Prefix[I])
+            return false;
+    }
+    return true;
+}
+
+bool HoldsLineBreak(std::string_view Text)
+{
+    return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+bool IsToken(const std::string &Text)
+{
+    if (Text.empty())
+        return false;
+    for (char C : Text)
+    {
+        bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+        if (!Letter && std::string_view("!#$%&'*+-.^_`|~").find(C) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool IsTLSError(CURLcode Code)
+{
+    switch (Code)
+    {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TSList
+{
+    curl_slist *List = nullptr;
+    ~TSList() { curl_slist_free_all(List); }
+    bool Add(const std::string &Line)
+    {
+        curl_slist *Grown = curl_slist_append(List, Line.c_str());
+        if (Grown == nullptr)
+            return false;
+        List = Grown;
+        return true;
+    }
+};
+
+// The address as far as it can be read, for the request lines of one that is
+// never sent; nothing in it can break a line.
+std::pair<std::string, std::string> RoughTarget(const std::string &URL)
+{
+    std::string_view Rest = URL;
+    if (auto Scheme = Rest.find("://"); Scheme != std::string_view::npos)
+        Rest.remove_prefix(Scheme + 3);
+    auto PathStart = Rest.find_first_of("/?");
+    std::string Host(Rest.substr(0, PathStart));
+    std::string Target =
+        PathStart == std::string_view::npos ? "/" : std::string(Rest.substr(PathStart));
+    if (Target.front() != '/')
+        Target.insert(0, "/");
+    return {EncodeTarget(Host), EncodeTarget(Target)};
+}
+
+void InitCurlOnce()
+{
+    static std::once_flag Once;
+    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+} // namespace
+
+struct THTTPSend::TTransfer
+{
+    TTransfer(THTTPSend &Owner, THTTPSink *Sink) : Owner(Owner), Sink(Sink) {}
+
+    THTTPSend &Owner;
+    THTTPSink *Sink;
+    bool Connected = false;
+    bool GotStatus = false;
+    bool HeadEnded = false;
+    std::optional<THTTPOutcome> Abort;
+    TClock::time_point LastData = TClock::now();
+    std::int64_t Reported = -1;
+
+    static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User);
+    static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
+    static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
+    static int OnConnected(void *User, char *, char *, int, int);
+};
+
+std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::size_t Count,
+                                           void *User)
+{
+    auto &Transfer = *static_cast<TTransfer *>(User);
+    Transfer.LastData = TClock::now();
+    std::string_view Line(Data, Size * Count);
+    if (!Line.empty() && Line.back() == '\n')
+        Line.remove_suffix(1);
+    if (!Line.empty() && Line.back() == '\r')
+        Line.remove_suffix(1);
+
+    auto &Headers = Transfer.Owner.Headers;
+    // An interim response (1xx) is followed by the real one, which replaces it.
+    if (Line.starts_with("HTTP/") && (!Transfer.GotStatus || Transfer.HeadEnded))
+    {
+        Headers.clear();
+        Transfer.GotStatus = true;
+        Transfer.HeadEnded = false;
+        Headers.emplace_back(Line);
+    }
+    else if (Transfer.GotStatus && !Transfer.HeadEnded)
+    {
+        Headers.emplace_back(Line);
+        if (Line.empty())
+            Transfer.HeadEnded = true;
+        else
+            Transfer.Owner.StoreCookie(Headers.back());
+    }
+    return Size * Count;
+}
+
+std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size_t Count,
+                                         void *User)
+{
+    auto &Transfer = *static_cast<TTransfer *>(User);
+    Transfer.LastData = TClock::now();
+    std::size_t Bytes = Size * Count;
+    if (Transfer.Sink != nullptr)
+    {
+        if (!Transfer.Sink->Write(Data, Bytes))
+        {
+            Transfer.Abort = THTTPOutcome::WriteFailed;
+            return 0;
+        }
+    }
+    else
+    {
+        Transfer.Owner.Document.append(Data, Bytes);
+    }
+    return Bytes;
+}
+
+// Runs about once a second while nothing happens, and after each read.
+int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t,
+                                 curl_off_t)
+{
+    auto &Transfer = *static_cast<TTransfer *>(User);
+    THTTPSend &Owner = Transfer.Owner;
+    if (Owner.CancelFlag != nullptr && Owner.CancelFlag->load())
+    {
+        Transfer.Abort = THTTPOutcome::Cancelled;
+        return 1;
+    }
+    if (Transfer.Connected && TClock::now() - Transfer.LastData > Owner.FReceiveTimeout)
+    {
+        Transfer.Abort = THTTPOutcome::TimedOut;
+        return 1;
+    }
+    if (Owner.OnProgress && Transfer.HeadEnded && Received != Transfer.Reported)
+    {
+        Transfer.Reported = Received;
+        curl_off_t Total = -1;
+        if (curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
+            CURLE_OK)
+            Total = -1;
+        Owner.OnProgress(Received, Total);
+    }
+    return 0;
+}
+
+int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
+{
+    auto &Transfer = *static_cast<TTransfer *>(User);
+    Transfer.Connected = true;
+    Transfer.LastData = TClock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+THTTPSend::THTTPSend(TMilliseconds ConnectTimeout, TMilliseconds ReceiveTimeout)
+    : FConnectTimeout(ConnectTimeout), FReceiveTimeout(ReceiveTimeout)
+{
+    InitCurlOnce();
+    FCurl = curl_easy_init();
+    if (FCurl == nullptr)
+        throw std::bad_alloc();
+}
+
+THTTPSend::~THTTPSend()
+{
+    curl_easy_cleanup(Handle(FCurl));
+}
+
+void THTTPSend::Clear()
+{
+    Headers.clear();
+    Document.clear();
+}
+
+void THTTPSend::StoreCookie(const std::string &HeaderLine)
+{
+    if (!StartsWithNoCase(HeaderLine, "set-cookie:"))
+        return;
+    std::string_view Pair(HeaderLine);
+    Pair.remove_prefix(Pair.find(':') + 1);
+    Pair = Pair.substr(0, Pair.find(';'));
+    auto Equals = Pair.find('=');
+    std::string_view Name = TrimmedBlanks(Pair.substr(0, Equals));
+    std::string_view Value = Equals == std::string_view::npos
+                                 ? std::string_view()
+                                 : TrimmedBlanks(Pair.substr(Equals + 1));
+    // It goes out again in a Cookie line, which a line break would split.
+    if (HoldsLineBreak(Name) || HoldsLineBreak(Value))
+        return;
+
+    auto Known = FCookies.begin();
+    while (Known != FCookies.end() && Known->first != Name)
+        ++Known;
+    if (Value.empty())
+    {
+        if (Known != FCookies.end())
+            FCookies.erase(Known);
+    }
+    else if (Known != FCookies.end())
+    {
+        Known->second = Value;
+    }
+    else
+    {
+        FCookies.emplace_back(Name, Value);
+    }
+}
+
+std::vector<std::string> THTTPSend::RequestLines(const std::string &Method,
+                                                 const std::string &Target,
+                                                 const std::string &HostLine) const
+{
+    std::vector<std::string> Lines;
+    Lines.push_back(Method + " " + Target + " HTTP/1.0");
+    Lines.push_back("Host: " + HostLine);
+    if (!FCookies.empty())
+    {
+        std::string Cookie = "Cookie: ";
+        for (std::size_t I = 0; I < FCookies.size(); ++I)
+        {
+            if (I > 0)
+                Cookie += "; ";
+            Cookie += FCookies[I].first + "=" + FCookies[I].second;
+        }
+        Lines.push_back(std::move(Cookie));
+    }
+    Lines.push_back(std::string("User-Agent: ") + UserAgent);
+    Lines.push_back("Content-Length: 0");
+    Lines.emplace_back();
+    return Lines;
+}
+
+THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string &URL,
+                                   THTTPSink *Sink)
+{
+    Clear();
+    FResultCode = 0;
+
+    std::optional<TAddress> Address = ParseAddress(URL);
+    std::optional<TAddress> Proxy;
+    if (!ProxyHost.empty())
+        Proxy = ParseAddress("http://" + ProxyHost + ":" +
+                             (ProxyPort.empty() ? DefaultProxyPort : ProxyPort));
+    bool Sendable = Address && IsToken(Method) && (ProxyHost.empty() || Proxy);
+
+    std::vector<std::string> Lines;
+    if (Address)
+    {
+        Lines = RequestLines(IsToken(Method) ? Method : EncodeTarget(Method), Address->Target,
+                             Address->HostLine());
+    }
+    else
+    {
+        auto [Host, Target] = RoughTarget(URL);
+        Lines = RequestLines(IsToken(Method) ? Method : EncodeTarget(Method), Target, Host);
+    }
+    if (!Sendable)
+    {
+        Headers = std::move(Lines);
+        return THTTPOutcome::NoConnection;
+    }
+    if (CancelFlag != nullptr && CancelFlag->load())
+    {
+        Headers = std::move(Lines);
+        return THTTPOutcome::Cancelled;
+    }
+
+    // The request line comes from the URL; the rest goes out as written here,
+    // in this order, and curl adds nothing of its own.
+    TSList Extra;
+    bool Built = true;
+    for (std::size_t I = 1; I + 1 < Lines.size(); ++I)
+        Built = Built && Extra.Add(Lines[I]);
+    Built = Built && Extra.Add("Accept:") && Extra.Add("Proxy-Connection:");
+    if (!Built)
+        throw std::bad_alloc();
+
+    CURL *Curl = Handle(FCurl);
+    curl_easy_reset(Curl);
+    TTransfer Transfer(*this, Sink);
+    const std::string Target = Address->ToURL();
+    const std::string ProxyURL = Proxy ? "http://" + Proxy->HostLine() : std::string();
+
+    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
+    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(Curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(Curl, CURLOPT_HTTP09_ALLOWED, 0L);
+    curl_easy_setopt(Curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(Curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.List);
+    curl_easy_setopt(Curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+    curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout.count()));
+    if (Proxy)
+    {
+        curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyURL.c_str());
+        curl_easy_setopt(Curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
+        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "");
+    }
+    else
+    {
+        curl_easy_setopt(Curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "*");
+    }
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!CAFile.empty())
+    {
+        curl_easy_setopt(Curl, CURLOPT_CAINFO, CAFile.c_str());
+        curl_easy_setopt(Curl, CURLOPT_CAPATH, nullptr);
+    }
+    if (Method == "GET")
+        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+    else if (Method == "HEAD")
+        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, Method.c_str());
+
+    curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, &Transfer);
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
+    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Transfer);
+    curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnTick);
+    curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &Transfer);
+    curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
+    curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &Transfer);
+
+    const CURLcode Code = curl_easy_perform(Curl);
+
+    THTTPOutcome Outcome;
+    if (Transfer.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
+        Outcome = *Transfer.Abort;
+    else if (Code == CURLE_OK)
+        Outcome = THTTPOutcome::Complete;
+    else if (Code == CURLE_OPERATION_TIMEDOUT)
+        Outcome = THTTPOutcome::TimedOut;
+    else if (!Transfer.Connected && IsTLSError(Code))
+        Outcome = THTTPOutcome::TLSFailure;
+    else if (!Transfer.Connected)
+        Outcome = THTTPOutcome::NoConnection;
+    else if (!Transfer.GotStatus)
+        Outcome = THTTPOutcome::NoStatusLine;
+    else
+        Outcome = THTTPOutcome::BodyCutShort;
+
+    if (!Transfer.Connected)
+    {
+        Headers = std::move(Lines);
+        Document.clear();
+    }
+    else if (!Transfer.GotStatus)
+    {
+        Headers.clear();
+        Document = "\r\n";
+    }
+    else
+    {
+        long Status = 0;
+        curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+        FResultCode = static_cast<int>(Status);
+        if (!Transfer.HeadEnded)
+            Headers.emplace_back();
+        curl_off_t Length = -1;
+        if (Outcome != THTTPOutcome::Complete &&
+            curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK &&
+            Length >= 0)
+            Document.resize(Document.size() / BodyBlock * BodyBlock);
+    }
+    // Nothing of this request may stay behind in the handle for the next one.
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+    return Outcome;
+}
+
+const char *OutcomeName(THTTPOutcome Outcome)
+{
+    switch (Outcome)
+    {
+    case THTTPOutcome::Complete:
+        return "Complete";
+    case THTTPOutcome::NoConnection:
+        return "NoConnection";
+    case THTTPOutcome::TLSFailure:
+        return "TLSFailure";
+    case THTTPOutcome::NoStatusLine:
+        return "NoStatusLine";
+    case THTTPOutcome::TimedOut:
+        return "TimedOut";
+    case THTTPOutcome::BodyCutShort:
+        return "BodyCutShort";
+    case THTTPOutcome::WriteFailed:
+        return "WriteFailed";
+    case THTTPOutcome::Cancelled:
+        return "Cancelled";
+    }
+    return "Unknown";
+}

@@ -1,0 +1,340 @@
+#include "NetTestSupport.h"
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+using namespace nettest;
+
+namespace
+{
+template <typename TPredicate> bool WaitUntil(TPredicate Predicate)
+{
+    auto Until = std::chrono::steady_clock::now() + 5s;
+    while (!Predicate())
+    {
+        if (std::chrono::steady_clock::now() > Until)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+TEST(RequestFormTest, SendsExactlyTheRequestLines)
+{
+    TScriptedServer Server(RouteTable({{"/page?x=1", HTTPReply(200, "ok", {"X-One: 1"}, "OK")}}));
+    THTTPSend HTTP;
+    ASSERT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/page?x=1"), THTTPOutcome::Complete);
+
+    ASSERT_EQ(Server.Requests().size(), 1u);
+    EXPECT_EQ(Server.Requests()[0], RequestHead("/page?x=1", HostOf(Server)));
+    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Headers,
+              (std::vector<std::string>{"HTTP/1.1 200 OK", "X-One: 1", "Content-Length: 2",
+                                        "Connection: close", ""}));
+    EXPECT_EQ(HTTP.Document, "ok");
+}
+
+TEST(RequestFormTest, EachRequestHasItsOwnConnectionThatTheClientCloses)
+{
+    std::atomic<int> Closed{0};
+    TScriptedServer Server(
+        [&](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            Connection.Send(
+                "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok");
+            if (Connection.WaitForClose(5s))
+                ++Closed;
+        });
+    THTTPSend HTTP;
+    for (int I = 0; I < 2; ++I)
+    {
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+        EXPECT_EQ(HTTP.Document, "ok");
+        HTTP.Clear();
+    }
+    EXPECT_TRUE(WaitUntil([&] { return Closed == 2; }));
+    EXPECT_EQ(Server.ConnectionCount(), 2);
+}
+
+TEST(RequestFormTest, TheDefaultPortStaysOutOfTheHostLine)
+{
+    std::unique_ptr<TScriptedServer> Server;
+    try
+    {
+        Server = std::make_unique<TScriptedServer>(
+            RouteTable({{"/x", HTTPReply(200, "x")}, {"/y", HTTPReply(200, "y")}}), 80);
+    }
+    catch (const std::runtime_error &)
+    {
+        GTEST_SKIP() << "127.0.0.1:80 cannot be bound here";
+    }
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", "http://127.0.0.1/x"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Document, "x");
+    EXPECT_EQ(HTTP.HTTPMethod("GET", "127.0.0.1/y"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Document, "y");
+    ASSERT_EQ(Server->Requests().size(), 2u);
+    EXPECT_EQ(Server->Requests()[0], RequestHead("/x", "127.0.0.1"));
+    EXPECT_EQ(Server->Requests()[1], RequestHead("/y", "127.0.0.1"));
+
+    // Addresses without a host never reach the local machine.
+    for (const char *NoHost : {"", "/path", "http:///x", " "})
+    {
+        EXPECT_EQ(HTTP.HTTPMethod("GET", NoHost), THTTPOutcome::NoConnection) << NoHost;
+        EXPECT_TRUE(HTTP.Document.empty());
+    }
+    EXPECT_EQ(Server->ConnectionCount(), 2);
+}
+
+TEST(RequestFormTest, TheTargetCarriesNoForbiddenByte)
+{
+    TScriptedServer Server(RouteTable({}));
+    const struct
+    {
+        std::string Path;
+        std::string OnTheWire;
+    } Cases[] = {
+        {"/a b", "/a%20b"},
+        {"/\xE0\xE1", "/%E0%E1"},
+        {"/\"q\"", "/%22q%22"},
+        {"/a\\b", "/a%5Cb"},
+        {"/x\r\nInjected: 1", "/x%0D%0AInjected:%201"},
+        {"/%20ok", "/%20ok"},
+        {"/<>^`{|}", "/%3C%3E%5E%60%7B%7C%7D"},
+        {"/p?a=1&b=\xF0", "/p?a=1&b=%F0"},
+        {"/a/../b/./c", "/a/../b/./c"},
+    };
+    THTTPSend HTTP;
+    for (const auto &Case : Cases)
+        HTTP.HTTPMethod("GET", Server.BaseURL() + Case.Path);
+    auto Requests = Server.Requests();
+    ASSERT_EQ(Requests.size(), std::size(Cases));
+    for (std::size_t I = 0; I < Requests.size(); ++I)
+        EXPECT_EQ(Requests[I], RequestHead(Cases[I].OnTheWire, HostOf(Server))) << Cases[I].Path;
+}
+
+TEST(CookieTest, AreKeptReplacedRemovedAndSent)
+{
+    TScriptedServer Server(RouteTable({
+        {"/set",
+         HTTPReply(200, "",
+                   {"Set-Cookie: a=1; path=/", "set-cookie:  b = two ;x", "SET-COOKIE: c=3=3"})},
+        {"/change", HTTPReply(200, "",
+                              {"Set-Cookie: a=changed", "Set-Cookie: b=", "Set-Cookie: d=4",
+                               "Set-Cookie: nothing"})},
+        {"/show", HTTPReply(200, "")},
+    }));
+    using TCookies = std::vector<std::pair<std::string, std::string>>;
+    THTTPSend HTTP;
+    HTTP.HTTPMethod("GET", Server.BaseURL() + "/set");
+    EXPECT_EQ(HTTP.Cookies(), (TCookies{{"a", "1"}, {"b", "two"}, {"c", "3=3"}}));
+
+    HTTP.Clear();
+    EXPECT_TRUE(HTTP.Headers.empty());
+    EXPECT_TRUE(HTTP.Document.empty());
+    EXPECT_EQ(HTTP.Cookies().size(), 3u);
+    HTTP.HTTPMethod("GET", Server.BaseURL() + "/change");
+    EXPECT_EQ(HTTP.Cookies(), (TCookies{{"a", "changed"}, {"c", "3=3"}, {"d", "4"}}));
+    HTTP.Clear();
+    HTTP.HTTPMethod("GET", Server.BaseURL() + "/show");
+
+    THTTPSend Fresh;
+    Fresh.HTTPMethod("GET", Server.BaseURL() + "/show");
+
+    auto Requests = Server.Requests();
+    ASSERT_EQ(Requests.size(), 4u);
+    EXPECT_EQ(Requests[0], RequestHead("/set", HostOf(Server)));
+    EXPECT_EQ(Requests[1], RequestHead("/change", HostOf(Server), "a=1; b=two; c=3=3"));
+    EXPECT_EQ(Requests[2], RequestHead("/show", HostOf(Server), "a=changed; c=3=3; d=4"));
+    EXPECT_EQ(Requests[3], RequestHead("/show", HostOf(Server)));
+}
+
+TEST(CookieTest, ALineBreakInsideACookieNeverReachesTheWire)
+{
+    TScriptedServer Server(RouteTable({
+        {"/set", "HTTP/1.0 200 OK\r\nSet-Cookie: ok=1\r\nSet-Cookie: bad=x\rInjected: 1\r\n"
+                 "Set-Cookie: bad2\r=y\r\nContent-Length: 0\r\n\r\n"},
+        {"/show", HTTPReply(200, "")},
+    }));
+    THTTPSend HTTP;
+    HTTP.HTTPMethod("GET", Server.BaseURL() + "/set");
+    HTTP.HTTPMethod("GET", Server.BaseURL() + "/show");
+    auto Requests = Server.Requests();
+    ASSERT_EQ(Requests.size(), 2u);
+    EXPECT_EQ(Requests[1], RequestHead("/show", HostOf(Server), "ok=1"));
+}
+
+struct TBodyCase
+{
+    const char *Name;
+    std::string Reply;
+    std::string Document;
+    std::vector<std::string> Headers;
+    int Status;
+};
+
+std::string Big(std::size_t Size)
+{
+    std::string Text(Size, '\0');
+    for (std::size_t I = 0; I < Size; ++I)
+        Text[I] = static_cast<char>('a' + I % 23);
+    return Text;
+}
+
+TEST(BodyTest, IsReadByItsFraming)
+{
+    const TBodyCase Cases[] = {
+        {"ContentLength",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloEXTRA",
+         "hello",
+         {"HTTP/1.1 200 OK", "Content-Length: 5", ""},
+         200},
+        {"LargeContentLength",
+         HTTPReply(200, Big(200000)),
+         Big(200000),
+         {"HTTP/1.1 200 Status", "Content-Length: 200000", "Connection: close", ""},
+         200},
+        {"Chunked",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "5;ext=1\r\nhello\r\n1\r\n \r\nB\r\nchunked \xE0\xE1\xE2\r\n0\r\nX-Trailer: t\r\n\r\n",
+         "hello chunked \xE0\xE1\xE2",
+         {"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", ""},
+         200},
+        {"UntilClose",
+         "HTTP/1.0 200 OK\r\nX-A: 1\r\n\r\nup to the end\r\n\r\nof all",
+         "up to the end\r\n\r\nof all",
+         {"HTTP/1.0 200 OK", "X-A: 1", ""},
+         200},
+        {"Empty",
+         "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n",
+         "",
+         {"HTTP/1.0 404 Not Found", "Content-Length: 0", ""},
+         404},
+        {"Interim",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\n1",
+         "1",
+         {"HTTP/1.1 201 Created", "Content-Length: 1", ""},
+         201},
+        {"Redirect",
+         HTTPReply(302, "moved", {"Location: /elsewhere"}, "Found"),
+         "moved",
+         {"HTTP/1.1 302 Found", "Location: /elsewhere", "Content-Length: 5", "Connection: close",
+          ""},
+         302},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        TScriptedServer Server(Answer(Case.Reply));
+        THTTPSend HTTP;
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+        EXPECT_EQ(HTTP.Document, Case.Document);
+        EXPECT_EQ(HTTP.Headers, Case.Headers);
+        EXPECT_EQ(HTTP.ResultCode(), Case.Status);
+        EXPECT_EQ(Server.ConnectionCount(), 1);
+    }
+}
+
+TEST(BodyTest, NoBodyIsReadFor204And304)
+{
+    for (std::string Head : {"HTTP/1.1 204 No Content\r\nX-A: 1\r\n\r\n",
+                             "HTTP/1.1 304 Not Modified\r\nContent-Length: 7\r\n\r\n"})
+    {
+        SCOPED_TRACE(Head);
+        // The connection stays open with bytes behind the head: a client that
+        // read a body would take them or wait.
+        TScriptedServer Server(
+            [&](TConnection &Connection)
+            {
+                Connection.ReadRequest();
+                Connection.Send(Head + "garbage");
+                Connection.WaitForPeer(10s);
+            });
+        THTTPSend HTTP(5s, 2s);
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+        EXPECT_EQ(HTTP.Document, "");
+        ASSERT_EQ(HTTP.Headers.size(), 3u);
+        EXPECT_EQ(HTTP.Headers.back(), "");
+    }
+}
+
+class TCollectingSink : public THTTPSink
+{
+  public:
+    explicit TCollectingSink(bool Accept = true) : FAccept(Accept) {}
+    bool Write(const char *Data, std::size_t Size) override
+    {
+        ++Calls;
+        if (FAccept)
+            Bytes.append(Data, Size);
+        return FAccept;
+    }
+    std::string Bytes;
+    int Calls = 0;
+
+  private:
+    bool FAccept;
+};
+
+TEST(SinkTest, TakesTheBodyInsteadOfDocument)
+{
+    const std::string Body = Big(300000);
+    TScriptedServer Server(Answer(HTTPReply(200, Body)));
+    THTTPSend HTTP;
+    TCollectingSink Sink;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::Complete);
+    EXPECT_EQ(Sink.Bytes, Body);
+    EXPECT_TRUE(HTTP.Document.empty());
+    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Headers.front(), "HTTP/1.1 200 Status");
+}
+
+TEST(SinkTest, ARefusingSinkEndsTheRequest)
+{
+    TScriptedServer Server(Answer(HTTPReply(200, Big(300000))));
+    THTTPSend HTTP;
+    TCollectingSink Sink(false);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::WriteFailed);
+    EXPECT_EQ(Sink.Calls, 1);
+    EXPECT_TRUE(HTTP.Document.empty());
+    EXPECT_EQ(HTTP.ResultCode(), 200);
+}
+
+TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
+{
+    const std::string Body = Big(100000);
+    for (bool Sized : {true, false})
+    {
+        SCOPED_TRACE(Sized ? "Content-Length" : "until close");
+        TScriptedServer Server(
+            Answer(Sized ? HTTPReply(200, Body) : "HTTP/1.0 200 OK\r\n\r\n" + Body));
+        THTTPSend HTTP;
+        std::vector<std::pair<std::int64_t, std::int64_t>> Calls;
+        HTTP.OnProgress = [&](std::int64_t Received, std::int64_t Total)
+        { Calls.emplace_back(Received, Total); };
+        ASSERT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+        ASSERT_FALSE(Calls.empty());
+        for (std::size_t I = 1; I < Calls.size(); ++I)
+            EXPECT_GT(Calls[I].first, Calls[I - 1].first);
+        const std::int64_t Size = static_cast<std::int64_t>(Body.size());
+        EXPECT_EQ(Calls.back(), std::make_pair(Size, Sized ? Size : std::int64_t{-1}));
+    }
+}
+
+TEST(OutcomeNameTest, NamesEachOutcome)
+{
+    const THTTPOutcome All[] = {THTTPOutcome::Complete,    THTTPOutcome::NoConnection,
+                                THTTPOutcome::TLSFailure,  THTTPOutcome::NoStatusLine,
+                                THTTPOutcome::TimedOut,    THTTPOutcome::BodyCutShort,
+                                THTTPOutcome::WriteFailed, THTTPOutcome::Cancelled};
+    std::set<std::string> Names;
+    for (auto Outcome : All)
+        Names.insert(OutcomeName(Outcome));
+    EXPECT_EQ(Names.size(), std::size(All));
+    EXPECT_STREQ(OutcomeName(THTTPOutcome::Complete), "Complete");
+}
+} // namespace
