@@ -71,7 +71,7 @@ protected:
         Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Address));
         QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
         QTest::mouseClick(Get<QToolButton>("ButtonSearch"), Qt::LeftButton);
-        ASSERT_TRUE(Finished.wait(10000));
+        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
         QApplication::processEvents();
     }
     void Click(const char *Name) { QTest::mouseClick(Get<QToolButton>(Name), Qt::LeftButton); }

@@ -1,0 +1,225 @@
+#include "FakeSeams.h"
+#include "app/MainUnit.h"
+#include "support/ScriptedServer.h"
+#include "text/Win1251.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const std::string Body(5000, 'm');
+
+class DownloadWindowTest : public testing::Test
+{
+protected:
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    QTemporaryDir Folder;
+    std::atomic<bool> Release{false};
+    std::unique_ptr<TScriptedServer> Server;
+    std::unique_ptr<TMainForm> Form;
+
+    // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
+    void SetUp() override
+    {
+        Server = std::make_unique<TScriptedServer>([this](TConnection &Connection) {
+            Connection.ReadRequest();
+            const std::string Target = Connection.Target();
+            if (Target == "/d")
+                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+            else if (Target == "/playlist.php?journalid=9")
+                Connection.Send(HTTPReply(200, Playlist()));
+            else if (Target.rfind("/slow/", 0) == 0)
+            {
+                while (!Release)
+                    QThread::msleep(10);
+                Connection.Send(HTTPReply(200, Body));
+            }
+            else if (Target == "/ok.mp3")
+                Connection.Send(HTTPReply(200, Body));
+            else
+                Connection.Send(HTTPReply(404, "<html>gone</html>"));
+            Connection.Close();
+        });
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
+        Form->SetTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
+        Form->show();
+        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/d"));
+        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+        Click("ButtonSearch");
+        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
+        ASSERT_EQ(Form->TrackCount(), 3);
+    }
+    void TearDown() override
+    {
+        Release = true;
+        Form.reset();
+    }
+
+    std::string Playlist() const
+    {
+        const std::string Base = Server->BaseURL();
+        return "<t artist=\"[a]\" title=\"Slow: &quot;one&quot;\" file=\"" + Base + "/slow/1.mp3\"/>\r\n" +
+               "<t artist=\"[b]\" title=\"" + ToWin1251(QString::fromUtf8("Быстрая")) + "\" file=\"" +
+               Base + "/ok.mp3\"/>\r\n" + "<t artist=\"[c]\" title=\"Gone\" file=\"" + Base +
+               "/gone.mp3\"/>\r\n";
+    }
+
+    void Click(const char *Name)
+    {
+        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
+    }
+    QString Path(const char *Name) const { return Folder.filePath(QString::fromUtf8(Name)); }
+    void Save(const char *Name)
+    {
+        Dialogs.SavePath = Path(Name);
+        Click("ButtonSave");
+    }
+    void WaitForCount(int Count)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == Count; }, 10000))
+            << "count " << Form->DownloadCount();
+        QApplication::processEvents();
+    }
+    QStringList Leftovers() const
+    {
+        return QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+TEST_F(DownloadWindowTest, TheSaveBoxProposesTheCleanedTitle)
+{
+    Dialogs.SavePath.clear(); // cancelled
+    Click("ButtonSave");
+    ASSERT_EQ(Dialogs.SaveProposals.size(), 1);
+    EXPECT_EQ(Dialogs.SaveProposals[0], "Slow_ _one_.mp3");
+    EXPECT_EQ(Dialogs.SaveFilters[0], QString::fromUtf8("MP3 файлы | *.mp3"));
+    EXPECT_EQ(Form->DownloadCount(), 0);
+    EXPECT_EQ(Form->windowTitle(), "Orvella");
+    EXPECT_FALSE(Form->Tray()->isVisible());
+
+    Click("ButtonNext");
+    Click("ButtonSave");
+    EXPECT_EQ(Dialogs.SaveProposals[1], QString::fromUtf8("Быстрая.mp3"));
+}
+
+TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
+{
+    Save("a.mp3");
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
+    EXPECT_TRUE(Form->Tray()->isVisible());
+    Save("b.mp3"); // the same track twice: two tasks
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
+    Click("ButtonNext"); // a running task keeps its address and path
+    Save("c.mp3");
+    EXPECT_EQ(Form->DownloadCount(), 3);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("3 файла загружается - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    WaitForCount(2); // the fast one
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
+
+    // The spinner turns while downloads run.
+    const int Frame = Form->TrayFrame();
+    QTest::qWait(450);
+    EXPECT_NE(Form->TrayFrame(), Frame);
+
+    Release = true;
+    WaitForCount(0);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    EXPECT_FALSE(Form->Tray()->isVisible());
+    for (const char *Name : {"a.mp3", "b.mp3", "c.mp3"})
+    {
+        QFile File(Path(Name));
+        ASSERT_TRUE(File.open(QIODevice::ReadOnly)) << Name;
+        EXPECT_EQ(File.readAll().toStdString(), Body) << Name;
+    }
+    EXPECT_EQ(Leftovers().size(), 3);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+
+    // Shown again, the spinner goes on from the frame it stopped at.
+    const int Stopped = Form->TrayFrame();
+    QTest::qWait(300);
+    EXPECT_EQ(Form->TrayFrame(), Stopped);
+}
+
+TEST_F(DownloadWindowTest, AFailedDownloadIsToldAndLeavesNoFile)
+{
+    Click("ButtonNext");
+    Click("ButtonNext");
+    Save("gone.mp3");
+    WaitForCount(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
+    EXPECT_TRUE(Dialogs.Errors[0].startsWith(QString::fromUtf8("Все файлы загружены - Orvella|")));
+    EXPECT_TRUE(Dialogs.Errors[0].contains("gone.mp3"));
+    EXPECT_TRUE(Dialogs.Errors[0].contains("404"));
+    EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+TEST_F(DownloadWindowTest, SeveralFailuresAreToldOneAfterAnother)
+{
+    Click("ButtonNext");
+    Click("ButtonNext");
+    int Depth = 0, Deepest = 0;
+    Dialogs.DuringError = [&] {
+        Deepest = std::max(Deepest, ++Depth);
+        QTest::qWait(100); // a box's own loop runs meanwhile
+        --Depth;
+    };
+    Save("x.mp3");
+    Save("y.mp3");
+    Save("z.mp3");
+    WaitForCount(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 3; }, 5000));
+    EXPECT_EQ(Deepest, 1);
+}
+
+TEST_F(DownloadWindowTest, NoToTheCloseQuestionKeepsTheDownloads)
+{
+    Save("a.mp3");
+    Dialogs.CloseAnswer = false;
+    EXPECT_FALSE(Form->close());
+    ASSERT_EQ(Dialogs.Questions.size(), 1);
+    EXPECT_EQ(Dialogs.Questions[0],
+              QString::fromUtf8("Программа ещё загружает файлы в фоновом режиме. Вы уверены что "
+                                "хотите прервать операцию?"));
+    EXPECT_TRUE(Form->isVisible());
+    Release = true;
+    WaitForCount(0);
+    EXPECT_TRUE(QFile::exists(Path("a.mp3")));
+
+    // With nothing running the window closes without a question.
+    EXPECT_TRUE(Form->close());
+    EXPECT_EQ(Dialogs.Questions.size(), 1);
+}
+
+TEST_F(DownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
+{
+    QFile Old(Path("a.mp3"));
+    ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+    Old.write("old bytes");
+    Old.close();
+    Save("a.mp3");
+    Save("b.mp3");
+    QTest::qWait(100); // both transfers are waiting on the server
+    Dialogs.CloseAnswer = true;
+    EXPECT_TRUE(Form->close());
+    Form.reset(); // joins the tasks
+    EXPECT_EQ(Leftovers(), QStringList{"a.mp3"});
+    QFile Kept(Path("a.mp3"));
+    ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(Kept.readAll(), "old bytes");
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+} // namespace

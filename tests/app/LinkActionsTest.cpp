@@ -1,0 +1,189 @@
+#include "FakeSeams.h"
+#include "OrvellaConfig.h"
+#include "app/AboutUnit.h"
+#include "app/MainUnit.h"
+#include "app/ShellPlus.h"
+#include "support/ScriptedServer.h"
+#include "text/Win1251.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Cp(const char *Utf8) { return ToWin1251(QString::fromUtf8(Utf8)); }
+
+struct TShellCase
+{
+    std::string Address;
+    bool AllowMail;
+    const char *Expected; // nullptr: not handed to the system
+};
+
+TEST(AddressForShell, OnlyWebAddressesLeaveTheProgram)
+{
+    const TShellCase Cases[] = {
+        {"http://host/a.mp3", false, "http://host/a.mp3"},
+        {"https://host:8443/a.mp3?x=1", false, "https://host:8443/a.mp3?x=1"},
+        {"  HTTP://host/a.mp3 ", false, "http://host/a.mp3"},
+        {"host/music/a.mp3", false, "http://host/music/a.mp3"},
+        {"http://host/" + Cp("песня") + " 1.mp3", false, "http://host/%EF%E5%F1%ED%FF%201.mp3"},
+        {"file:///etc/passwd", false, nullptr},
+        {"javascript:alert(1)", false, nullptr},
+        {"/home/user/a.mp3", false, nullptr},
+        {"C:\\music\\a.mp3", false, nullptr},
+        {"ftp://host/a.mp3", false, nullptr},
+        {"", false, nullptr},
+        {"mailto:me@host", false, nullptr},
+        {"mailto:me@host", true, "mailto:me@host"},
+        {"mailto:" + Cp("я") + "@host", true, "mailto:%FF@host"},
+    };
+    for (const auto &Case : Cases)
+    {
+        auto Result = AddressForShell(Case.Address, Case.AllowMail);
+        if (Case.Expected)
+        {
+            ASSERT_TRUE(Result.has_value()) << Case.Address;
+            EXPECT_EQ(Result->toStdString(), Case.Expected);
+        }
+        else
+            EXPECT_FALSE(Result.has_value()) << Case.Address << " -> " << Result->toStdString();
+    }
+}
+
+std::string TrackLine(const std::string &Artist, const std::string &File)
+{
+    return "<track artist=\"" + Artist + "\" title=\"T\" file=\"" + File + "\"/>\r\n";
+}
+
+class LinkActionsTest : public testing::Test
+{
+protected:
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    std::unique_ptr<TScriptedServer> Server;
+    std::unique_ptr<TMainForm> Form;
+
+    void OpenWithPlaylist(const std::string &Playlist)
+    {
+        Server = std::make_unique<TScriptedServer>(RouteTable(
+            {{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
+             {"/playlist.php?journalid=5", HTTPReply(200, Playlist)}}));
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/d"));
+        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+        Click("ButtonSearch");
+        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
+        ASSERT_EQ(Form->TrackCount(), Playlist.empty() ? 0 : 2);
+    }
+    void Click(const char *Name)
+    {
+        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
+        QTest::qWait(20);
+    }
+};
+
+TEST_F(LinkActionsTest, OpenHandsTheTrackAddressToTheSystem)
+{
+    OpenWithPlaylist(TrackLine("[a]", "http://music.host/1.mp3") + TrackLine("[b]", ""));
+    Click("ButtonOpen");
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0], "http://music.host/1.mp3");
+    // An empty address does nothing.
+    Click("ButtonNext");
+    Click("ButtonOpen");
+    EXPECT_EQ(Shell.Opened.size(), 1);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(LinkActionsTest, OpenRefusesWhatIsNoWebAddress)
+{
+    OpenWithPlaylist(TrackLine("[a]", "file:///etc/passwd") + TrackLine("[b]", "javascript:x()"));
+    Click("ButtonOpen");
+    Click("ButtonNext");
+    Click("ButtonOpen");
+    QTest::qWait(50);
+    EXPECT_TRUE(Shell.Opened.isEmpty());
+    ASSERT_EQ(Dialogs.Errors.size(), 2);
+    EXPECT_TRUE(Dialogs.Errors[0].contains("file:///etc/passwd"));
+    EXPECT_TRUE(Dialogs.Errors[0].contains(QString::fromUtf8("не открыт")));
+}
+
+TEST_F(LinkActionsTest, CopyPutsTheDecodedAddressOnTheClipboard)
+{
+    OpenWithPlaylist(TrackLine("[a]", "http://h/" + Cp("трек") + ".mp3") + TrackLine("[b]", ""));
+    QGuiApplication::clipboard()->setText("before");
+    Click("ButtonCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("http://h/трек.mp3"));
+    // No address: the clipboard keeps what it held.
+    QGuiApplication::clipboard()->setText("kept");
+    Click("ButtonNext");
+    Click("ButtonCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    EXPECT_TRUE(Shell.Opened.isEmpty());
+}
+
+TEST_F(LinkActionsTest, TheUploaderLinkOpensTheUploadersDiary)
+{
+    OpenWithPlaylist(TrackLine(Cp("[Лена Ф]"), "http://h/1.mp3") + TrackLine("[bob]", "x"));
+    QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0].toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0%20%D4");
+    Click("ButtonNext");
+    QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 2);
+    EXPECT_EQ(Shell.Opened[1].toStdString(), Server->BaseURL() + "/showjournal.php?nick=bob");
+}
+
+TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
+{
+    OpenWithPlaylist("");
+    TAboutForm *About = Form->About();
+    ASSERT_NE(About, nullptr);
+    EXPECT_FALSE(About->isVisible());
+    EXPECT_EQ(About->windowTitle(), QString::fromUtf8("О программе"));
+    EXPECT_EQ(About->size(), QSize(336, 129));
+    EXPECT_EQ(About->pos(), QPoint(432, 365));
+
+    bool WasModal = false;
+    QTimer::singleShot(100, [&] {
+        WasModal = About->isVisible() && QApplication::activeModalWidget() == About;
+        // Clicks on the links open them and leave the window open.
+        QTest::mouseClick(About->findChild<QLabel *>("Label1"), Qt::LeftButton);
+        QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+        QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+        EXPECT_TRUE(About->isVisible());
+        About->move(500, 420);
+        QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+    });
+    Click("ButtonAbout");
+    EXPECT_TRUE(WasModal);
+    EXPECT_FALSE(About->isVisible());
+    ASSERT_EQ(Shell.Opened.size(), 3);
+    EXPECT_EQ(Shell.Opened[0], *AddressForShell(Orvella::ContactPage));
+    EXPECT_EQ(Shell.Opened[1], QByteArray("mailto:") + Orvella::ContactEmail);
+    EXPECT_EQ(Shell.Opened[2], Shell.Opened[1]);
+
+    QPoint Again;
+    QTimer::singleShot(100, [&] {
+        Again = About->pos();
+        QTest::keyClick(About, Qt::Key_Escape); // does nothing
+        EXPECT_TRUE(About->isVisible());
+        About->close();
+    });
+    Click("ButtonAbout");
+    EXPECT_EQ(Again, QPoint(500, 420));
+    EXPECT_EQ(Form->About(), About);
+}
+} // namespace
