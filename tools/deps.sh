@@ -9,7 +9,7 @@ packages=(
   libcurl4-openssl-dev ca-certificates openssl
   libgtest-dev
   python3
-  fonts-dejavu-core fonts-dejavu-extra
+  fonts-dejavu-core fonts-paratype
   xvfb xauth x11-utils imagemagick
   "$@"
 )

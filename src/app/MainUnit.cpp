@@ -109,6 +109,8 @@ void TMainForm::FormCreate()
     LoadButtonGlyph(*FUi->ButtonCopy, ImageListMain, 5);
     LoadButtonGlyph(*FUi->ButtonAbout, ImageListMain, 7);
 
+    // Labels size themselves to their text, as laid out.
+    FUi->InterLabelSoundTrack->adjustSize();
     FUi->InterLabelInfo->setText(StartupText(FServiceBase));
     SetApplicationTitle(windowTitle());
 
@@ -416,8 +418,7 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
 
 void InstallFontSubstitutes()
 {
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+                               {QStringLiteral("PT Sans"), QStringLiteral("DejaVu Sans")});
 }
