@@ -29,3 +29,6 @@ test: build
 
 clean:
 	@rm -rf $(BUILD)
+
+# Further entry points (bench, fuzz, package, ...) each live in a file of their own.
+-include tools/make/*.mk

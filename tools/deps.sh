@@ -13,6 +13,13 @@ packages=(
   xvfb xauth x11-utils imagemagick
   "$@"
 )
+# Further packages, one list per area (one name a line, # comments).
+for list in "$(dirname "$0")"/deps.d/*.txt; do
+  [ -f "$list" ] || continue
+  while read -r p _; do
+    case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
+  done < "$list"
+done
 
 missing=()
 for p in "${packages[@]}"; do
