@@ -4,6 +4,7 @@
 #include "text/Win1251.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -275,6 +276,24 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
     EXPECT_EQ(Finished.count(), 1);
     EXPECT_EQ(Server->ConnectionCount(), 1);
     EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
+}
+
+TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
+{
+    Open([](TConnection &Connection) {
+        Connection.ReadRequest();
+        Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
+    });
+    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
+    Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_TRUE(Form->close());
+    Form.reset();
+    // Far below the 90 s the server would make a search wait.
+    EXPECT_LT(Clock.elapsed(), 10000);
 }
 
 TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
