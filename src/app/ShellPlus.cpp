@@ -1,6 +1,7 @@
 #include "app/ShellPlus.h"
 
 #include "net/Address.h"
+#include "net/TextPlus.h"
 #include "text/Win1251.h"
 
 namespace
@@ -23,13 +24,6 @@ std::string EncodeOutsidePrintable(const std::string &Text)
     return Encoded;
 }
 
-bool StartsWithNoCase(const std::string &Text, const char *Prefix)
-{
-    for (std::size_t I = 0; Prefix[I]; ++I)
-        if (I >= Text.size() || std::tolower(static_cast<unsigned char>(Text[I])) != Prefix[I])
-            return false;
-    return true;
-}
 } // namespace
 
 std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail)

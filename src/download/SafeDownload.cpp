@@ -1,5 +1,7 @@
 #include "download/SafeDownload.h"
 
+#include "search/HTTPPlus.h"
+
 #include "net/Address.h"
 
 #include <QFile>
@@ -217,33 +219,6 @@ bool IsRedirect(int Status)
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
 }
 
-std::string_view Trimmed(std::string_view Text)
-{
-    const auto First = Text.find_first_not_of(" \t");
-    if (First == std::string_view::npos)
-        return {};
-    const auto Last = Text.find_last_not_of(" \t\r\n");
-    return Text.substr(First, Last - First + 1);
-}
-
-std::string LocationOf(const std::vector<std::string> &Headers)
-{
-    static constexpr std::string_view Name = "location:";
-    for (std::size_t Index = 1; Index < Headers.size() && !Headers[Index].empty(); ++Index)
-    {
-        const std::string &Line = Headers[Index];
-        if (Line.size() < Name.size())
-            continue;
-        const bool Matches = std::equal(
-            Name.begin(), Name.end(), Line.begin(),
-            [](char A, char B)
-            { return A == (B >= 'A' && B <= 'Z' ? static_cast<char>(B - 'A' + 'a') : B); });
-        if (Matches)
-            return std::string(Trimmed(std::string_view(Line).substr(Name.size())));
-    }
-    return {};
-}
-
 TDownloadFailure FailureOf(THTTPOutcome Outcome)
 {
     switch (Outcome)
@@ -318,7 +293,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         {
             if (Followed == MaxRedirects)
                 return Fail(TDownloadFailure::TooManyRedirects);
-            const std::string Location = LocationOf(HTTP.Headers);
+            const std::string Location = HeaderValue(HTTP.Headers, "Location");
             const auto Next = Location.empty() ? std::nullopt : ResolveAddress(Current, Location);
             if (!Next)
                 return Fail(TDownloadFailure::BadRedirect);

@@ -1,5 +1,7 @@
 #include "net/Address.h"
 
+#include "net/TextPlus.h"
+
 #include <curl/curl.h>
 
 #include <arpa/inet.h>
@@ -11,11 +13,6 @@ namespace
 {
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t' || C == '\r' || C == '\n';
-}
-
 bool IsAlpha(char C)
 {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z');
@@ -26,26 +23,12 @@ bool IsDigit(char C)
     return C >= '0' && C <= '9';
 }
 
-char ToLower(char C)
-{
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
 std::string Lowered(std::string_view Text)
 {
     std::string Result(Text);
     for (char &C : Result)
-        C = ToLower(C);
+        C = LowerASCII(C);
     return Result;
-}
-
-std::string_view Trimmed(std::string_view Text)
-{
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
 }
 
 void AppendEscaped(std::string &Out, unsigned char Byte)
@@ -204,7 +187,7 @@ std::string EncodeComponent(const std::string &Text)
 
 std::optional<TAddress> ParseAddress(const std::string &Text)
 {
-    std::string_view Rest = Trimmed(Text);
+    std::string_view Rest = Trimmed(Text, AddressBlanks);
     TAddress Address;
     Address.Scheme = "http";
     std::size_t Scheme = SchemeLength(Rest);
@@ -274,7 +257,7 @@ std::optional<std::string> ResolveAddress(const std::string &Base, const std::st
         return std::nullopt;
     std::string BaseURL = BaseAddress->ToURL();
 
-    std::string Relative = EncodeTarget(std::string(Trimmed(Reference)));
+    std::string Relative = EncodeTarget(std::string(Trimmed(Reference, AddressBlanks)));
     // The URL parser takes these two wrongly: an empty reference and a bare
     // fragment both mean the base document itself.
     if (Relative.empty())

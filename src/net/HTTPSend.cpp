@@ -1,5 +1,7 @@
 #include "net/HTTPSend.h"
 
+#include "net/TextPlus.h"
+
 #include "net/Address.h"
 
 #include <curl/curl.h>
@@ -21,35 +23,6 @@ constexpr std::size_t BodyBlock = 65535;
 CURL *Handle(void *Curl)
 {
     return static_cast<CURL *>(Curl);
-}
-
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
-std::string_view TrimmedBlanks(std::string_view Text)
-{
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
-}
-
-bool StartsWithNoCase(std::string_view Text, std::string_view Prefix)
-{
-    if (Text.size() < Prefix.size())
-        return false;
-    for (std::size_t I = 0; I < Prefix.size(); ++I)
-    {
-        char C = Text[I];
-        if (C >= 'A' && C <= 'Z')
-            C = static_cast<char>(C - 'A' + 'a');
-        if (C != Prefix[I])
-            return false;
-    }
-    return true;
 }
 
 bool HoldsLineBreak(std::string_view Text)
@@ -266,10 +239,10 @@ void THTTPSend::StoreCookie(const std::string &HeaderLine)
     Pair.remove_prefix(Pair.find(':') + 1);
     Pair = Pair.substr(0, Pair.find(';'));
     auto Equals = Pair.find('=');
-    std::string_view Name = TrimmedBlanks(Pair.substr(0, Equals));
+    std::string_view Name = Trimmed(Pair.substr(0, Equals));
     std::string_view Value = Equals == std::string_view::npos
                                  ? std::string_view()
-                                 : TrimmedBlanks(Pair.substr(Equals + 1));
+                                 : Trimmed(Pair.substr(Equals + 1));
     // It goes out again in a Cookie line, which a line break would split.
     if (HoldsLineBreak(Name) || HoldsLineBreak(Value))
         return;

@@ -1,38 +1,12 @@
 #include "search/HTTPPlus.h"
 
+#include "net/TextPlus.h"
+
 #include <charconv>
 #include <string_view>
 
 namespace
 {
-bool IsBlank(char C)
-{
-    return C == ' ' || C == '\t';
-}
-
-char LowerASCII(char C)
-{
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameIgnoringCase(std::string_view A, std::string_view B)
-{
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I)
-        if (LowerASCII(A[I]) != LowerASCII(B[I]))
-            return false;
-    return true;
-}
-
-std::string_view TrimBlanks(std::string_view Text)
-{
-    while (!Text.empty() && IsBlank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && IsBlank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
-}
 } // namespace
 
 int HeaderResultCode(const std::vector<std::string> &Headers)
@@ -65,8 +39,8 @@ std::string HeaderValue(const std::vector<std::string> &Headers, const std::stri
     {
         std::string_view Line = Headers[I];
         auto Colon = Line.find(':');
-        if (Colon != std::string_view::npos && SameIgnoringCase(Line.substr(0, Colon), Name))
-            Value = TrimBlanks(Line.substr(Colon + 1));
+        if (Colon != std::string_view::npos && EqualsNoCase(Line.substr(0, Colon), Name))
+            Value = Trimmed(Line.substr(Colon + 1));
     }
     return Value;
 }

@@ -1,6 +1,7 @@
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"
+#include "net/TextPlus.h"
 #include "search/HTTPPlus.h"
 
 #include <exception>
@@ -9,15 +10,6 @@
 namespace
 {
 constexpr std::string_view JournalMarker = "click;dnevnik_";
-
-std::string TrimBlanks(const std::string &Text)
-{
-    auto First = Text.find_first_not_of(" \t");
-    if (First == std::string::npos)
-        return {};
-    auto Last = Text.find_last_not_of(" \t");
-    return Text.substr(First, Last - First + 1);
-}
 
 // The number after the marker in the first line that holds it, up to the next
 // double quote; nothing when no line holds the marker.
@@ -88,9 +80,9 @@ TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &S
     TSearchOutcome Outcome;
     try
     {
-        std::string Trimmed = TrimBlanks(Address);
-        if (!Trimmed.empty())
-            RunSearchSteps(Trimmed, ServiceBase, Options, Outcome);
+        const std::string Request(Trimmed(Address));
+        if (!Request.empty())
+            RunSearchSteps(Request, ServiceBase, Options, Outcome);
     }
     catch (const std::exception &Error)
     {

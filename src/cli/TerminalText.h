@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Text as the terminal's locale spells it. Call setlocale(LC_ALL, "") first;
+// the codeset is read once, at construction.
+class TTerminalText
+{
+public:
+    TTerminalText();
+    ~TTerminalText();
+    TTerminalText(const TTerminalText &) = delete;
+    TTerminalText &operator=(const TTerminalText &) = delete;
+
+    // Characters the codeset cannot hold come out as "?" or a look-alike.
+    std::string Encode(const QString &Text) const;
+    std::string EncodeUtf8(std::string_view Utf8) const;
+    // Bytes the codeset does not accept are taken as UTF-8.
+    QString Decode(std::string_view Bytes) const;
+
+    bool IsUtf8() const { return FUtf8; }
+
+private:
+    bool FUtf8 = true;
+    void *FToLocal = nullptr;   // iconv_t, UTF-8 to the codeset
+    void *FFromLocal = nullptr; // iconv_t, the codeset to UTF-8
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Byte-text helpers shared by the HTTP layer and its users. ASCII only:
+// the service's Windows-1251 letters are never folded.
+
+inline constexpr std::string_view HeaderBlanks = " \t";
+inline constexpr std::string_view AddressBlanks = " \t\r\n";
+
+inline std::string_view Trimmed(std::string_view Text, std::string_view Blanks = HeaderBlanks)
+{
+    const auto First = Text.find_first_not_of(Blanks);
+    if (First == std::string_view::npos)
+        return {};
+    return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
+}
+
+inline char LowerASCII(char C)
+{
+    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+}
+
+inline bool EqualsNoCase(std::string_view A, std::string_view B)
+{
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I)
+        if (LowerASCII(A[I]) != LowerASCII(B[I]))
+            return false;
+    return true;
+}
+
+inline bool StartsWithNoCase(std::string_view Text, std::string_view Prefix)
+{
+    return Text.size() >= Prefix.size() && EqualsNoCase(Text.substr(0, Prefix.size()), Prefix);
+}
