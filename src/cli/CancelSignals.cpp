@@ -1,0 +1,40 @@
+#include "cli/CancelSignals.h"
+
+#include <csignal>
+
+namespace
+{
+std::atomic<bool> Cancel{false};
+volatile std::sig_atomic_t CancelSignalNumber = 0;
+
+// Only a lock-free atomic store is allowed in a handler.
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void OnCancelSignal(int Signal)
+{
+    if (CancelSignalNumber == 0)
+        CancelSignalNumber = Signal;
+    Cancel.store(true);
+}
+} // namespace
+
+void InstallCancelHandlers()
+{
+    struct sigaction Action = {};
+    Action.sa_handler = OnCancelSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &Action, nullptr);
+    sigaction(SIGTERM, &Action, nullptr);
+}
+
+const std::atomic<bool> &CancelFlag()
+{
+    return Cancel;
+}
+
+int CancelExitStatus()
+{
+    const int Signal = CancelSignalNumber;
+    return 128 + (Signal != 0 ? Signal : SIGINT);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <atomic>
+
+// SIGINT and SIGTERM raise one shared flag that every transfer reads, so they
+// all end Cancelled and remove their temporary files. A second signal of the
+// same kind ends the program at once.
+void InstallCancelHandlers();
+const std::atomic<bool> &CancelFlag();
+// 128 + the number of the signal that raised the flag (130 for Ctrl-C).
+int CancelExitStatus();

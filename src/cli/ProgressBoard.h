@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cli/TerminalText.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// "512 Б", "1,5 КБ", "12,0 МБ".
+QString SizeText(std::int64_t Bytes);
+// One running download: title, bytes so far, the percentage when the size
+// is known, the mean speed; the title is shortened to fit Width characters.
+QString ProgressLine(const QString &Title, std::int64_t Received, std::int64_t Total,
+                     double Seconds, int Width);
+
+// What the terminal shows while downloads run. Live: one line per running
+// download below the lines already printed, redrawn in place. Otherwise only
+// the printed lines, one per finished file. Every member may be called from
+// any thread.
+class TProgressBoard
+{
+public:
+    TProgressBoard(const TTerminalText &Text, bool Live, std::FILE *Out);
+
+    int Start(const QString &Title);
+    void Update(int Slot, std::int64_t Received, std::int64_t Total);
+    // Ends the slot's progress line and prints Line in its place.
+    void Finish(int Slot, const QString &Line);
+    void Print(const QString &Line);
+    // Live only: prints what came since the last call and redraws the
+    // progress lines. Called by the thread that waits for the downloads.
+    void Redraw();
+
+private:
+    struct TSlot
+    {
+        QString Title;
+        std::int64_t Received = 0;
+        std::int64_t Total = -1;
+        std::chrono::steady_clock::time_point Started;
+    };
+
+    void Write(const std::string &Bytes);
+    void RedrawLocked();
+
+    const TTerminalText &FText;
+    const bool FLive;
+    std::FILE *const FOut;
+    std::mutex FLock;
+    std::map<int, TSlot> FSlots; // ordered by start, so lines keep their places
+    std::vector<QString> FPending;
+    int FNextSlot = 0;
+    int FDrawnLines = 0;
+};
