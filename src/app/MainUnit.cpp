@@ -11,6 +11,7 @@
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
@@ -28,6 +29,15 @@ static void InitResources() { Q_INIT_RESOURCE(orvella); }
 namespace
 {
 const char *const HintProperty = "OrvellaHint";
+
+// A plain top-level widget reads as a filler to screen readers; this one is
+// the program's window and should be announced as one.
+QAccessibleInterface *MainFormAccessible(const QString &ClassName, QObject *Object)
+{
+    if (ClassName == QLatin1String("TMainForm") && Object && Object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(Object), QAccessible::Window);
+    return nullptr;
+}
 
 QString StartupText(const std::string &ServiceBase)
 {
@@ -66,6 +76,12 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
       FCancel(std::make_shared<std::atomic<bool>>(false))
 {
     InitResources();
+    static const bool AccessibleInstalled = []
+    {
+        QAccessible::installFactory(MainFormAccessible);
+        return true;
+    }();
+    Q_UNUSED(AccessibleInstalled);
     FUi->setupUi(this);
     setFixedSize(465, 280);
     move(384, 256);

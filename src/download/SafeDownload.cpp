@@ -22,6 +22,7 @@ namespace
 // Keeps the temporary name within NAME_MAX however long the target's name is.
 constexpr std::size_t MaxNameStem = 200;
 constexpr std::size_t WriteBufferSize = 256 * 1024;
+constexpr off_t WritebackStep = 8 * 1024 * 1024;
 
 struct TPathParts
 {
@@ -171,11 +172,8 @@ public:
             return false;
         if (Size >= WriteBufferSize)
         {
-            if (!WriteAll(FFd, Data, Size))
-            {
-                FError = errno;
+            if (!WriteOut(Data, Size))
                 return false;
-            }
         }
         else
         {
@@ -189,11 +187,8 @@ public:
     {
         if (FError != 0)
             return false;
-        if (!FBuffer.empty() && !WriteAll(FFd, FBuffer.data(), FBuffer.size()))
-        {
-            FError = errno;
+        if (!FBuffer.empty() && !WriteOut(FBuffer.data(), FBuffer.size()))
             return false;
-        }
         FBuffer.clear();
         return true;
     }
@@ -202,16 +197,38 @@ public:
     {
         FBuffer.clear();
         FWritten = 0;
+        FOnFile = 0;
+        FWrittenBack = 0;
     }
 
     int Error() const { return FError; }
     std::int64_t Written() const { return FWritten; }
 
 private:
+    bool WriteOut(const char *Data, std::size_t Size)
+    {
+        if (!WriteAll(FFd, Data, Size))
+        {
+            FError = errno;
+            return false;
+        }
+        FOnFile += static_cast<off_t>(Size);
+        // The disk starts on each step while the rest still arrives, so the
+        // fsync before the rename waits for the last step, not the whole file.
+        if (FOnFile - FWrittenBack >= WritebackStep)
+        {
+            ::sync_file_range(FFd, FWrittenBack, FOnFile - FWrittenBack, SYNC_FILE_RANGE_WRITE);
+            FWrittenBack = FOnFile;
+        }
+        return true;
+    }
+
     int FFd;
     std::vector<char> FBuffer;
     int FError = 0;
     std::int64_t FWritten = 0;
+    off_t FOnFile = 0;      // bytes handed to the file
+    off_t FWrittenBack = 0; // bytes whose writing to disk has been started
 };
 
 bool IsRedirect(int Status)

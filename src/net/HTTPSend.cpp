@@ -5,6 +5,10 @@
 #include "net/Address.h"
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <new>
@@ -19,6 +23,8 @@ constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 constexpr const char *DefaultProxyPort = "8080";
 // A Content-Length body that breaks off keeps whole blocks of this size only.
 constexpr std::size_t BodyBlock = 65535;
+// A large download then takes one read per this many bytes, not per 16 KiB.
+constexpr long ReceiveBufferSize = 256 * 1024;
 
 CURL *Handle(void *Curl)
 {
@@ -121,6 +127,39 @@ struct THTTPSend::TTransfer
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
     static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
     static int OnConnected(void *User, char *, char *, int, int);
+
+    // Header lines reach OnHeader only whole, so a peer that sends a few bytes
+    // at a time would look silent: the sockets tell when bytes last came.
+    void NoteBytesOnTheWire()
+    {
+        for (int Socket : Owner.FSockets)
+        {
+            tcp_info Info{};
+            socklen_t Size = sizeof Info;
+            if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
+                Info.tcpi_state != TCP_ESTABLISHED)
+                continue;
+            const auto Heard = TClock::now() - std::chrono::milliseconds(Info.tcpi_last_data_recv);
+            if (Heard > LastData)
+                LastData = Heard;
+        }
+    }
+    static curl_socket_t OnOpenSocket(void *User, curlsocktype, curl_sockaddr *Address)
+    {
+        auto &Owner = *static_cast<THTTPSend *>(User);
+        const curl_socket_t Socket =
+            ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
+        if (Socket != CURL_SOCKET_BAD)
+            Owner.FSockets.push_back(Socket);
+        return Socket;
+    }
+    // The handle may close a socket after the transfer, so the owner keeps the list.
+    static int OnCloseSocket(void *User, curl_socket_t Socket)
+    {
+        auto &Sockets = static_cast<THTTPSend *>(User)->FSockets;
+        std::erase(Sockets, Socket);
+        return ::close(Socket);
+    }
 };
 
 std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::size_t Count,
@@ -186,6 +225,8 @@ int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, cu
         Transfer.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
+    if (Transfer.Connected)
+        Transfer.NoteBytesOnTheWire();
     if (Transfer.Connected && TClock::now() - Transfer.LastData > Owner.FReceiveTimeout)
     {
         Transfer.Abort = THTTPOutcome::TimedOut;
@@ -341,6 +382,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     const std::string ProxyURL = Proxy ? "http://" + Proxy->HostLine() : std::string();
 
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
     curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -388,12 +430,18 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &Transfer);
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &Transfer);
+    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TTransfer::OnOpenSocket);
+    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &TTransfer::OnCloseSocket);
+    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, this);
 
     const CURLcode Code = curl_easy_perform(Curl);
 
     THTTPOutcome Outcome;
     if (Transfer.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
         Outcome = *Transfer.Abort;
+    else if (Code == CURLE_OK && Transfer.GotStatus && !Transfer.HeadEnded)
+        Outcome = THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
     else if (Code == CURLE_OK)
         Outcome = THTTPOutcome::Complete;
     else if (Code == CURLE_OPERATION_TIMEDOUT)

@@ -95,6 +95,7 @@ private:
     TMilliseconds FReceiveTimeout;
     int FResultCode = 0;
     std::vector<std::pair<std::string, std::string>> FCookies;
+    std::vector<int> FSockets; // the handle's open sockets
 };
 
 const char *OutcomeName(THTTPOutcome Outcome);
