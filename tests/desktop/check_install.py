@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""Installs the build into a scratch prefix and checks it as a desktop would.
+
+Run as: check_install.py BUILD_DIR STAGE_DIR WITH_CLI(0|1)
+"""
+
+import configparser
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+
+ICON_SIZES = (16, 32, 48, 128, 256)
+failures = []
+
+
+def check(condition, message):
+    print(("ok      " if condition else "FAIL    ") + message)
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        head = image.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def run(command):
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if result.stdout.strip():
+        print("        " + result.stdout.strip().replace("\n", "\n        "))
+    return result.returncode
+
+
+def main(build, stage, with_cli):
+    shutil.rmtree(stage, ignore_errors=True)
+    prefix = os.path.join(stage, "usr")
+    if run(["cmake", "--install", build, "--prefix", prefix]) != 0:
+        check(False, "cmake --install succeeds")
+        return
+
+    programs = ["orvella"] + (["orvella-cli"] if with_cli else [])
+    for program in programs:
+        path = os.path.join(prefix, "bin", program)
+        check(os.path.isfile(path) and os.access(path, os.X_OK), f"bin/{program} is an executable")
+
+    share = os.path.join(prefix, "share")
+    for size in ICON_SIZES:
+        path = os.path.join(share, "icons/hicolor", f"{size}x{size}", "apps/orvella.png")
+        check(os.path.isfile(path) and png_size(path) == (size, size),
+              f"hicolor {size}x{size} icon is a {size}x{size} PNG")
+
+    desktop_path = os.path.join(share, "applications/orvella.desktop")
+    if check(os.path.isfile(desktop_path), "share/applications/orvella.desktop"):
+        check(run(["desktop-file-validate", desktop_path]) == 0, "desktop-file-validate accepts the entry")
+        entry = configparser.ConfigParser(interpolation=None)
+        entry.optionxform = str
+        entry.read(desktop_path, encoding="utf-8")
+        group = entry["Desktop Entry"]
+        check(group.get("Name") == "Orvella", "the entry is named Orvella")
+        check(any("\u0400" <= c <= "\u04ff" for c in group.get("Comment[ru]", "")),
+              "the entry has a Russian comment")
+        check(group.get("Categories") == "AudioVideo;Network;", "the entry's categories")
+        exec_program = group.get("Exec", "").split()[0] if group.get("Exec") else ""
+        check(os.path.isfile(os.path.join(prefix, "bin", exec_program)),
+              f"the entry's Exec ({exec_program!r}) is an installed program")
+        check(group.get("Icon") == "orvella", "the entry's icon is the installed theme icon")
+
+    metainfo_dir = os.path.join(share, "metainfo")
+    metainfos = sorted(os.listdir(metainfo_dir)) if os.path.isdir(metainfo_dir) else []
+    if check(len(metainfos) == 1 and metainfos[0].endswith(".metainfo.xml"),
+             f"one AppStream metainfo file ({metainfos})"):
+        path = os.path.join(metainfo_dir, metainfos[0])
+        component = ElementTree.parse(path).getroot()
+        check(metainfos[0] == component.findtext("id") + ".metainfo.xml",
+              "the metainfo file is named after its id")
+        launchable = component.find("launchable[@type='desktop-id']")
+        check(launchable is not None and launchable.text == "orvella.desktop",
+              "the metainfo launches orvella.desktop")
+        release = component.find("releases/release")
+        check(release is not None and release.get("version") == "1.0.0", "a release 1.0.0 entry")
+        check(run(["appstreamcli", "validate", "--no-net", path]) == 0,
+              "appstreamcli validate accepts the metainfo")
+        check(run(["appstreamcli", "validate-tree", "--no-net", prefix]) == 0,
+              "appstreamcli validate-tree accepts the installed tree")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    main(sys.argv[1], sys.argv[2], sys.argv[3] == "1")
+    print(f"{len(failures)} failed")
+    sys.exit(1 if failures else 0)
