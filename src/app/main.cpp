@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
     InstallFontSubstitutes();
 
     TQtDialogs Dialogs;
