@@ -105,6 +105,10 @@ TMainForm::~TMainForm()
     FCancel->store(true);
     if (FSearch)
         FSearch->waitForFinished();
+    // The tasks read the cancel flag until they end, and it goes with the
+    // members, before QObject deletes the children.
+    for (TDOWNThread *Task : findChildren<TDOWNThread *>(Qt::FindDirectChildrenOnly))
+        Task->wait();
     FormDestroy();
 }
 
@@ -209,7 +213,8 @@ void TMainForm::ButtonSearchClick()
     // the cancel flag is shared so that a closed window never waits long.
     FSearch = new QFutureWatcher<TSearchOutcome>(this);
     connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this, [this] {
-        TSearchOutcome Outcome = FSearch->result();
+        // Taken, not copied: the outcome holds the whole playlist.
+        TSearchOutcome Outcome = FSearch->future().takeResult();
         FSearch->deleteLater();
         FSearch = nullptr;
         FUi->ButtonSearch->setEnabled(true);

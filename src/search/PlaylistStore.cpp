@@ -1,5 +1,8 @@
 #include "search/PlaylistStore.h"
 
+#include <algorithm>
+#include <cstring>
+
 void TPlaylistStore::Clear()
 {
     FContent.clear();
@@ -13,22 +16,35 @@ void TPlaylistStore::Load(std::string Body)
     if (auto Nul = FContent.find('\0'); Nul != std::string::npos)
         FContent.resize(Nul);
 
-    const char *Text = FContent.data();
-    const std::size_t Size = FContent.size();
-    std::size_t Start = 0;
-    for (std::size_t I = 0; I < Size; ++I)
+    // memchr finds each kind of line end many bytes at a time; a line ends at
+    // whichever of the two comes first.
+    const char *const Text = FContent.data();
+    const char *const End = Text + FContent.size();
+    auto Next = [End](const char *From, char C)
     {
-        char C = Text[I];
-        if (C != '\r' && C != '\n')
-            continue;
-        FLines.emplace_back(Start, I - Start);
-        if (C == '\r' && I + 1 < Size && Text[I + 1] == '\n')
-            ++I;
-        Start = I + 1;
+        const void *Found = std::memchr(From, C, static_cast<std::size_t>(End - From));
+        return Found != nullptr ? static_cast<const char *>(Found) : End;
+    };
+    const char *Start = Text;
+    const char *NextCR = Next(Text, '\r');
+    const char *NextLF = Next(Text, '\n');
+    for (;;)
+    {
+        const char *Break = std::min(NextCR, NextLF);
+        if (Break == End)
+            break;
+        FLines.emplace_back(Start - Text, Break - Start);
+        Start = Break + 1;
+        if (*Break == '\r' && Start < End && *Start == '\n')
+            ++Start;
+        if (NextCR < Start)
+            NextCR = Next(Start, '\r');
+        if (NextLF < Start)
+            NextLF = Next(Start, '\n');
     }
     // The text after the last line end is a line unless it is empty.
-    if (Start < Size)
-        FLines.emplace_back(Start, Size - Start);
+    if (Start < End)
+        FLines.emplace_back(Start - Text, End - Start);
 }
 
 std::string_view TPlaylistStore::Line(int Index) const

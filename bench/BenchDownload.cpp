@@ -1,0 +1,50 @@
+// One download the way a click on ButtonSave runs it: a TDOWNThread with the
+// window's own waits, its result handled on the main thread's event loop.
+// The launcher times the process and reads its peak memory.
+#include "download/DownloadFileTHead.h"
+
+#include <QCoreApplication>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3)
+    {
+        std::fputs("usage: bench_download URL TARGET-FILE\n", stderr);
+        return 2;
+    }
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+        return 1;
+    int Code = 1;
+    {
+        QCoreApplication Application(argc, argv);
+        std::atomic<bool> Cancel{false};
+        TDownloadOptions Options;
+        Options.CancelFlag = &Cancel;
+
+        TDownloadResult Outcome;
+        TDOWNThread Task(true, argv[1], argv[2], Options);
+        QObject::connect(
+            &Task, &TDOWNThread::Completed, &Application,
+            [&Outcome](const TDownloadResult &Result)
+            {
+                Outcome = Result;
+                QCoreApplication::quit();
+            },
+            Qt::QueuedConnection);
+        Task.Resume();
+        QCoreApplication::exec();
+        Task.wait();
+
+        std::printf("bytes %lld\n", static_cast<long long>(Outcome.BytesWritten));
+        if (!Outcome.Succeeded())
+            std::fprintf(stderr, "%s\n", Outcome.Message().toLocal8Bit().constData());
+        Code = Outcome.Succeeded() ? 0 : 1;
+    }
+    curl_global_cleanup();
+    return Code;
+}
