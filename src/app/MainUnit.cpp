@@ -96,8 +96,8 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
 
-    AboutForm = new TAboutForm([this](const QByteArray &Address) { OpenAddress(Address, true); },
-                               this);
+    // The About window is made the first time it is asked for: nothing of it
+    // is seen before, and start-up is quicker without it.
 }
 
 TMainForm::~TMainForm()
@@ -424,7 +424,15 @@ void TMainForm::ButtonCopyClick()
 
 void TMainForm::LUserNameClick() { OpenAddress(Hint(FUi->LUserName), false); }
 
-void TMainForm::ButtonAboutClick() { AboutForm->exec(); }
+void TMainForm::ButtonAboutClick() { About()->exec(); }
+
+TAboutForm *TMainForm::About()
+{
+    if (!AboutForm)
+        AboutForm = new TAboutForm(
+            [this](const QByteArray &Address) { OpenAddress(Address, true); }, this);
+    return AboutForm;
+}
 
 void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
 {

@@ -51,7 +51,8 @@ public:
     const TPlaylistStore &Store() const { return MBuffer; }
     QSystemTrayIcon *Tray() const { return TrayIcon; }
     int TrayFrame() const { return FTrayFrame; }
-    TAboutForm *About() const { return AboutForm; }
+    // The one About window, hidden between showings.
+    TAboutForm *About();
     // Short waits for tests of the search and downloads.
     void SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive);
 
