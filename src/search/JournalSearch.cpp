@@ -15,19 +15,14 @@ constexpr std::string_view JournalMarker = "click;dnevnik_";
 // double quote; nothing when no line holds the marker.
 std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
 {
-    for (int I = 0; I < Store.Count(); ++I)
-    {
-        std::string_view Line = Store.Line(I);
-        auto Marker = Line.find(JournalMarker);
-        if (Marker == std::string_view::npos)
-            continue;
-        auto Start = Marker + JournalMarker.size();
-        auto Quote = Line.find('"', Start);
-        if (Quote == std::string_view::npos)
-            return std::string();
-        return std::string(Line.substr(Start, Quote - Start));
-    }
-    return std::nullopt;
+    const std::optional<std::string_view> Line = Store.LineContaining(JournalMarker);
+    if (!Line)
+        return std::nullopt;
+    const auto Start = Line->find(JournalMarker) + JournalMarker.size();
+    const auto Quote = Line->find('"', Start);
+    if (Quote == std::string_view::npos)
+        return std::string();
+    return std::string(Line->substr(Start, Quote - Start));
 }
 
 void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
@@ -42,7 +37,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     HTTP.HTTPMethod("GET", Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
-    if (Store.Count() == 0)
+    if (Store.Empty())
         return;
     std::optional<std::string> Number = FindJournalNumber(Store);
     if (!Number)

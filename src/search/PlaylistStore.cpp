@@ -7,14 +7,41 @@ void TPlaylistStore::Clear()
 {
     FContent.clear();
     FLines.clear();
+    FIndexed = true;
 }
 
 void TPlaylistStore::Load(std::string Body)
 {
     FLines.clear();
+    FIndexed = false;
     FContent = std::move(Body);
     if (auto Nul = FContent.find('\0'); Nul != std::string::npos)
         FContent.resize(Nul);
+}
+
+int TPlaylistStore::Count() const
+{
+    IndexLines();
+    return static_cast<int>(FLines.size());
+}
+
+std::optional<std::string_view> TPlaylistStore::LineContaining(std::string_view Text) const
+{
+    const std::string_view Content(FContent);
+    const auto Found = Content.find(Text);
+    if (Found == std::string_view::npos)
+        return std::nullopt;
+    const auto Before = Content.find_last_of("\r\n", Found);
+    const auto Start = Before == std::string_view::npos ? 0 : Before + 1;
+    const auto After = Content.find_first_of("\r\n", Found);
+    return Content.substr(Start, (After == std::string_view::npos ? Content.size() : After) - Start);
+}
+
+void TPlaylistStore::IndexLines() const
+{
+    if (FIndexed)
+        return;
+    FIndexed = true;
 
     // memchr finds each kind of line end many bytes at a time; a line ends at
     // whichever of the two comes first.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,11 +15,19 @@ class TPlaylistStore
 public:
     void Clear();
     void Load(std::string Body);
-    int Count() const { return static_cast<int>(FLines.size()); }
+    bool Empty() const { return FContent.empty(); }
+    int Count() const;
     // Line Index counted from 0; the empty text outside 0 .. Count() - 1.
     std::string_view Line(int Index) const;
+    // The first line that holds Text (which holds no line end), if any. It
+    // needs no line table, so a large page that is only searched never gets one.
+    std::optional<std::string_view> LineContaining(std::string_view Text) const;
 
 private:
+    void IndexLines() const;
+
     std::string FContent;
-    std::vector<std::pair<std::size_t, std::size_t>> FLines; // start, length
+    // Built on first use: start and length of each line.
+    mutable std::vector<std::pair<std::size_t, std::size_t>> FLines;
+    mutable bool FIndexed = false;
 };
