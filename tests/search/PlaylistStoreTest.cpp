@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -102,5 +104,38 @@ TEST(PlaylistStore, HoldsAManyLinePlaylist)
     ASSERT_EQ(Store.Count(), 200000);
     EXPECT_EQ(Store.Line(0), "<track n=\"0\"/>");
     EXPECT_EQ(Store.Line(199999), "<track n=\"199999\"/>");
+}
+TEST(PlaylistStore, LineContainingFindsTheFirstLineThatHoldsTheText)
+{
+    struct TCase
+    {
+        std::string Body;
+        std::optional<std::string> Line;
+    };
+    const TCase Cases[] = {
+        {"mark here\r\nmark again", "mark here"},
+        {"a\r\nb mark\r\nc mark", "b mark"},
+        {"a\rb\nc mark d", "c mark d"},
+        {"x\n\rmark", "mark"},
+        {"no such\nthing", std::nullopt},
+        {"", std::nullopt},
+        {"before\0mark", std::nullopt}, // the content ends at the NUL
+        {std::string(5000, 'y') + "mark\"" + "\nz", std::string(5000, 'y') + "mark\""},
+    };
+    for (const auto &Case : Cases)
+    {
+        TPlaylistStore Store;
+        Store.Load(Case.Body);
+        auto Found = Store.LineContaining("mark");
+        ASSERT_EQ(Found.has_value(), Case.Line.has_value()) << Case.Body.substr(0, 40);
+        if (Found)
+            EXPECT_EQ(*Found, *Case.Line);
+        // It agrees with reading the lines one by one.
+        std::optional<std::string> ByLines;
+        for (int I = 0; I < Store.Count() && !ByLines; ++I)
+            if (Store.Line(I).find("mark") != std::string_view::npos)
+                ByLines = std::string(Store.Line(I));
+        EXPECT_EQ(ByLines, Case.Line);
+    }
 }
 } // namespace
