@@ -5,6 +5,8 @@
 #include "net/Address.h"
 
 #include <curl/curl.h>
+
+#include <algorithm>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -25,6 +27,7 @@ constexpr const char *DefaultProxyPort = "8080";
 constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
 constexpr long ReceiveBufferSize = 256 * 1024;
+constexpr curl_off_t MaxReserve = 64 * 1024 * 1024;
 
 CURL *Handle(void *Curl)
 {
@@ -209,7 +212,16 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
     }
     else
     {
-        Transfer.Owner.Document.append(Data, Bytes);
+        std::string &Document = Transfer.Owner.Document;
+        // A body of known size grows in place rather than by doubling copies;
+        // the cap keeps a false Content-Length from claiming much memory.
+        curl_off_t Length = -1;
+        if (Document.empty() &&
+            curl_easy_getinfo(Handle(Transfer.Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &Length) == CURLE_OK &&
+            Length > 0)
+            Document.reserve(static_cast<std::size_t>(std::min<curl_off_t>(Length, MaxReserve)));
+        Document.append(Data, Bytes);
     }
     return Bytes;
 }

@@ -1,5 +1,7 @@
 #include "search/FunctionsPlus.h"
 
+#include <stdexcept>
+
 namespace
 {
 std::string ReplaceInOnePass(const std::string &Source, std::string_view Pattern,
@@ -37,6 +39,10 @@ std::string ReplaceEvery(std::string Source, std::string_view Pattern, std::stri
     Result.reserve(Source.size());
     std::string Pending; // replacement text still to read, last character first
     std::size_t Next = 0;
+    // A longer replacement can meet its surroundings to make the pattern again
+    // and again without end ("aab", "ab" -> "bbaa"): the text may grow this
+    // far only.
+    const std::size_t Limit = Source.size() * 256 + (1u << 20);
     while (!Pending.empty() || Next < Source.size())
     {
         if (!Pending.empty())
@@ -50,6 +56,8 @@ std::string ReplaceEvery(std::string Source, std::string_view Pattern, std::stri
         {
             Result.resize(Result.size() - Pattern.size());
             Pending.append(Replacement.rbegin(), Replacement.rend());
+            if (Result.size() + Pending.size() + (Source.size() - Next) > Limit)
+                throw std::length_error("Замена в тексте не кончается: текст растёт без конца");
         }
     }
     return Result;

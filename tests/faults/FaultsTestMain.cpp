@@ -1,0 +1,27 @@
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include "app/MainUnit.h"
+
+int main(int argc, char **argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir Runtime;
+    QFile::setPermissions(Runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", Runtime.path().toLocal8Bit());
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QApplication Application(argc, argv);
+    // Windows open and close many times here; the loop must never end for it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    InstallFontSubstitutes();
+    int Result = RUN_ALL_TESTS();
+    curl_global_cleanup();
+    return Result;
+}

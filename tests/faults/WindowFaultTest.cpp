@@ -1,0 +1,370 @@
+// Each fault a server can play, against each request the window makes: the
+// diary page and the playlist of a search, and a track's download. The whole
+// path runs, from the click to what the window shows.
+
+#include "FaultServers.h"
+#include "app/FakeSeams.h"
+#include "app/MainUnit.h"
+#include "search/JournalSearch.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace
+{
+constexpr auto Wait = 1000ms; // the window's waits for a connection and for data
+
+enum class TStage
+{
+    Page,     // the diary page the user typed
+    Playlist, // the service's playlist request
+    Download, // the track file
+};
+
+const std::string OldBytes = "the bytes that were there before";
+
+std::string PageBody()
+{
+    return "<img src=\"?click;dnevnik_77\">\r\n";
+}
+std::string PlaylistBody(const std::string &File)
+{
+    return "<t artist=\"[dj]\" title=\"One\" file=\"" + File + "\"/>\r\n";
+}
+std::string TrackBody()
+{
+    return SampleBytes(40, 7);
+}
+
+using TPlay = void (*)(TConnection &Connection, const std::string &Body, const std::string &Self);
+using TMangle = std::string (*)(const std::string &Body);
+
+std::string AsSent(const std::string &Body)
+{
+    return Body;
+}
+
+std::string OnOneLine(const std::string &Body)
+{
+    std::string Line;
+    for (char C : Body)
+        if (C != '\r' && C != '\n')
+            Line += C;
+    return Line + std::string(10 << 20, 'x');
+}
+
+std::string WithNul(const std::string &Body)
+{
+    return Body + std::string("\0after the NUL\r\n", 16);
+}
+
+std::string WithInvalidText(const std::string &Body)
+{
+    // Undefined in Windows-1251, and broken UTF-8 of every kind.
+    return "\x98\xFF\xFE\xC3\x28\xED\xA0\x80\xF8\x88\x80\x80\x80 " + Body;
+}
+
+std::string ChunkHead(std::size_t Size)
+{
+    char Hex[32];
+    std::snprintf(Hex, sizeof Hex, "%zx\r\n", Size);
+    return Hex;
+}
+
+const std::string ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+
+struct TFault
+{
+    const char *Name;
+    enum TKind
+    {
+        Scripted,
+        Refused,
+        UntrustedTLS
+    } Kind;
+    TPlay Play;
+    TMangle Mangle; // the body as the fault sends it
+    // What the window shows after a fault on the diary page, on the playlist,
+    // and whether the error report comes too.
+    TSearchResult Page;
+    TSearchResult Playlist;
+    bool PlaylistReport;
+    // Why the download failed, as told; nullptr: it succeeds with the body sent.
+    const char *DownloadReason;
+};
+
+// Failures then name the fault rather than print its bytes.
+void PrintTo(const TFault &Fault, std::ostream *Stream)
+{
+    *Stream << Fault.Name;
+}
+
+void PrintTo(TStage Stage, std::ostream *Stream)
+{
+    *Stream << (Stage == TStage::Page       ? "Page"
+                : Stage == TStage::Playlist ? "Playlist"
+                                            : "Download");
+}
+
+void Nothing(TConnection &, const std::string &, const std::string &) {}
+
+const TFault Faults[] = {
+    {"ConnectionRefused", TFault::Refused, Nothing, AsSent, TSearchResult::GenericFailure,
+     TSearchResult::GenericFailure, true, "нет соединения с сервером"},
+    {"SilentAfterAccepting", TFault::Scripted,
+     [](TConnection &C, const std::string &, const std::string &) { C.WaitForPeer(20s); }, AsSent,
+     TSearchResult::GenericFailure, TSearchResult::GenericFailure, true, "сервер не отвечает"},
+    {"ClosedBeforeTheStatusLine", TFault::Scripted,
+     [](TConnection &C, const std::string &, const std::string &) { C.Close(); }, AsSent,
+     TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер не прислал ответа"},
+    {"GarbageStatusLine", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send("SPAM/9 ??? whatever\r\nX-A: b\r\n\r\n" + Body); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер не прислал ответа"},
+    {"StatusLineAndNothingMore", TFault::Scripted,
+     [](TConnection &C, const std::string &, const std::string &)
+     { C.Send("HTTP/1.1 200 OK\r\n"); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+    {"HeaderOfOneMebibyte", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body, {"X-Big: " + std::string(1 << 20, 'h')})); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+    {"TenThousandHeaderLines", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     {
+         std::vector<std::string> Lines;
+         for (int I = 0; I < 10000; ++I)
+             Lines.push_back("X-Line-" + std::to_string(I) + ": v");
+         C.Send(HTTPReply(200, Body, Lines));
+     },
+     AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    {"ContentLengthLargerThanTheBody", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     {
+         C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size() + 100) +
+                "\r\n\r\n" + Body);
+     },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+    // The whole chunk came, so the search reads it; the file is still incomplete.
+    {"BrokenChunkedBody", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(ChunkedHead + ChunkHead(Body.size()) + Body + "\r\nzz\r\nbroken"); },
+     AsSent, TSearchResult::Found, TSearchResult::Found, false, "передача прервана"},
+    {"ChunkSizeThatOverflows", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(ChunkedHead + "1000000000000000A\r\n" + Body + "\r\n0\r\n\r\n"); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+    {"TenMebibyteBodyOnOneLine", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body)); },
+     OnOneLine, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    // The store ends at a NUL; a file keeps every byte.
+    {"NulBytes", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body)); },
+     WithNul, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    {"BytesThatAreNoValidText", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body, {"X-Name: \x98\xFF\xC3\x28"})); },
+     WithInvalidText, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    {"RedirectWithoutLocation", TFault::Scripted,
+     [](TConnection &C, const std::string &, const std::string &) { C.Send(HTTPReply(302, "")); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false,
+     "сервер перенаправил загрузку, не указав верного адреса"},
+    {"RedirectLoop", TFault::Scripted,
+     [](TConnection &C, const std::string &, const std::string &Self)
+     { C.Send(HTTPReply(302, "", {"Location: " + Self})); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false,
+     "слишком много перенаправлений"},
+    // Every wait is well within the window's, so nothing times out.
+    {"OneByteAtATime", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.SendSlowly("HTTP/1.0 200 OK\r\n\r\n" + Body, 1, Wait / 10); },
+     AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    {"CertificateThatFailsVerification", TFault::UntrustedTLS, Nothing, AsSent,
+     TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "не удалось установить защищённое соединение с сервером"},
+};
+
+// The server that plays the fault, however it is played.
+class TFaultEndpoint
+{
+public:
+    TFaultEndpoint(const TFault &Fault, std::string Body)
+    {
+        switch (Fault.Kind)
+        {
+        case TFault::Refused:
+            FBase = "http://127.0.0.1:" + std::to_string(RefusedPort());
+            break;
+        case TFault::UntrustedTLS:
+            FTLS = std::make_unique<TUntrustedTLSServer>();
+            FBase = FTLS->BaseURL();
+            break;
+        case TFault::Scripted:
+            FServer = std::make_unique<TScriptedServer>(
+                [this, Play = Fault.Play, Body = Fault.Mangle(Body)](TConnection &Connection)
+                {
+                    Connection.ReadRequest();
+                    Play(Connection, Body, FBase + Connection.Target());
+                    Connection.Close();
+                });
+            FBase = FServer->BaseURL();
+            break;
+        }
+    }
+    bool Ready() const { return !FTLS || FTLS->Ready(); }
+    const std::string &BaseURL() const { return FBase; }
+
+private:
+    std::string FBase;
+    std::unique_ptr<TScriptedServer> FServer;
+    std::unique_ptr<TUntrustedTLSServer> FTLS;
+};
+
+using TParam = std::tuple<TFault, TStage>;
+
+class WindowFaultTest : public testing::TestWithParam<TParam>
+{
+protected:
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    QTemporaryDir Folder;
+    std::unique_ptr<TFaultEndpoint> Endpoint;
+    std::unique_ptr<TScriptedServer> Service;
+    std::unique_ptr<TMainForm> Form;
+
+    const TFault &Fault() const { return std::get<0>(GetParam()); }
+    TStage Stage() const { return std::get<1>(GetParam()); }
+
+    QLabel *Info() const { return Form->findChild<QLabel *>("InterLabelInfo"); }
+    void Click(const char *Name)
+    {
+        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
+    }
+
+    // A well-behaved service, and the fault where the stage puts it.
+    void Open()
+    {
+        const std::string StageBody = Stage() == TStage::Page       ? PageBody()
+                                      : Stage() == TStage::Playlist ? PlaylistBody("/1.mp3")
+                                                                    : TrackBody();
+        Endpoint = std::make_unique<TFaultEndpoint>(Fault(), StageBody);
+        ASSERT_TRUE(Endpoint->Ready()) << "the openssl command could not serve TLS";
+        const std::string File = Endpoint->BaseURL() + "/track.mp3";
+        Service = std::make_unique<TScriptedServer>(
+            RouteTable({{"/diary", HTTPReply(200, PageBody())},
+                        {"/playlist.php?journalid=77", HTTPReply(200, PlaylistBody(File))}}));
+        const std::string Base =
+            Stage() == TStage::Playlist ? Endpoint->BaseURL() : Service->BaseURL();
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base);
+        Form->SetTimeouts(Wait, Wait);
+        Form->show();
+    }
+
+    void Search()
+    {
+        const std::string Diary =
+            (Stage() == TStage::Page ? Endpoint->BaseURL() : Service->BaseURL()) + "/diary";
+        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Diary));
+        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+        Click("ButtonSearch");
+        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(30000));
+        // A report is queued behind the outcome.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    fs::path Target() const { return fs::path(Folder.path().toStdString()) / "track.mp3"; }
+};
+
+TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
+{
+    ASSERT_NO_FATAL_FAILURE(Open());
+    ASSERT_NO_FATAL_FAILURE(Search());
+
+    if (Stage() != TStage::Download)
+    {
+        const TSearchResult Expected = Stage() == TStage::Page ? Fault().Page : Fault().Playlist;
+        const bool Report = Stage() == TStage::Playlist && Fault().PlaylistReport;
+        if (Expected == TSearchResult::Found)
+        {
+            EXPECT_FALSE(Info()->isVisible());
+            EXPECT_EQ(Form->TrackIndex(), 1);
+            EXPECT_EQ(Form->TrackCount(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE(Info()->isVisible());
+            EXPECT_EQ(Info()->text().toStdString(), SearchResultText(Expected));
+        }
+        if (Report)
+        {
+            ASSERT_EQ(Dialogs.Errors.size(), 1);
+            EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|"))
+                << Dialogs.Errors[0].toStdString();
+        }
+        else
+        {
+            EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+        }
+        EXPECT_EQ(Form->DownloadCount(), 0);
+        return;
+    }
+
+    ASSERT_EQ(Form->TrackCount(), 1) << Info()->text().toStdString();
+    WriteFile(Target(), OldBytes);
+    Dialogs.SavePath = QString::fromStdString(Target().string());
+    Click("ButtonSave");
+    EXPECT_EQ(Form->DownloadCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 30000));
+    QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(FilesIn(Target().parent_path()), std::vector<std::string>{"track.mp3"});
+    if (Fault().DownloadReason != nullptr)
+    {
+        ASSERT_EQ(Dialogs.Errors.size(), 1);
+        const std::string Told = Dialogs.Errors[0].toStdString();
+        EXPECT_NE(Told.find(Fault().DownloadReason), std::string::npos) << Told;
+        EXPECT_NE(Told.find(Target().string()), std::string::npos) << Told;
+        EXPECT_EQ(ReadFile(Target()), OldBytes);
+    }
+    else
+    {
+        EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+        EXPECT_TRUE(ReadFile(Target()) == Fault().Mangle(TrackBody())) << "the file differs";
+    }
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+}
+
+std::string ParamName(const testing::TestParamInfo<TParam> &Info)
+{
+    static const char *const Stages[] = {"Page", "Playlist", "Download"};
+    return std::string(std::get<0>(Info.param).Name) + "_" +
+           Stages[static_cast<int>(std::get<1>(Info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowFaultTest,
+                         testing::Combine(testing::ValuesIn(Faults),
+                                          testing::Values(TStage::Page, TStage::Playlist,
+                                                          TStage::Download)),
+                         ParamName);
+} // namespace
