@@ -11,22 +11,7 @@ jobs=${JOBS:-$(nproc)}
 targets=(header_result_code header_value attribute_value replace_every playlist_store address
          proposed_file_name)
 
-need=()
-for p in clang-14 libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing: ${need[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-  else
-    echo "Missing Debian packages. Run:"
-    echo "  sudo apt-get install -y ${need[*]}"
-    exit 1
-  fi
-fi
+tools/deps.sh --only clang-14 libclang-rt-14-dev
 
 # The libraries get coverage and AddressSanitizer too; the fuzzers add libFuzzer.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need.
 # As root it runs apt-get; otherwise it prints the one line to run.
+#   tools/deps.sh [PACKAGE...]         those and the build's own
+#   tools/deps.sh --only PACKAGE...    just those (bench, fuzz, package)
 set -euo pipefail
 
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
@@ -20,6 +26,7 @@ for list in "$(dirname "$0")"/deps.d/*.txt; do
     case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
   done < "$list"
 done
+fi
 
 missing=()
 for p in "${packages[@]}"; do

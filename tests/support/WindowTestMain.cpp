@@ -1,3 +1,5 @@
+// The main of the test programs that open windows: an offscreen QApplication
+// that stays up while windows come and go, and libcurl set up once.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
