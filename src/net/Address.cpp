@@ -243,9 +243,10 @@ std::optional<TAddress> ParseAddress(const std::string &Text)
         Address.Port = *Port;
     }
 
-    std::string Path(Target);
-    if (Path.empty() || Path.front() != '/')
-        Path.insert(0, "/");
+    std::string Path;
+    if (Target.empty() || Target.front() != '/')
+        Path += '/';
+    Path.append(Target);
     Address.Target = EncodeTarget(Path);
     return Address;
 }
