@@ -75,7 +75,8 @@ bool Search(TMainForm &Form, const QString &Diary, double *Ms)
                                        });
     const TClock::time_point Start = TClock::now();
     Button(Form, "ButtonSearch")->click();
-    WaitFor(Form, &TMainForm::SearchFinished, [&] { return Finished; }, 120000);
+    WaitFor(
+        Form, &TMainForm::SearchFinished, [&] { return Finished; }, 120000);
     QObject::disconnect(Connection);
     if (Ms != nullptr)
         *Ms = MsBetween(Start, End);
@@ -160,14 +161,13 @@ int RunDownloads(TMainForm &Form, TFakeDialogs &Dialogs, const QString &Diary,
         Save->click();
         Next->click();
     }
-    const bool AllDone =
-        WaitFor(Form, &TMainForm::DownloadFinished, [&] { return Finished == Count; }, 600000);
+    const bool AllDone = WaitFor(
+        Form, &TMainForm::DownloadFinished, [&] { return Finished == Count; }, 600000);
     const TClock::time_point End = TClock::now();
     Ticker.stop();
 
-    std::printf("downloads %d\nwall_ms %.3f\nworst_timer_lateness_ms %.3f\nerrors %lld\n",
-                Finished, MsBetween(Start, End), WorstLateMs,
-                static_cast<long long>(Dialogs.Errors.size()));
+    std::printf("downloads %d\nwall_ms %.3f\nworst_timer_lateness_ms %.3f\nerrors %lld\n", Finished,
+                MsBetween(Start, End), WorstLateMs, static_cast<long long>(Dialogs.Errors.size()));
     for (const QString &Error : Dialogs.Errors)
         std::fprintf(stderr, "%s\n", Error.toLocal8Bit().constData());
     return AllDone && Dialogs.Errors.isEmpty() ? 0 : 1;

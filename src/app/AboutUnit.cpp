@@ -40,11 +40,20 @@ void TAboutForm::FormCreate()
     FUi->Label6->setCursor(Qt::PointingHandCursor);
 }
 
-void TAboutForm::Label1Click() { FOpen(QByteArray(Orvella::ContactPage)); }
+void TAboutForm::Label1Click()
+{
+    FOpen(QByteArray(Orvella::ContactPage));
+}
 
-void TAboutForm::Label6Click() { FOpen(QByteArray("mailto:") + Orvella::ContactEmail); }
+void TAboutForm::Label6Click()
+{
+    FOpen(QByteArray("mailto:") + Orvella::ContactEmail);
+}
 
-void TAboutForm::BCloseClick() { done(0); }
+void TAboutForm::BCloseClick()
+{
+    done(0);
+}
 
 bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
 {

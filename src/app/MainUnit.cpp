@@ -14,8 +14,8 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,7 +24,10 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
-static void InitResources() { Q_INIT_RESOURCE(orvella); }
+static void InitResources()
+{
+    Q_INIT_RESOURCE(orvella);
+}
 
 namespace
 {
@@ -72,8 +75,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
                           Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
       FServiceBase(std::move(ServiceBase)), ImageListMain(QStringLiteral("glyphs"), 8),
-      ImageListTray(QStringLiteral("tray"), 8),
-      FCancel(std::make_shared<std::atomic<bool>>(false))
+      ImageListTray(QStringLiteral("tray"), 8), FCancel(std::make_shared<std::atomic<bool>>(false))
 {
     InitResources();
     static const bool AccessibleInstalled = []
@@ -141,9 +143,15 @@ void TMainForm::FormCreate()
     connect(FTrayTimer, &QTimer::timeout, this, &TMainForm::TrayTick);
 }
 
-void TMainForm::FormShow() { SetInfoMode(true); }
+void TMainForm::FormShow()
+{
+    SetInfoMode(true);
+}
 
-void TMainForm::FormDestroy() { FBackground = QPixmap(); }
+void TMainForm::FormDestroy()
+{
+    FBackground = QPixmap();
+}
 
 void TMainForm::showEvent(QShowEvent *Event)
 {
@@ -155,12 +163,12 @@ void TMainForm::showEvent(QShowEvent *Event)
 void TMainForm::SetInfoMode(bool Info)
 {
     FUi->InterLabelInfo->setVisible(Info);
-    for (QWidget *Control : {static_cast<QWidget *>(FUi->ButtonPre), static_cast<QWidget *>(FUi->ButtonSave),
-                             static_cast<QWidget *>(FUi->ButtonOpen), static_cast<QWidget *>(FUi->ButtonNext),
-                             static_cast<QWidget *>(FUi->ButtonCopy), static_cast<QWidget *>(FUi->IUser),
-                             static_cast<QWidget *>(FUi->LUserName), static_cast<QWidget *>(FUi->LFileName),
-                             static_cast<QWidget *>(FUi->LTrack),
-                             static_cast<QWidget *>(FUi->InterLabelSoundTrack)})
+    for (QWidget *Control :
+         {static_cast<QWidget *>(FUi->ButtonPre), static_cast<QWidget *>(FUi->ButtonSave),
+          static_cast<QWidget *>(FUi->ButtonOpen), static_cast<QWidget *>(FUi->ButtonNext),
+          static_cast<QWidget *>(FUi->ButtonCopy), static_cast<QWidget *>(FUi->IUser),
+          static_cast<QWidget *>(FUi->LUserName), static_cast<QWidget *>(FUi->LFileName),
+          static_cast<QWidget *>(FUi->LTrack), static_cast<QWidget *>(FUi->InterLabelSoundTrack)})
         Control->setVisible(!Info);
 }
 
@@ -212,20 +220,21 @@ void TMainForm::ButtonSearchClick()
     // The requests run on a worker, so the window keeps painting meanwhile;
     // the cancel flag is shared so that a closed window never waits long.
     FSearch = new QFutureWatcher<TSearchOutcome>(this);
-    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this, [this] {
-        // Taken, not copied: the outcome holds the whole playlist.
-        TSearchOutcome Outcome = FSearch->future().takeResult();
-        FSearch->deleteLater();
-        FSearch = nullptr;
-        FUi->ButtonSearch->setEnabled(true);
-        if (!FClosing)
-            ApplySearchOutcome(std::move(Outcome));
-        emit SearchFinished();
-    });
+    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this,
+            [this]
+            {
+                // Taken, not copied: the outcome holds the whole playlist.
+                TSearchOutcome Outcome = FSearch->future().takeResult();
+                FSearch->deleteLater();
+                FSearch = nullptr;
+                FUi->ButtonSearch->setEnabled(true);
+                if (!FClosing)
+                    ApplySearchOutcome(std::move(Outcome));
+                emit SearchFinished();
+            });
     auto Cancel = FCancel;
-    FSearch->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel] {
-        return RunJournalSearch(Address, Base, Options);
-    }));
+    FSearch->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel]
+                                         { return RunJournalSearch(Address, Base, Options); }));
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
@@ -263,8 +272,7 @@ void TMainForm::ShowTrack(int N)
     QString Title = FromWin1251(Entry.Title);
     FUi->LFileName->setProperty("FullText", Title);
     const int Room = width() - FUi->LFileName->x() - 8;
-    FUi->LFileName->setText(
-        FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
+    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
     FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
@@ -422,15 +430,21 @@ void TMainForm::ButtonCopyClick()
         CopyTextToClipboard(this, FromWin1251(Address.toStdString()));
 }
 
-void TMainForm::LUserNameClick() { OpenAddress(Hint(FUi->LUserName), false); }
+void TMainForm::LUserNameClick()
+{
+    OpenAddress(Hint(FUi->LUserName), false);
+}
 
-void TMainForm::ButtonAboutClick() { About()->exec(); }
+void TMainForm::ButtonAboutClick()
+{
+    About()->exec();
+}
 
 TAboutForm *TMainForm::About()
 {
     if (!AboutForm)
-        AboutForm = new TAboutForm(
-            [this](const QByteArray &Address) { OpenAddress(Address, true); }, this);
+        AboutForm =
+            new TAboutForm([this](const QByteArray &Address) { OpenAddress(Address, true); }, this);
     return AboutForm;
 }
 

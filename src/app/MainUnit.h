@@ -32,8 +32,7 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
-              QWidget *Parent = nullptr);
+    TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, QWidget *Parent = nullptr);
     ~TMainForm() override;
 
     void SetInfoMode(bool Info);

@@ -16,8 +16,8 @@ QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
     // Filters are written "description | pattern"; Qt wants "description (pattern)".
     QString QtFilter = Filter;
     if (int Bar = Filter.indexOf(QLatin1Char('|')); Bar >= 0)
-        QtFilter = Filter.left(Bar).trimmed() + QStringLiteral(" (") + Filter.mid(Bar + 1).trimmed() +
-                   QLatin1Char(')');
+        QtFilter = Filter.left(Bar).trimmed() + QStringLiteral(" (") +
+                   Filter.mid(Bar + 1).trimmed() + QLatin1Char(')');
     return QFileDialog::getSaveFileName(Owner, QString(), ProposedName, QtFilter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }

@@ -293,9 +293,8 @@ void THTTPSend::StoreCookie(const std::string &HeaderLine)
     Pair = Pair.substr(0, Pair.find(';'));
     auto Equals = Pair.find('=');
     std::string_view Name = Trimmed(Pair.substr(0, Equals));
-    std::string_view Value = Equals == std::string_view::npos
-                                 ? std::string_view()
-                                 : Trimmed(Pair.substr(Equals + 1));
+    std::string_view Value =
+        Equals == std::string_view::npos ? std::string_view() : Trimmed(Pair.substr(Equals + 1));
     // It goes out again in a Cookie line, which a line break would split.
     if (HoldsLineBreak(Name) || HoldsLineBreak(Value))
         return;

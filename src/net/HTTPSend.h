@@ -86,8 +86,7 @@ private:
     struct TTransfer;
 
     void StoreCookie(const std::string &HeaderLine);
-    std::vector<std::string> RequestLines(const std::string &Method,
-                                          const std::string &Target,
+    std::vector<std::string> RequestLines(const std::string &Method, const std::string &Target,
                                           const std::string &HostLine) const;
 
     void *FCurl = nullptr;

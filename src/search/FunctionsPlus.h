@@ -9,4 +9,5 @@
 // "a"). An empty Pattern changes nothing. A Replacement that holds Pattern is
 // put in once per occurrence, in one pass. Raises std::length_error when the
 // replacements would go on growing the text without end.
-std::string ReplaceEvery(std::string Source, std::string_view Pattern, std::string_view Replacement);
+std::string ReplaceEvery(std::string Source, std::string_view Pattern,
+                         std::string_view Replacement);

@@ -34,7 +34,8 @@ std::optional<std::string_view> TPlaylistStore::LineContaining(std::string_view 
     const auto Before = Content.find_last_of("\r\n", Found);
     const auto Start = Before == std::string_view::npos ? 0 : Before + 1;
     const auto After = Content.find_first_of("\r\n", Found);
-    return Content.substr(Start, (After == std::string_view::npos ? Content.size() : After) - Start);
+    return Content.substr(Start,
+                          (After == std::string_view::npos ? Content.size() : After) - Start);
 }
 
 void TPlaylistStore::IndexLines() const

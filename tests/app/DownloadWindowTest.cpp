@@ -33,29 +33,32 @@ protected:
     // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
     void SetUp() override
     {
-        Server = std::make_unique<TScriptedServer>([this](TConnection &Connection) {
-            Connection.ReadRequest();
-            const std::string Target = Connection.Target();
-            if (Target == "/d")
-                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
-            else if (Target == "/playlist.php?journalid=9")
-                Connection.Send(HTTPReply(200, Playlist()));
-            else if (Target.rfind("/slow/", 0) == 0)
+        Server = std::make_unique<TScriptedServer>(
+            [this](TConnection &Connection)
             {
-                while (!Release)
-                    QThread::msleep(10);
-                Connection.Send(HTTPReply(200, Body));
-            }
-            else if (Target == "/ok.mp3")
-                Connection.Send(HTTPReply(200, Body));
-            else
-                Connection.Send(HTTPReply(404, "<html>gone</html>"));
-            Connection.Close();
-        });
+                Connection.ReadRequest();
+                const std::string Target = Connection.Target();
+                if (Target == "/d")
+                    Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+                else if (Target == "/playlist.php?journalid=9")
+                    Connection.Send(HTTPReply(200, Playlist()));
+                else if (Target.rfind("/slow/", 0) == 0)
+                {
+                    while (!Release)
+                        QThread::msleep(10);
+                    Connection.Send(HTTPReply(200, Body));
+                }
+                else if (Target == "/ok.mp3")
+                    Connection.Send(HTTPReply(200, Body));
+                else
+                    Connection.Send(HTTPReply(404, "<html>gone</html>"));
+                Connection.Close();
+            });
         Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
         Form->SetTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
         Form->show();
-        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/d"));
+        Form->findChild<QLineEdit *>("EditLink")
+            ->setText(QString::fromStdString(Server->BaseURL() + "/d"));
         QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
         Click("ButtonSearch");
         ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
@@ -70,10 +73,10 @@ protected:
     std::string Playlist() const
     {
         const std::string Base = Server->BaseURL();
-        return "<t artist=\"[a]\" title=\"Slow: &quot;one&quot;\" file=\"" + Base + "/slow/1.mp3\"/>\r\n" +
-               "<t artist=\"[b]\" title=\"" + ToWin1251(QString::fromUtf8("Быстрая")) + "\" file=\"" +
-               Base + "/ok.mp3\"/>\r\n" + "<t artist=\"[c]\" title=\"Gone\" file=\"" + Base +
-               "/gone.mp3\"/>\r\n";
+        return "<t artist=\"[a]\" title=\"Slow: &quot;one&quot;\" file=\"" + Base +
+               "/slow/1.mp3\"/>\r\n" + "<t artist=\"[b]\" title=\"" +
+               ToWin1251(QString::fromUtf8("Быстрая")) + "\" file=\"" + Base + "/ok.mp3\"/>\r\n" +
+               "<t artist=\"[c]\" title=\"Gone\" file=\"" + Base + "/gone.mp3\"/>\r\n";
     }
 
     void Click(const char *Name)
@@ -172,7 +175,8 @@ TEST_F(DownloadWindowTest, SeveralFailuresAreToldOneAfterAnother)
     Click("ButtonNext");
     Click("ButtonNext");
     int Depth = 0, Deepest = 0;
-    Dialogs.DuringError = [&] {
+    Dialogs.DuringError = [&]
+    {
         Deepest = std::max(Deepest, ++Depth);
         QTest::qWait(100); // a box's own loop runs meanwhile
         --Depth;

@@ -11,12 +11,12 @@
 class TFakeDialogs : public TDialogs
 {
 public:
-    QString SavePath;           // what the save box answers ("" = cancel)
-    bool CloseAnswer = true;    // what the close question answers
-    QStringList SaveProposals;  // the names the save box proposed
+    QString SavePath;          // what the save box answers ("" = cancel)
+    bool CloseAnswer = true;   // what the close question answers
+    QStringList SaveProposals; // the names the save box proposed
     QStringList SaveFilters;
     QStringList Questions;
-    QStringList Errors;         // "title|text"
+    QStringList Errors; // "title|text"
     QStringList Infos;
     std::function<void()> DuringError; // runs while an error box is "open"
 

@@ -19,7 +19,10 @@
 
 namespace
 {
-std::string Cp(const char *Utf8) { return ToWin1251(QString::fromUtf8(Utf8)); }
+std::string Cp(const char *Utf8)
+{
+    return ToWin1251(QString::fromUtf8(Utf8));
+}
 
 struct TShellCase
 {
@@ -74,13 +77,14 @@ protected:
 
     void OpenWithPlaylist(const std::string &Playlist)
     {
-        Server = std::make_unique<TScriptedServer>(RouteTable(
-            {{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
-             {"/playlist.php?journalid=5", HTTPReply(200, Playlist)}}));
+        Server = std::make_unique<TScriptedServer>(
+            RouteTable({{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
+                        {"/playlist.php?journalid=5", HTTPReply(200, Playlist)}}));
         Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/d"));
+        Form->findChild<QLineEdit *>("EditLink")
+            ->setText(QString::fromStdString(Server->BaseURL() + "/d"));
         QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
         Click("ButtonSearch");
         ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
@@ -157,16 +161,19 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(About->pos(), QPoint(432, 365));
 
     bool WasModal = false;
-    QTimer::singleShot(100, [&] {
-        WasModal = About->isVisible() && QApplication::activeModalWidget() == About;
-        // Clicks on the links open them and leave the window open.
-        QTest::mouseClick(About->findChild<QLabel *>("Label1"), Qt::LeftButton);
-        QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
-        QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
-        EXPECT_TRUE(About->isVisible());
-        About->move(500, 420);
-        QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
-    });
+    QTimer::singleShot(
+        100,
+        [&]
+        {
+            WasModal = About->isVisible() && QApplication::activeModalWidget() == About;
+            // Clicks on the links open them and leave the window open.
+            QTest::mouseClick(About->findChild<QLabel *>("Label1"), Qt::LeftButton);
+            QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+            QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+            EXPECT_TRUE(About->isVisible());
+            About->move(500, 420);
+            QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+        });
     Click("ButtonAbout");
     EXPECT_TRUE(WasModal);
     EXPECT_FALSE(About->isVisible());
@@ -176,12 +183,14 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(Shell.Opened[2], Shell.Opened[1]);
 
     QPoint Again;
-    QTimer::singleShot(100, [&] {
-        Again = About->pos();
-        QTest::keyClick(About, Qt::Key_Escape); // does nothing
-        EXPECT_TRUE(About->isVisible());
-        About->close();
-    });
+    QTimer::singleShot(100,
+                       [&]
+                       {
+                           Again = About->pos();
+                           QTest::keyClick(About, Qt::Key_Escape); // does nothing
+                           EXPECT_TRUE(About->isVisible());
+                           About->close();
+                       });
     Click("ButtonAbout");
     EXPECT_EQ(Again, QPoint(500, 420));
     EXPECT_EQ(Form->About(), About);

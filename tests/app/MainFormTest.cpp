@@ -17,7 +17,10 @@
 
 namespace
 {
-std::string Cp(const char *Utf8) { return ToWin1251(QString::fromUtf8(Utf8)); }
+std::string Cp(const char *Utf8)
+{
+    return ToWin1251(QString::fromUtf8(Utf8));
+}
 
 std::string DiaryPage(const std::string &Number)
 {
@@ -30,9 +33,10 @@ std::string TrackLine(const std::string &Artist, const std::string &Title, const
     return "<track artist=\"" + Artist + "\" title=\"" + Title + "\" file=\"" + File + "\"/>\r\n";
 }
 
-const std::string ThreeTracks = TrackLine(Cp("[Лена]"), Cp("Первая"), "http://h/1.mp3") +
-                                TrackLine("[bob]", "Rock &amp; Roll & &quot;Live&quot;", "http://h/2.mp3") +
-                                TrackLine("[eve]", "Third", "http://h/3.mp3");
+const std::string ThreeTracks =
+    TrackLine(Cp("[Лена]"), Cp("Первая"), "http://h/1.mp3") +
+    TrackLine("[bob]", "Rock &amp; Roll & &quot;Live&quot;", "http://h/2.mp3") +
+    TrackLine("[eve]", "Third", "http://h/3.mp3");
 
 class MainFormTest : public testing::Test
 {
@@ -53,9 +57,10 @@ protected:
 
     void OpenService(const std::string &Page, const std::string &Playlist)
     {
-        Open(RouteTable({{"/diary", HTTPReply(200, Page)},
-                         {"/playlist.php?journalid=77", HTTPReply(302, "", {"Location: /list.txt"})},
-                         {"/list.txt", HTTPReply(200, Playlist)}}));
+        Open(
+            RouteTable({{"/diary", HTTPReply(200, Page)},
+                        {"/playlist.php?journalid=77", HTTPReply(302, "", {"Location: /list.txt"})},
+                        {"/list.txt", HTTPReply(200, Playlist)}}));
     }
 
     template <class T> T *Get(const char *Name) const
@@ -79,7 +84,7 @@ protected:
 
     static constexpr const char *TrackControls[] = {
         "ButtonPre", "ButtonSave", "ButtonOpen", "ButtonNext", "ButtonCopy",
-        "IUser", "LUserName", "LFileName", "LTrack", "InterLabelSoundTrack"};
+        "IUser",     "LUserName",  "LFileName",  "LTrack",     "InterLabelSoundTrack"};
 
     void ExpectInfoView(bool Info)
     {
@@ -134,7 +139,8 @@ TEST_F(MainFormTest, BackgroundIsTiledFromTheTile)
     ASSERT_EQ(Tile.size(), QSize(9, 330));
     const qreal Ratio = Window.devicePixelRatio();
     for (int Y : {0, 20, 150, 279})
-        EXPECT_EQ(Window.pixelColor(int(460 * Ratio), int(Y * Ratio)).rgb(), Tile.pixelColor(1, Y).rgb())
+        EXPECT_EQ(Window.pixelColor(int(460 * Ratio), int(Y * Ratio)).rgb(),
+                  Tile.pixelColor(1, Y).rgb())
             << "row " << Y;
 }
 
@@ -196,7 +202,8 @@ struct TFailureCase
 
 TEST_F(MainFormTest, EachFailureShowsItsText)
 {
-    const char *Generic = "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.";
+    const char *Generic =
+        "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.";
     const TFailureCase Cases[] = {
         {"no marker", "<html>nothing here</html>\r\n", ThreeTracks, Generic},
         {"empty page", "", ThreeTracks, Generic},
@@ -236,12 +243,14 @@ TEST_F(MainFormTest, AnUnreachableOrEmptyAddressShowsTheGenericText)
 TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
 {
     // The playlist request gets no status line back.
-    Open([](TConnection &Connection) {
-        Connection.ReadRequest();
-        if (Connection.Target() == "/diary")
-            Connection.Send(HTTPReply(200, DiaryPage("77")));
-        Connection.Close();
-    });
+    Open(
+        [](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            if (Connection.Target() == "/diary")
+                Connection.Send(HTTPReply(200, DiaryPage("77")));
+            Connection.Close();
+        });
     Search(Server->BaseURL() + "/diary");
     EXPECT_EQ(Text("InterLabelInfo"),
               QString::fromUtf8("Ошибка: неудалось установить соединение с интернетом или "
@@ -255,13 +264,15 @@ TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
 TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
 {
     std::atomic<bool> Release{false};
-    Open([&](TConnection &Connection) {
-        Connection.ReadRequest();
-        while (!Release)
-            QThread::msleep(10);
-        Connection.Send(HTTPReply(200, "<html/>"));
-        Connection.Close();
-    });
+    Open(
+        [&](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            while (!Release)
+                QThread::msleep(10);
+            Connection.Send(HTTPReply(200, "<html/>"));
+            Connection.Close();
+        });
     Form->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
@@ -280,10 +291,12 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
 
 TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
 {
-    Open([](TConnection &Connection) {
-        Connection.ReadRequest();
-        Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
-    });
+    Open(
+        [](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
+        });
     Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     Click("ButtonSearch");

@@ -55,7 +55,7 @@ TEST(NoConnectionTest, AnAddressThatMustNotBeSentFailsTheSameWay)
 // A listener whose queue is full, so that a further connection attempt hangs.
 class TFullBacklog
 {
-  public:
+public:
     TFullBacklog()
     {
         FListener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -90,7 +90,7 @@ class TFullBacklog
     int Port = 0;
     bool Full = false;
 
-  private:
+private:
     int FListener = -1;
     std::vector<int> FFillers;
 };

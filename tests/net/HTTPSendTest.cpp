@@ -264,7 +264,7 @@ TEST(BodyTest, NoBodyIsReadFor204And304)
 
 class TCollectingSink : public THTTPSink
 {
-  public:
+public:
     explicit TCollectingSink(bool Accept = true) : FAccept(Accept) {}
     bool Write(const char *Data, std::size_t Size) override
     {
@@ -276,7 +276,7 @@ class TCollectingSink : public THTTPSink
     std::string Bytes;
     int Calls = 0;
 
-  private:
+private:
     bool FAccept;
 };
 

@@ -6,7 +6,7 @@ namespace
 // The program does this once in main(); the tests stand in for it.
 class TCurlEnvironment : public ::testing::Environment
 {
-  public:
+public:
     void SetUp() override { ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK); }
     void TearDown() override { curl_global_cleanup(); }
 };

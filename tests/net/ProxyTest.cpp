@@ -9,7 +9,7 @@ namespace
 // Points every proxy variable libcurl reads at Proxy for the test's lifetime.
 class TProxyEnvironment
 {
-  public:
+public:
     explicit TProxyEnvironment(const std::string &Proxy)
     {
         for (const char *Name : Names)
@@ -23,7 +23,7 @@ class TProxyEnvironment
             ::unsetenv(Name);
     }
 
-  private:
+private:
     static constexpr const char *Names[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
                                             "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
 };

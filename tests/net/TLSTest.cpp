@@ -24,7 +24,7 @@ bool Run(const std::string &Command)
 // Certificates made for this run: one for 127.0.0.1, one for another name.
 class TCertificates
 {
-  public:
+public:
     TCertificates()
     {
         char Template[] = "/tmp/orvella-net-tls-XXXXXX";
@@ -46,7 +46,7 @@ class TCertificates
     fs::path Dir;
     bool Ready = false;
 
-  private:
+private:
     bool Make(const std::string &Name, const std::string &Subject, const std::string &AltNames)
     {
         return Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2"
@@ -60,7 +60,7 @@ class TCertificates
 // as it stands.
 class TTLSServer
 {
-  public:
+public:
     TTLSServer(const TCertificates &Certificates, const std::string &Name)
     {
         for (int Attempt = 0; Attempt < 3 && Pid < 0; ++Attempt)
@@ -70,7 +70,7 @@ class TTLSServer
     int Port = 0;
     pid_t Pid = -1;
 
-  private:
+private:
     void Start(const TCertificates &Certificates, const std::string &Name)
     {
         Port = RefusedPort();
@@ -120,7 +120,7 @@ class TTLSServer
 
 class TLSTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         if (!Certificates.Ready)

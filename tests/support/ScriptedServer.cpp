@@ -48,7 +48,10 @@ TConnection::TConnection(int Socket, const std::atomic<bool> &Stopping)
 {
 }
 
-TConnection::~TConnection() { Close(); }
+TConnection::~TConnection()
+{
+    Close();
+}
 
 std::string TConnection::ReadRequest()
 {
@@ -196,16 +199,18 @@ void TScriptedServer::AcceptLoop()
             continue;
         ++FConnections;
         std::lock_guard Guard(FLock);
-        FWorkers.emplace_back([this, Socket] {
-            CurrentServer(this, true);
-            TConnection Connection(Socket, FStopping);
-            FScript(Connection);
-        });
+        FWorkers.emplace_back(
+            [this, Socket]
+            {
+                CurrentServer(this, true);
+                TConnection Connection(Socket, FStopping);
+                FScript(Connection);
+            });
     }
 }
 
-std::string HTTPReply(int Status, std::string_view Body, const std::vector<std::string> &ExtraHeaders,
-                      std::string_view Reason)
+std::string HTTPReply(int Status, std::string_view Body,
+                      const std::vector<std::string> &ExtraHeaders, std::string_view Reason)
 {
     std::string Reply = "HTTP/1.1 " + std::to_string(Status) + " " +
                         std::string(Reason.empty() ? "Status" : Reason) + "\r\n";
@@ -219,7 +224,8 @@ std::string HTTPReply(int Status, std::string_view Body, const std::vector<std::
 
 TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes)
 {
-    return [Routes = std::move(Routes)](TConnection &Connection) {
+    return [Routes = std::move(Routes)](TConnection &Connection)
+    {
         Connection.ReadRequest();
         auto Found = Routes.find(Connection.Target());
         Connection.Send(Found != Routes.end() ? Found->second : HTTPReply(404, "not here"));
