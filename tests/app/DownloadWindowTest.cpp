@@ -122,6 +122,8 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
     Save("a.mp3");
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
     EXPECT_TRUE(Form->Tray()->isVisible());
+    // Until its first tick the tray shows the window's own icon.
+    EXPECT_EQ(Form->Tray()->icon().pixmap(16).toImage(), Form->windowIcon().pixmap(16).toImage());
     Save("b.mp3"); // the same track twice: two tasks
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
     Click("ButtonNext"); // a running task keeps its address and path
@@ -155,6 +157,25 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
     const int Stopped = Form->TrayFrame();
     QTest::qWait(300);
     EXPECT_EQ(Form->TrayFrame(), Stopped);
+}
+
+TEST(TrayFrames, EightDistinctFramesWithOneBitTransparency)
+{
+    QList<QImage> Frames;
+    for (int Index = 0; Index < 8; ++Index)
+    {
+        QImage Frame = QImage(QStringLiteral(":/tray/%1.png").arg(Index))
+                           .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(Frame.size(), QSize(16, 16)) << Index;
+        for (int Y = 0; Y < 16; ++Y)
+            for (int X = 0; X < 16; ++X)
+            {
+                const int Alpha = qAlpha(Frame.pixel(X, Y));
+                ASSERT_TRUE(Alpha == 0 || Alpha == 255) << Index << " at " << X << "," << Y;
+            }
+        EXPECT_FALSE(Frames.contains(Frame)) << Index;
+        Frames << Frame;
+    }
 }
 
 TEST_F(DownloadWindowTest, AFailedDownloadIsToldAndLeavesNoFile)
