@@ -14,16 +14,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 
-echo "Paste one of these into the window and press \"Поиск\":"
-echo "  http://127.0.0.1:$port/diary/melody    (a dozen tracks)"
-echo "  http://127.0.0.1:$port/diary/solo      (one track)"
-echo "  http://127.0.0.1:$port/diary/silence   (a diary without music)"
-echo "  http://127.0.0.1:$port/diary/nomarker  (a page that is no diary)"
+# The stand-in has printed the demo diaries' addresses to paste.
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+chmod 700 "$XDG_RUNTIME_DIR"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here: the window runs under Xvfb, unseen."
-  export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-  chmod 700 "$XDG_RUNTIME_DIR"
   xvfb-run -a -s "-screen 0 1024x768x24" "$here/$build/src/app/orvella"
 else
   "$here/$build/src/app/orvella"
