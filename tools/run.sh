@@ -15,8 +15,10 @@ for _ in $(seq 50); do
 done
 
 # The stand-in has printed the demo diaries' addresses to paste.
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d) # mode 700, as Qt wants it
+  export XDG_RUNTIME_DIR
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display here: the window runs under Xvfb, unseen."
