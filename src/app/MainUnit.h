@@ -47,7 +47,6 @@ public:
     std::int32_t TrackCount() const { return FTrackCount; }
     std::int32_t DownloadCount() const { return FDownloadCount; }
     bool Searching() const { return FSearch != nullptr; }
-    const TPlaylistStore &Store() const { return MBuffer; }
     QSystemTrayIcon *Tray() const { return TrayIcon; }
     int TrayFrame() const { return FTrayFrame; }
     // The one About window, hidden between showings.

@@ -41,12 +41,6 @@ void TQtDialogs::ShowError(QWidget *Owner, const QString &Title, const QString &
     Box.exec();
 }
 
-void TQtDialogs::ShowInfo(QWidget *Owner, const QString &Title, const QString &Text)
-{
-    QMessageBox Box(QMessageBox::Information, Title, Text, QMessageBox::Ok, Owner);
-    Box.exec();
-}
-
 bool TQtShell::Open(QWidget *, const QByteArray &Address)
 {
     bool Opened = QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode));

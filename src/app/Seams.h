@@ -17,7 +17,6 @@ public:
     // True unless the user answers No (the box's own close counts as Yes).
     virtual bool ConfirmClose(QWidget *Owner, const QString &Question) = 0;
     virtual void ShowError(QWidget *Owner, const QString &Title, const QString &Text) = 0;
-    virtual void ShowInfo(QWidget *Owner, const QString &Title, const QString &Text) = 0;
 };
 
 // Hands an address to the system's default program.
@@ -36,7 +35,6 @@ public:
                             const QString &Filter) override;
     bool ConfirmClose(QWidget *Owner, const QString &Question) override;
     void ShowError(QWidget *Owner, const QString &Title, const QString &Text) override;
-    void ShowInfo(QWidget *Owner, const QString &Title, const QString &Text) override;
 };
 
 class TQtShell : public TShell

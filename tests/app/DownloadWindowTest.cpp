@@ -1,4 +1,4 @@
-#include "FakeSeams.h"
+#include "WindowDriver.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -20,20 +20,16 @@ namespace
 {
 const std::string Body(5000, 'm');
 
-class DownloadWindowTest : public testing::Test
+class DownloadWindowTest : public TWindowTest
 {
 protected:
-    TFakeDialogs Dialogs;
-    TFakeShell Shell;
     QTemporaryDir Folder;
     std::atomic<bool> Release{false};
-    std::unique_ptr<TScriptedServer> Server;
-    std::unique_ptr<TMainForm> Form;
 
     // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
     void SetUp() override
     {
-        Server = std::make_unique<TScriptedServer>(
+        ASSERT_NO_FATAL_FAILURE(Open(
             [this](TConnection &Connection)
             {
                 Connection.ReadRequest();
@@ -53,15 +49,9 @@ protected:
                 else
                     Connection.Send(HTTPReply(404, "<html>gone</html>"));
                 Connection.Close();
-            });
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
-        Form->SetTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(2000));
-        Form->show();
-        Form->findChild<QLineEdit *>("EditLink")
-            ->setText(QString::fromStdString(Server->BaseURL() + "/d"));
-        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
-        Click("ButtonSearch");
-        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
+            },
+            std::chrono::milliseconds(2000)));
+        ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
         ASSERT_EQ(Form->TrackCount(), 3);
     }
     void TearDown() override
@@ -79,10 +69,6 @@ protected:
                "<t artist=\"[c]\" title=\"Gone\" file=\"" + Base + "/gone.mp3\"/>\r\n";
     }
 
-    void Click(const char *Name)
-    {
-        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
-    }
     QString Path(const char *Name) const { return Folder.filePath(QString::fromUtf8(Name)); }
     void Save(const char *Name)
     {

@@ -16,8 +16,7 @@ public:
     QStringList SaveProposals; // the names the save box proposed
     QStringList SaveFilters;
     QStringList Questions;
-    QStringList Errors; // "title|text"
-    QStringList Infos;
+    QStringList Errors;                // "title|text"
     std::function<void()> DuringError; // runs while an error box is "open"
 
     QString GetSaveFileName(QWidget *, const QString &ProposedName, const QString &Filter) override
@@ -36,10 +35,6 @@ public:
         Errors << Title + "|" + Text;
         if (DuringError)
             DuringError();
-    }
-    void ShowInfo(QWidget *, const QString &Title, const QString &Text) override
-    {
-        Infos << Title + "|" + Text;
     }
 };
 

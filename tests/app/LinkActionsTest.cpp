@@ -1,5 +1,5 @@
-#include "FakeSeams.h"
 #include "OrvellaConfig.h"
+#include "WindowDriver.h"
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "app/ShellPlus.h"
@@ -67,32 +67,21 @@ std::string TrackLine(const std::string &Artist, const std::string &File)
     return "<track artist=\"" + Artist + "\" title=\"T\" file=\"" + File + "\"/>\r\n";
 }
 
-class LinkActionsTest : public testing::Test
+class LinkActionsTest : public TWindowTest
 {
 protected:
-    TFakeDialogs Dialogs;
-    TFakeShell Shell;
-    std::unique_ptr<TScriptedServer> Server;
-    std::unique_ptr<TMainForm> Form;
-
     void OpenWithPlaylist(const std::string &Playlist)
     {
-        Server = std::make_unique<TScriptedServer>(
-            RouteTable({{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
-                        {"/playlist.php?journalid=5", HTTPReply(200, Playlist)}}));
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->findChild<QLineEdit *>("EditLink")
-            ->setText(QString::fromStdString(Server->BaseURL() + "/d"));
-        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
-        Click("ButtonSearch");
-        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
+        ASSERT_NO_FATAL_FAILURE(
+            Open(RouteTable({{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
+                             {"/playlist.php?journalid=5", HTTPReply(200, Playlist)}})));
+        ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
         ASSERT_EQ(Form->TrackCount(), Playlist.empty() ? 0 : 2);
     }
+    // A click, then a moment for what it queued (a report) to run.
     void Click(const char *Name)
     {
-        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
+        TWindowTest::Click(Name);
         QTest::qWait(20);
     }
 };

@@ -1,4 +1,4 @@
-#include "FakeSeams.h"
+#include "WindowDriver.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -38,23 +38,9 @@ const std::string ThreeTracks =
     TrackLine("[bob]", "Rock &amp; Roll & &quot;Live&quot;", "http://h/2.mp3") +
     TrackLine("[eve]", "Third", "http://h/3.mp3");
 
-class MainFormTest : public testing::Test
+class MainFormTest : public TWindowTest
 {
 protected:
-    TFakeDialogs Dialogs;
-    TFakeShell Shell;
-    std::unique_ptr<TScriptedServer> Server;
-    std::unique_ptr<TMainForm> Form;
-
-    void Open(TScriptedServer::TScript Script)
-    {
-        Server = std::make_unique<TScriptedServer>(std::move(Script));
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
-        Form->SetTimeouts(std::chrono::milliseconds(1000), std::chrono::milliseconds(1000));
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    }
-
     void OpenService(const std::string &Page, const std::string &Playlist)
     {
         Open(
@@ -63,24 +49,8 @@ protected:
                         {"/list.txt", HTTPReply(200, Playlist)}}));
     }
 
-    template <class T> T *Get(const char *Name) const
-    {
-        T *Control = Form->findChild<T *>(QString::fromLatin1(Name));
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
-    }
     QString Text(const char *Name) const { return Get<QLabel>(Name)->text(); }
     bool Shown(const char *Name) const { return Get<QWidget>(Name)->isVisible(); }
-
-    void Search(const std::string &Address)
-    {
-        Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Address));
-        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
-        QTest::mouseClick(Get<QToolButton>("ButtonSearch"), Qt::LeftButton);
-        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
-        QApplication::processEvents();
-    }
-    void Click(const char *Name) { QTest::mouseClick(Get<QToolButton>(Name), Qt::LeftButton); }
 
     static constexpr const char *TrackControls[] = {
         "ButtonPre", "ButtonSave", "ButtonOpen", "ButtonNext", "ButtonCopy",

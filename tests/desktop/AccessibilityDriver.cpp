@@ -22,7 +22,6 @@ public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
     bool ConfirmClose(QWidget *, const QString &) override { return true; }
     void ShowError(QWidget *, const QString &, const QString &) override {}
-    void ShowInfo(QWidget *, const QString &, const QString &) override {}
 };
 
 class TSilentShell : public TShell

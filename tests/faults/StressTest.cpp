@@ -3,8 +3,8 @@
 // that came is its source byte for byte, and nothing else is left behind.
 
 #include "FaultServers.h"
-#include "app/FakeSeams.h"
 #include "app/MainUnit.h"
+#include "app/WindowDriver.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -111,11 +111,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     auto Form = std::make_unique<TMainForm>(Dialogs, Shell, Service.BaseURL());
     Form->SetTimeouts(1000ms, 1000ms);
     Form->show();
-    Form->findChild<QLineEdit *>("EditLink")
-        ->setText(QString::fromStdString(Service.BaseURL() + "/diary"));
-    QSignalSpy Found(Form.get(), &TMainForm::SearchFinished);
-    QTest::mouseClick(Form->findChild<QToolButton *>("ButtonSearch"), Qt::LeftButton);
-    ASSERT_TRUE(Found.count() > 0 || Found.wait(10000));
+    ASSERT_TRUE(SearchByClick(*Form, Service.BaseURL() + "/diary"));
     ASSERT_EQ(Form->TrackCount(), Downloads);
 
     auto *Save = Form->findChild<QToolButton *>("ButtonSave");

@@ -3,8 +3,8 @@
 // path runs, from the click to what the window shows.
 
 #include "FaultServers.h"
-#include "app/FakeSeams.h"
 #include "app/MainUnit.h"
+#include "app/WindowDriver.h"
 #include "search/JournalSearch.h"
 
 #include <QApplication>
@@ -255,10 +255,6 @@ protected:
     TStage Stage() const { return std::get<1>(GetParam()); }
 
     QLabel *Info() const { return Form->findChild<QLabel *>("InterLabelInfo"); }
-    void Click(const char *Name)
-    {
-        QTest::mouseClick(Form->findChild<QToolButton *>(Name), Qt::LeftButton);
-    }
 
     // A well-behaved service, and the fault where the stage puts it.
     void Open()
@@ -283,12 +279,8 @@ protected:
     {
         const std::string Diary =
             (Stage() == TStage::Page ? Endpoint->BaseURL() : Service->BaseURL()) + "/diary";
-        Form->findChild<QLineEdit *>("EditLink")->setText(QString::fromStdString(Diary));
-        QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
-        Click("ButtonSearch");
-        ASSERT_TRUE(Finished.count() > 0 || Finished.wait(30000));
+        ASSERT_TRUE(SearchByClick(*Form, Diary, 30000));
         // A report is queued behind the outcome.
-        QApplication::processEvents();
         QApplication::processEvents();
     }
 
@@ -332,7 +324,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     ASSERT_EQ(Form->TrackCount(), 1) << Info()->text().toStdString();
     WriteFile(Target(), OldBytes);
     Dialogs.SavePath = QString::fromStdString(Target().string());
-    Click("ButtonSave");
+    ClickButton(*Form, "ButtonSave");
     EXPECT_EQ(Form->DownloadCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 30000));
     QApplication::processEvents();

@@ -103,17 +103,7 @@ bool TConnection::SendSlowly(std::string_view Bytes, std::size_t Piece,
 
 void TConnection::WaitForPeer(std::chrono::milliseconds Limit)
 {
-    auto Until = std::chrono::steady_clock::now() + Limit;
-    char Buffer[512];
-    while (!FStopping && std::chrono::steady_clock::now() < Until)
-    {
-        pollfd Poll{FSocket, POLLIN, 0};
-        int Ready = ::poll(&Poll, 1, 50);
-        if (Ready < 0)
-            return;
-        if (Ready > 0 && ::recv(FSocket, Buffer, sizeof Buffer, 0) <= 0)
-            return;
-    }
+    WaitForClose(Limit);
 }
 
 bool TConnection::WaitForClose(std::chrono::milliseconds Limit)
