@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,12 +222,17 @@ TEST_F(DownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     Old.write("old bytes");
     Old.close();
+    // The server stays silent and the waits are long: only the cancel can end them.
+    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
     Save("a.mp3");
     Save("b.mp3");
     QTest::qWait(100); // both transfers are waiting on the server
     Dialogs.CloseAnswer = true;
+    QElapsedTimer Clock;
+    Clock.start();
     EXPECT_TRUE(Form->close());
     Form.reset(); // joins the tasks
+    EXPECT_LT(Clock.elapsed(), 10000);
     EXPECT_EQ(Leftovers(), QStringList{"a.mp3"});
     QFile Kept(Path("a.mp3"));
     ASSERT_TRUE(Kept.open(QIODevice::ReadOnly));
