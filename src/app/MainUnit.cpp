@@ -228,7 +228,7 @@ void TMainForm::ButtonSearchClick()
                 FSearch->deleteLater();
                 FSearch = nullptr;
                 FUi->ButtonSearch->setEnabled(true);
-                if (!FClosing)
+                if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
@@ -332,7 +332,6 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    FClosing = true;
     FCancel->store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
@@ -384,7 +383,7 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
     UpdateDownloadCaption();
-    if (!Result.Succeeded() && !FClosing)
+    if (!Result.Succeeded() && !Closing())
         ReportError(Result.Message());
     emit DownloadFinished();
 }

@@ -113,10 +113,11 @@ private:
     THTTPSend::TMilliseconds FReceiveTimeout = std::chrono::seconds(90);
     // Raised when the window closes: every transfer still running ends.
     std::shared_ptr<std::atomic<bool>> FCancel;
+    // Once the window has agreed to close, nothing more is shown.
+    bool Closing() const { return FCancel->load(); }
 
     QStringList FPendingErrors;
     bool FShowingError = false;
-    bool FClosing = false;
 };
 
 // The text of the standard error report: a full stop is added unless the
