@@ -1,6 +1,8 @@
 #include "app/AboutUnit.h"
 
 #include "OrvellaConfig.h"
+#include "app/Icons.h"
+#include "app/ScreenPlus.h"
 #include "ui_AboutUnit.h"
 
 #include <QKeyEvent>
@@ -14,7 +16,7 @@ TAboutForm::TAboutForm(std::function<void(const QByteArray &)> Open, QWidget *Pa
     FUi->setupUi(this);
     setFixedSize(336, 129);
     // Placed once; later showings keep wherever the user moved it.
-    move(432, 365);
+    MoveInsideScreen(*this, {432, 365});
     FUi->Label1->setText(QString::fromUtf8(Orvella::ContactPage));
     FUi->Label6->setText(QString::fromUtf8(Orvella::ContactEmail));
     // Both links end at the same right edge, whatever their length.
@@ -28,6 +30,7 @@ TAboutForm::TAboutForm(std::function<void(const QByteArray &)> Open, QWidget *Pa
         Link->installEventFilter(this);
     }
     FUi->IUser->move(FUi->Label1->x() - 22, FUi->IUser->y());
+    FUi->IUser->setPixmap(LoadPicture(QStringLiteral(":/user.png")));
     connect(FUi->BClose, &QToolButton::clicked, this, &TAboutForm::BCloseClick);
     FormCreate();
 }

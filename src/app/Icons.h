@@ -6,6 +6,10 @@
 
 class QAbstractButton;
 
+// The picture at Path; on a screen scaled by more than one, its NAME@2x
+// variant (Qt looks for that variant by itself only for icons).
+QPixmap LoadPicture(const QString &Path);
+
 // A fixed list of same-sized images, loaded from the resources.
 class TImageList
 {

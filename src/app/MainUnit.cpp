@@ -1,7 +1,9 @@
 #include "app/MainUnit.h"
 
 #include "app/AboutUnit.h"
+#include "app/AccessiblePlus.h"
 #include "app/ClipboardPlus.h"
+#include "app/ScreenPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
 #include "download/DownloadFileTHead.h"
@@ -11,7 +13,6 @@
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,15 +33,6 @@ static void InitResources()
 namespace
 {
 const char *const HintProperty = "OrvellaHint";
-
-// A plain top-level widget reads as a filler to screen readers; this one is
-// the program's window and should be announced as one.
-QAccessibleInterface *MainFormAccessible(const QString &ClassName, QObject *Object)
-{
-    if (ClassName == QLatin1String("TMainForm") && Object && Object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(Object), QAccessible::Window);
-    return nullptr;
-}
 
 QString StartupText(const std::string &ServiceBase)
 {
@@ -78,15 +70,10 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
       ImageListTray(QStringLiteral("tray"), 8), FCancel(std::make_shared<std::atomic<bool>>(false))
 {
     InitResources();
-    static const bool AccessibleInstalled = []
-    {
-        QAccessible::installFactory(MainFormAccessible);
-        return true;
-    }();
-    Q_UNUSED(AccessibleInstalled);
+    InstallAccessibility();
     FUi->setupUi(this);
     setFixedSize(465, 280);
-    move(384, 256);
+    MoveInsideScreen(*this, {384, 256});
     FormCreate();
 
     connect(FUi->ButtonSearch, &QToolButton::clicked, this, &TMainForm::ButtonSearchClick);
@@ -116,7 +103,12 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    FBackground = QPixmap(QStringLiteral(":/tile.png"));
+    FBackground = LoadPicture(QStringLiteral(":/tile.png"));
+    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.jpg"},
+                                        {FUi->InterImageFace, ":/face.jpg"},
+                                        {FUi->IUser, ":/user.png"},
+                                        {FUi->InterImageLogo, ":/logo.jpg"}})
+        Picture->setPixmap(LoadPicture(QString::fromLatin1(Path)));
     FUi->LUserName->setCursor(Qt::PointingHandCursor);
     QIcon Icon;
     Icon.addFile(QStringLiteral(":/note.png"));
@@ -177,8 +169,8 @@ void TMainForm::paintEvent(QPaintEvent *)
     if (FBackground.isNull())
         return; // the window colour shows
     QPainter Painter(this);
-    const int W = FBackground.width();
-    const int H = FBackground.height();
+    const int W = qRound(FBackground.deviceIndependentSize().width());
+    const int H = qRound(FBackground.deviceIndependentSize().height());
     const int Rows = height() / H;
     const int Cols = width() / W;
     for (int R = 0; R <= Rows; ++R)

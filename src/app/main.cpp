@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(Orvella::AppId));
     InstallFontSubstitutes();
 
     TQtDialogs Dialogs;

@@ -1,0 +1,7 @@
+#pragma once
+
+// What screen readers are told of the windows beyond Qt's defaults: the two
+// windows by their roles, the labels that act as links as links that can be
+// pressed, and no word of the pictures that only decorate. Call once, before
+// the first window is made.
+void InstallAccessibility();
