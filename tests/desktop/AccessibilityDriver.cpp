@@ -5,6 +5,7 @@
 // standard input closes, or after a minute in any case.
 
 #include "app/AboutUnit.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 #include "support/ScriptedServer.h"
