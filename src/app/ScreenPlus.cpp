@@ -1,10 +1,50 @@
 #include "app/ScreenPlus.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace
+{
+void PlaceOnScreen(QWidget &Window)
+{
+    const QRect Frame = Window.frameGeometry();
+    QScreen *Screen = QGuiApplication::screenAt(Frame.topLeft());
+    if (!Screen)
+        Screen = Window.screen();
+    if (!Screen)
+        return;
+    const QPoint Place = PlaceInside(Frame, Screen->availableGeometry());
+    if (Place != Frame.topLeft())
+        Window.move(Place);
+}
+
+// The frame that the window manager puts around a window is known only once
+// the window is shown: then the window is placed once more, frame and all.
+class TFramePlacer : public QObject
+{
+public:
+    explicit TFramePlacer(QWidget &Window) : QObject(&Window), FWindow(Window) {}
+
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if ((Event->type() == QEvent::Move || Event->type() == QEvent::Show) &&
+            FWindow.isVisible() && FWindow.frameGeometry() != FWindow.geometry())
+        {
+            FWindow.removeEventFilter(this);
+            deleteLater();
+            PlaceOnScreen(FWindow);
+        }
+        return false;
+    }
+
+private:
+    QWidget &FWindow;
+};
+} // namespace
 
 QPoint PlaceInside(const QRect &Frame, const QRect &Area)
 {
@@ -17,14 +57,8 @@ QPoint PlaceInside(const QRect &Frame, const QRect &Area)
 void MoveInsideScreen(QWidget &Window, QPoint Position)
 {
     Window.move(Position);
-    QScreen *Screen = QGuiApplication::screenAt(Position);
-    if (!Screen)
-        Screen = Window.screen();
-    if (!Screen)
-        return;
     // Before its first showing a window's frame is not known and counts as none.
-    const QRect Frame = Window.frameGeometry();
-    const QPoint Place = PlaceInside(Frame, Screen->availableGeometry());
-    if (Place != Frame.topLeft())
-        Window.move(Place);
+    PlaceOnScreen(Window);
+    if (!Window.isVisible())
+        Window.installEventFilter(new TFramePlacer(Window));
 }

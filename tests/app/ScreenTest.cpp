@@ -122,7 +122,7 @@ TEST_F(ScreenTest, GlyphsAndTrayFramesComeAtTheScreensPixelRatio)
     {
         const char *Button;
         int Glyph;
-    } Buttons[] = {{"ButtonPre", 1}, {"ButtonNext", 2}, {"ButtonSave", 3},
+    } Buttons[] = {{"ButtonPre", 1},  {"ButtonNext", 2}, {"ButtonSave", 3},
                    {"ButtonOpen", 4}, {"ButtonCopy", 5}, {"ButtonAbout", 7}};
     for (const auto &Button : Buttons)
     {
