@@ -1,3 +1,5 @@
+// What screen readers read of the windows: roles, pressable links, silent decorations.
+
 #include "app/AccessiblePlus.h"
 
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-// Image lists from the resources, and glyphs on buttons.
+// Pictures and image lists from the resources, and glyphs on buttons.
 
 #include "app/Icons.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// TImageList and LoadButtonGlyph: the window's image lists and button glyphs.
+// LoadPicture, TImageList and LoadButtonGlyph: the window's pictures, image
+// lists and button glyphs, at the screen's pixel ratio.
 
 #include <QList>
 #include <QPixmap>

@@ -1,3 +1,5 @@
+// Keeping a window inside its screen's available area, frame and all.
+
 #include "app/ScreenPlus.h"
 
 #include <QEvent>

@@ -1,5 +1,7 @@
 #pragma once
 
+// PlaceInside and MoveInsideScreen: windows kept within the screen they open on.
+
 #include <QPoint>
 #include <QRect>
 
