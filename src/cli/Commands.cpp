@@ -104,13 +104,15 @@ QString FinishedLine(const TJob &Job)
             .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
     if (Job.Result.Failure == TDownloadFailure::Cancelled)
         return QStringLiteral("Прерван: %1").arg(Job.FileName);
+    if (Job.Result.Failure == TDownloadFailure::NameTaken)
+        return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
     return QStringLiteral("Не загружен: %1: %2")
         .arg(Job.FileName, QString::fromStdString(Job.Result.Reason()));
 }
 
 // Runs the jobs, at most Jobs at a time; each gets its result. Jobs that a
 // cancel keeps from starting end Cancelled without a transfer.
-void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
+void RunJobs(std::vector<TJob> &Queue, int Jobs, bool Overwrite, TProgressBoard &Board)
 {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -131,6 +133,7 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
             const int Slot = Board.Start(Job->FileName);
             TDownloadOptions Options;
             Options.CancelFlag = &CancelFlag();
+            Options.ReplaceExisting = Overwrite;
             Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
             { Board.Update(Slot, Received, Total); };
             Job->Result = DownloadToFile(Job->URL, Job->Path, Options);
@@ -236,7 +239,7 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
         Queue.push_back(std::move(Job));
     }
     if (!Queue.empty())
-        RunJobs(Queue, Request.Jobs, Board);
+        RunJobs(Queue, Request.Jobs, Request.Overwrite, Board);
     Board.Redraw();
 
     int Downloaded = 0;
@@ -245,6 +248,8 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
     {
         if (Job.Result.Succeeded())
             ++Downloaded;
+        else if (Job.Result.Failure == TDownloadFailure::NameTaken)
+            ++Skipped;
         else if (Job.Result.Failure != TDownloadFailure::Cancelled)
             Failed.push_back(&Job);
     }

@@ -4,14 +4,18 @@
 
 #include "net/Address.h"
 
+#include "download/PartFiles.h"
+
 #include <QFile>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <random>
 #include <string_view>
 #include <thread>
@@ -19,8 +23,6 @@
 
 namespace
 {
-// Keeps the temporary name within NAME_MAX however long the target's name is.
-constexpr std::size_t MaxNameStem = 200;
 constexpr std::size_t WriteBufferSize = 256 * 1024;
 constexpr off_t WritebackStep = 8 * 1024 * 1024;
 
@@ -70,7 +72,8 @@ bool WriteAll(int Fd, const char *Data, std::size_t Size)
 }
 
 // A hidden file beside the target that becomes the target only by Commit;
-// otherwise it is removed when this object goes.
+// otherwise it is removed when this object goes. The folder is held open, so
+// a folder renamed meanwhile still loses the file.
 class TTemporaryFile
 {
 public:
@@ -82,8 +85,10 @@ public:
     {
         if (FFd >= 0)
             ::close(FFd);
-        if (!FPath.empty())
-            ::unlink(FPath.c_str());
+        if (!FName.empty())
+            ::unlinkat(FFolderFd, FName.c_str(), 0);
+        if (FFolderFd >= 0)
+            ::close(FFolderFd);
     }
 
     // Gives errno on failure, 0 on success.
@@ -92,17 +97,27 @@ public:
         TPathParts Parts = SplitPath(TargetPath);
         if (Parts.Name.empty())
             return TargetPath.empty() ? ENOENT : EISDIR;
-        const std::string Stem = Parts.Name.substr(0, MaxNameStem);
+        FFolderFd = ::open(Parts.Folder.empty() ? "." : Parts.Folder.c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (FFolderFd < 0)
+            return errno;
+        // Told before the transfer, not after it at the rename.
+        const long NameMax = ::fpathconf(FFolderFd, _PC_NAME_MAX);
+        if (Parts.Name.size() > static_cast<std::size_t>(NameMax > 0 ? NameMax : NAME_MAX))
+            return ENAMETOOLONG;
+        FTargetName = Parts.Name;
+        RemoveStaleParts(FFolderFd);
         for (int Attempt = 0; Attempt < 100; ++Attempt)
         {
-            std::string Path = Parts.Folder + "." + Stem + "." + RandomTag() + ".part";
+            std::string Name = PartFileName(Parts.Name, ::getpid(), RandomTag());
             // 0666 through the umask and the folder's default ACL, as for any
             // file the user creates.
-            const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const int Fd =
+                ::openat(FFolderFd, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (Fd >= 0)
             {
                 FFd = Fd;
-                FPath = std::move(Path);
+                FName = std::move(Name);
                 return 0;
             }
             if (errno != EEXIST)
@@ -121,9 +136,10 @@ public:
         return 0;
     }
 
-    // Puts the data on disk and the file under TargetPath. Gives errno on
+    // Puts the data on disk and the file under the target's name; without
+    // Replace a file that stands there is kept (EEXIST). Gives errno on
     // failure, 0 on success.
-    int Commit(const std::string &TargetPath)
+    int Commit(bool Replace)
     {
         if (::fsync(FFd) != 0)
             return errno;
@@ -131,30 +147,21 @@ public:
         FFd = -1;
         if (::close(Fd) != 0)
             return errno;
-        if (::rename(FPath.c_str(), TargetPath.c_str()) != 0)
-            return errno;
-        FPath.clear();
-        SyncFolder(TargetPath);
+        if (const int Error = PlaceFile(FFolderFd, FName, FTargetName, Replace); Error != 0)
+            return Error;
+        FName.clear();
+        // The rename itself lasts through a crash only once the folder is
+        // synced; the file is already in place, so a failure here changes
+        // nothing.
+        ::fsync(FFolderFd);
         return 0;
     }
 
 private:
-    // The rename itself lasts through a crash only once the folder is synced;
-    // the file is already in place, so a failure here changes nothing.
-    static void SyncFolder(const std::string &TargetPath)
-    {
-        const TPathParts Parts = SplitPath(TargetPath);
-        const std::string Folder = Parts.Folder.empty() ? "." : Parts.Folder;
-        const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (Fd >= 0)
-        {
-            ::fsync(Fd);
-            ::close(Fd);
-        }
-    }
-
+    int FFolderFd = -1;
     int FFd = -1;
-    std::string FPath;
+    std::string FName; // the temporary file's, in the folder
+    std::string FTargetName;
 };
 
 // Streams a body into the temporary file through a fixed buffer, so memory
@@ -231,6 +238,72 @@ private:
     off_t FWrittenBack = 0; // bytes whose writing to disk has been started
 };
 
+// Lets through only a body that may become the file: a redirect's or an
+// error page's goes nowhere, and a file whose announced length the disk
+// cannot hold is refused at its first bytes, not when the disk is full.
+class TBodyGate : public THTTPSink
+{
+public:
+    TBodyGate(THTTPSink &Inner, int Fd) : FInner(Inner), FFd(Fd) {}
+
+    // The head of the response about to come; its first bytes are checked.
+    void Expect(const std::vector<std::string> &Headers)
+    {
+        FHeaders = &Headers;
+        FChecked = false;
+        FPassing = false;
+    }
+
+    bool Write(const char *Data, std::size_t Size) override
+    {
+        if (!FChecked && FHeaders != nullptr)
+        {
+            FChecked = true;
+            const int Status = StatusOf(*FHeaders);
+            FPassing = Status >= 200 && Status <= 299;
+            if (FPassing && !FitsFreeSpace(FFd, AnnouncedLength(*FHeaders)))
+            {
+                FRefused = true;
+                return false;
+            }
+        }
+        return !FPassing || FInner.Write(Data, Size);
+    }
+
+    bool Refused() const { return FRefused; }
+
+private:
+    static int StatusOf(const std::vector<std::string> &Headers)
+    {
+        try
+        {
+            return HeaderResultCode(Headers);
+        }
+        catch (const THeaderError &)
+        {
+            return 0;
+        }
+    }
+
+    static std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
+    {
+        const std::string Value = HeaderValue(Headers, "Content-Length");
+        std::int64_t Length = -1;
+        const auto [End, Error] =
+            std::from_chars(Value.data(), Value.data() + Value.size(), Length);
+        if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
+            return -1;
+        return Length;
+    }
+
+    THTTPSink &FInner;
+    int FFd;
+    const std::vector<std::string> *FHeaders = nullptr;
+    bool FChecked = false;
+    bool FPassing = false;
+    bool FRefused = false;
+};
+
 bool IsRedirect(int Status)
 {
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
@@ -285,6 +358,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     if (const int Error = Temporary.Create(TargetPath); Error != 0)
         return Fail(TDownloadFailure::CannotWrite, Error);
     TFileSink Sink(Temporary.Descriptor());
+    TBodyGate Gate(Sink, Temporary.Descriptor());
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -296,9 +370,12 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         HTTP.CancelFlag = Options.CancelFlag;
         HTTP.CAFile = Options.CAFile;
         HTTP.OnProgress = Options.OnProgress;
-        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
+        Gate.Expect(HTTP.Headers);
+        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Gate);
         Result.Status = HTTP.ResultCode();
 
+        if (Outcome == THTTPOutcome::WriteFailed && Gate.Refused())
+            return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
         if (Outcome != THTTPOutcome::Complete)
@@ -323,11 +400,19 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         }
         if (Result.Status < 200 || Result.Status > 299)
             return Fail(TDownloadFailure::BadStatus);
+        // No Range was asked for, so only a 200 with a body is the whole file:
+        // 204 and 205 carry none, a 206 only a part.
+        if (Result.Status != 200 || Sink.Written() == 0)
+            return Fail(TDownloadFailure::NoFile);
 
         if (!Sink.Flush())
             return Fail(TDownloadFailure::CannotWrite, Sink.Error());
-        if (const int Error = Temporary.Commit(TargetPath); Error != 0)
+        if (const int Error = Temporary.Commit(Options.ReplaceExisting); Error != 0)
+        {
+            if (Error == EEXIST && !Options.ReplaceExisting)
+                return Fail(TDownloadFailure::NameTaken);
             return Fail(TDownloadFailure::CannotWrite, Error);
+        }
         Result.BytesWritten = Sink.Written();
         return Result;
     }
@@ -372,9 +457,24 @@ std::string TDownloadResult::Reason() const
             return "не удаётся записать файл: папка не найдена";
         case EISDIR:
             return "не удаётся записать файл: под этим именем есть папка";
+        case ENAMETOOLONG:
+            return "не удаётся записать файл: слишком длинное имя";
+        case EILSEQ:
+        case EINVAL:
+            return "не удаётся записать файл: такое имя недопустимо в этой папке";
         default:
             return "не удаётся записать файл";
         }
+    case TDownloadFailure::NoFile:
+        if (Status == 200)
+            return "сервер прислал пустой ответ";
+        if (Status == 206)
+            return "сервер прислал только часть файла (код 206)";
+        return "сервер не прислал файла (код " + std::to_string(Status) + ")";
+    case TDownloadFailure::NoRoom:
+        return "на диске не хватит места для файла";
+    case TDownloadFailure::NameTaken:
+        return "имя уже занято другим файлом";
     case TDownloadFailure::Cancelled:
         return "загрузка отменена";
     case TDownloadFailure::Internal:
