@@ -327,7 +327,7 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (!FormCloseQuery())
+    if (!Closing() && !FormCloseQuery())
     {
         Event->ignore();
         return;
@@ -336,6 +336,12 @@ void TMainForm::closeEvent(QCloseEvent *Event)
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
+}
+
+void TMainForm::EndWithoutQuestion()
+{
+    FCancel->store(true);
+    close();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -350,7 +356,7 @@ bool TMainForm::FormCloseQuery()
 void TMainForm::ButtonSaveClick()
 {
     const QString Title = FUi->LFileName->property("FullText").toString();
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(Title),
+    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(Title, FTrackIndex),
                                                   QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;

@@ -1,4 +1,5 @@
 #include "OrvellaConfig.h"
+#include "app/EndSignals.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 
@@ -23,14 +24,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
     InstallFontSubstitutes();
 
+    TEndSignals EndSignals;
     TQtDialogs Dialogs;
     TQtShell Shell;
     int Result;
     {
         TMainForm MainForm(Dialogs, Shell, Orvella::ServiceURL);
+        EndWithTheDesktop(MainForm, EndSignals);
         MainForm.show();
         Result = QApplication::exec();
     }
     curl_global_cleanup();
-    return Result;
+    // Ended by a signal, the exit status tells which, as a shell expects.
+    return EndSignals.ExitStatus() != 0 ? EndSignals.ExitStatus() : Result;
 }
