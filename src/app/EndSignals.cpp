@@ -2,6 +2,7 @@
 
 #include "app/MainUnit.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -16,6 +17,23 @@ namespace
 {
 // The handler may only write: the byte wakes the window's thread.
 int SignalPipe[2] = {-1, -1};
+
+// A quit asks every window to close; the window must not ask back.
+class TQuitWatch : public QObject
+{
+public:
+    TQuitWatch(TMainForm &Form) : QObject(&Form), FForm(Form) {}
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == QCoreApplication::instance() && Event->type() == QEvent::Quit)
+            FForm.EndWithoutQuestion();
+        return false;
+    }
+
+private:
+    TMainForm &FForm;
+};
 
 extern "C" void OnEndSignal(int Signal)
 {
@@ -87,6 +105,7 @@ void EndWithTheDesktop(TMainForm &Form, TEndSignals &Signals)
         return;
     QObject::connect(Application, &QGuiApplication::commitDataRequest, &Form,
                      [&Form](QSessionManager &) { Form.EndWithoutQuestion(); });
+    Application->installEventFilter(new TQuitWatch(Form));
     QObject::connect(Application, &QCoreApplication::aboutToQuit, &Form,
                      [&Form] { Form.EndWithoutQuestion(); });
 }

@@ -149,7 +149,7 @@ bool FitsFreeSpace(int Fd, std::int64_t Length)
     };
     if (Length <= 0 || ::fstatvfs(Fd, &Info) != 0)
         return true;
-    const unsigned long long Free =
-        static_cast<unsigned long long>(Info.f_bavail) * static_cast<unsigned long long>(Info.f_frsize);
+    const unsigned long long Free = static_cast<unsigned long long>(Info.f_bavail) *
+                                    static_cast<unsigned long long>(Info.f_frsize);
     return static_cast<unsigned long long>(Length) <= Free;
 }

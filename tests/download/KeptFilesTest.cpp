@@ -159,8 +159,7 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
          Head(206, {"Content-Range: bytes 0-3/100", "Content-Length: 4"}) + "part", false,
          "сервер прислал только часть файла (код 206)"},
         {"201 with a body", HTTPReply(201, "created"), false, "сервер не прислал файла (код 201)"},
-        {"redirect to a 204",
-         Head(302, {"Location: /none", "Content-Length: 5"}) + "moved", false,
+        {"redirect to a 204", Head(302, {"Location: /none", "Content-Length: 5"}) + "moved", false,
          "сервер не прислал файла (код 204)"},
     };
     for (const auto &Case : Cases)
@@ -195,8 +194,8 @@ TEST_F(KeptFiles, ANameOverTheLimitIsRefusedBeforeTheTransfer)
 {
     TScriptedServer Server(Always(HTTPReply(200, "body")));
 
-    const TDownloadResult Result = DownloadToFile(
-        Server.BaseURL() + "/t", Path(std::string(252, 'n') + ".mp3"), ShortWaits());
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Path(std::string(252, 'n') + ".mp3"), ShortWaits());
 
     EXPECT_EQ(Result.Failure, TDownloadFailure::CannotWrite);
     EXPECT_EQ(Result.ErrorNumber, ENAMETOOLONG);
@@ -272,8 +271,8 @@ TEST_F(KeptFiles, AFolderRenamedMeanwhileKeepsNoTemporaryFile)
     TDownloadOptions Options = ShortWaits();
     Options.ReceiveTimeout = 15s;
     TDownloadResult Result;
-    std::thread Download([&]
-                         { Result = DownloadToFile(Server.BaseURL() + "/t", Path("before/t.mp3"), Options); });
+    std::thread Download(
+        [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Path("before/t.mp3"), Options); });
     ASSERT_TRUE(WaitUntil(Halfway));
     std::filesystem::rename(Path("before"), Path("after"));
     Go = true;
