@@ -1,5 +1,7 @@
 #pragma once
 
+// ProposedFileName: the file name proposed for a track.
+
 #include <QString>
 
 // The most bytes a name takes in a folder (NAME_MAX of Linux file systems).

@@ -5,6 +5,7 @@
 
 #include "download/PartFiles.h"
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
 
 #include <sched.h>
@@ -26,24 +27,6 @@ namespace
 {
 const std::string OldBytes = "the file that stood here before";
 
-std::string Head(int Status, const std::vector<std::string> &Headers)
-{
-    std::string Text = "HTTP/1.1 " + std::to_string(Status) + " Status\r\n";
-    for (const auto &Header : Headers)
-        Text += Header + "\r\n";
-    return Text + "Connection: close\r\n\r\n";
-}
-
-TScriptedServer::TScript Always(std::string Reply)
-{
-    return [Reply = std::move(Reply)](TConnection &Connection)
-    {
-        Connection.ReadRequest();
-        Connection.Send(Reply);
-        Connection.Close();
-    };
-}
-
 // Sends the head and half the body, then the rest once the test says so.
 TScriptedServer::TScript HalfThenWait(const std::string &Body, std::atomic<bool> &Go,
                                       std::atomic<bool> &Halfway)
@@ -51,7 +34,7 @@ TScriptedServer::TScript HalfThenWait(const std::string &Body, std::atomic<bool>
     return [&Body, &Go, &Halfway](TConnection &Connection)
     {
         Connection.ReadRequest();
-        Connection.Send(Head(200, {"Content-Length: " + std::to_string(Body.size())}));
+        Connection.Send(ReplyHead(200, {"Content-Length: " + std::to_string(Body.size())}));
         Connection.Send(std::string_view(Body).substr(0, Body.size() / 2));
         Halfway = true;
         for (int I = 0; I < 1000 && !Go; ++I)
@@ -100,26 +83,27 @@ TEST_F(KeptFiles, AFileThatAppearsMeanwhileIsKeptUnlessReplacingWasAsked)
         std::atomic<bool> Halfway{false};
         TScriptedServer Server(HalfThenWait(Body, Go, Halfway));
         const std::string Target = Path(Replace ? "replaced.mp3" : "kept.mp3");
-        TDownloadOptions Options = ShortWaits();
-        Options.ReceiveTimeout = 15s;
+        THTTPSettings Settings = ShortWaits();
+        Settings.ReceiveTimeout = 15s;
+        TDownloadOptions Options;
         Options.ReplaceExisting = Replace;
         TDownloadResult Result;
         std::thread Download(
-            [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Target, Options); });
+            [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Target, Settings, Options); });
         ASSERT_TRUE(WaitUntil(Halfway));
-        WriteFile(Target, OldBytes);
+        EXPECT_TRUE(WriteFile(Target, OldBytes));
         Go = true;
         Download.join();
 
         if (Replace)
         {
-            EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+            EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
             EXPECT_TRUE(ReadFile(Target) == Body);
         }
         else
         {
             EXPECT_EQ(Result.Failure, TDownloadFailure::NameTaken);
-            EXPECT_EQ(Result.Reason(), "имя уже занято другим файлом");
+            EXPECT_EQ(DownloadFailureText(Result), "имя уже занято другим файлом");
             EXPECT_EQ(ReadFile(Target), OldBytes);
         }
     }
@@ -128,13 +112,14 @@ TEST_F(KeptFiles, AFileThatAppearsMeanwhileIsKeptUnlessReplacingWasAsked)
 
 TEST_F(KeptFiles, WithoutReplacingANewNameIsStillWritten)
 {
-    TScriptedServer Server(Always(HTTPReply(200, "body")));
-    TDownloadOptions Options = ShortWaits();
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, "body")));
+    TDownloadOptions Options;
     Options.ReplaceExisting = false;
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits(), Options);
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "body");
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
 }
@@ -152,15 +137,15 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
     } Cases[] = {
         {"200 with a body", HTTPReply(200, "the track"), true, ""},
         {"200 empty", HTTPReply(200, ""), false, "сервер прислал пустой ответ"},
-        {"200 empty until close", Head(200, {}), false, "сервер прислал пустой ответ"},
-        {"204", Head(204, {}), false, "сервер не прислал файла (код 204)"},
+        {"200 empty until close", ReplyHead(200), false, "сервер прислал пустой ответ"},
+        {"204", ReplyHead(204), false, "сервер не прислал файла (код 204)"},
         {"205", HTTPReply(205, ""), false, "сервер не прислал файла (код 205)"},
         {"206 without a Range asked",
-         Head(206, {"Content-Range: bytes 0-3/100", "Content-Length: 4"}) + "part", false,
+         ReplyHead(206, {"Content-Range: bytes 0-3/100", "Content-Length: 4"}) + "part", false,
          "сервер прислал только часть файла (код 206)"},
         {"201 with a body", HTTPReply(201, "created"), false, "сервер не прислал файла (код 201)"},
-        {"redirect to a 204", Head(302, {"Location: /none", "Content-Length: 5"}) + "moved", false,
-         "сервер не прислал файла (код 204)"},
+        {"redirect to a 204", ReplyHead(302, {"Location: /none", "Content-Length: 5"}) + "moved",
+         false, "сервер не прислал файла (код 204)"},
     };
     for (const auto &Case : Cases)
     {
@@ -168,11 +153,11 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
             [&Case](TConnection &Connection)
             {
                 Connection.ReadRequest();
-                Connection.Send(Connection.Target() == "/none" ? Head(204, {}) : Case.Reply);
+                Connection.Send(Connection.Target() == "/none" ? ReplyHead(204) : Case.Reply);
                 Connection.Close();
             });
         const std::string Target = Path("track.mp3");
-        WriteFile(Target, OldBytes);
+        ASSERT_TRUE(WriteFile(Target, OldBytes));
 
         const TDownloadResult Result =
             DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
@@ -182,7 +167,7 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
         if (!Case.Succeeds)
         {
             EXPECT_EQ(Result.Failure, TDownloadFailure::NoFile) << Case.Name;
-            EXPECT_EQ(Result.Reason(), Case.Reason) << Case.Name;
+            EXPECT_EQ(DownloadFailureText(Result), Case.Reason) << Case.Name;
         }
         EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"}) << Case.Name;
     }
@@ -192,14 +177,14 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
 
 TEST_F(KeptFiles, ANameOverTheLimitIsRefusedBeforeTheTransfer)
 {
-    TScriptedServer Server(Always(HTTPReply(200, "body")));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, "body")));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/t", Path(std::string(252, 'n') + ".mp3"), ShortWaits());
 
     EXPECT_EQ(Result.Failure, TDownloadFailure::CannotWrite);
     EXPECT_EQ(Result.ErrorNumber, ENAMETOOLONG);
-    EXPECT_EQ(Result.Reason(), "не удаётся записать файл: слишком длинное имя");
+    EXPECT_EQ(DownloadFailureText(Result), "не удаётся записать файл: слишком длинное имя");
     EXPECT_EQ(Server.ConnectionCount(), 0);
     EXPECT_TRUE(Entries().empty());
 }
@@ -220,32 +205,32 @@ TEST_F(KeptFiles, ALengthAboveTheFreeSpaceFailsAtOnce)
             Connection.ReadRequest();
             if (Connection.Target() == "/t")
             {
-                Connection.Send(Head(302, {"Location: /big", "Content-Length: 300000"}));
+                Connection.Send(ReplyHead(302, {"Location: /big", "Content-Length: 300000"}));
                 Connection.Send(std::string(300000, 'r'));
             }
             else
             {
                 // Announced as 20 GB, sent slowly: the refusal must not wait for it.
-                Connection.Send(Head(200, {"Content-Length: 20000000000"}));
+                Connection.Send(ReplyHead(200, {"Content-Length: 20000000000"}));
                 Connection.SendSlowly(std::string(64 * 1024, 'x'), 1024, 100ms);
             }
             Connection.Close();
         });
     const std::string Target = Small + "/track.mp3";
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     const auto Start = std::chrono::steady_clock::now();
     const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
     const auto Took = std::chrono::steady_clock::now() - Start;
 
     EXPECT_EQ(Result.Failure, TDownloadFailure::NoRoom);
-    EXPECT_EQ(Result.Reason(), "на диске не хватит места для файла");
+    EXPECT_EQ(DownloadFailureText(Result), "на диске не хватит места для файла");
     EXPECT_LT(Took, 3s);
     EXPECT_EQ(ReadFile(Target), OldBytes);
     EXPECT_EQ(FolderEntries(Small), std::vector<std::string>{"track.mp3"});
 
     // What fits is fetched as before.
-    TScriptedServer Fits(Always(HTTPReply(200, BinaryBody(100 * 1024))));
+    TScriptedServer Fits(AnswerEvery(HTTPReply(200, BinaryBody(100 * 1024))));
     EXPECT_TRUE(DownloadToFile(Fits.BaseURL() + "/t", Target, ShortWaits()).Succeeded());
     ::umount(Small.c_str());
 }
@@ -261,24 +246,24 @@ TEST_F(KeptFiles, AFolderRenamedMeanwhileKeepsNoTemporaryFile)
         [&](TConnection &Connection)
         {
             Connection.ReadRequest();
-            Connection.Send(Head(200, {"Content-Length: 1000000"}));
+            Connection.Send(ReplyHead(200, {"Content-Length: 1000000"}));
             Connection.Send(Body);
             Halfway = true;
             WaitUntil(Go);
             Connection.Close(); // cut short
         });
     std::filesystem::create_directory(Path("before"));
-    TDownloadOptions Options = ShortWaits();
-    Options.ReceiveTimeout = 15s;
+    THTTPSettings Settings = ShortWaits();
+    Settings.ReceiveTimeout = 15s;
     TDownloadResult Result;
     std::thread Download(
-        [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Path("before/t.mp3"), Options); });
+        [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Path("before/t.mp3"), Settings); });
     ASSERT_TRUE(WaitUntil(Halfway));
     std::filesystem::rename(Path("before"), Path("after"));
     Go = true;
     Download.join();
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::CutShort);
+    EXPECT_EQ(EndingOf(Result), Transferred(THTTPOutcome::BodyCutShort));
     EXPECT_TRUE(FolderEntries(Path("after")).empty());
 }
 
@@ -293,9 +278,9 @@ TEST_F(KeptFiles, StaleTemporaryFilesOfEndedRunsAreRemovedAndNothingElse)
         ".x.orvella--AbC123.part", ".x.orvella-" + std::to_string(Ended) + "-AbC12.part",
         "notes.txt"};
     for (const std::string &Name : Foreign)
-        WriteFile(Path(Name), OldBytes);
+        ASSERT_TRUE(WriteFile(Path(Name), OldBytes));
     for (const std::string &Name : {Stale, Fresh, Running})
-        WriteFile(Path(Name), "partial");
+        ASSERT_TRUE(WriteFile(Path(Name), "partial"));
     for (const std::string &Name : Foreign)
         Age(Path(Name), 48h);
     Age(Path(Stale), 25h);
@@ -304,7 +289,7 @@ TEST_F(KeptFiles, StaleTemporaryFilesOfEndedRunsAreRemovedAndNothingElse)
     std::filesystem::create_directory(Path(PartFileName("a folder", Ended, "Dir000")));
     Age(Path(PartFileName("a folder", Ended, "Dir000")), 48h);
 
-    TScriptedServer Server(Always(HTTPReply(200, "body")));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, "body")));
     ASSERT_TRUE(DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits()).Succeeded());
 
     std::vector<std::string> Expected = Foreign;
