@@ -1,3 +1,5 @@
+// Signals and the session's end, turned into the window's closing without its question.
+
 #include "app/EndSignals.h"
 
 #include "app/MainUnit.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// TEndSignals and EndWithTheDesktop: the window ended as the desktop ends programs.
+
 #include <QObject>
 
 class QSocketNotifier;

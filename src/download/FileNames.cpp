@@ -1,4 +1,4 @@
-// Cleaning a track title into a file name.
+// Turning a track title into a visible file name the file system takes.
 
 #include "download/FileNames.h"
 

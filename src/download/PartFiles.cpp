@@ -1,3 +1,5 @@
+// Names of temporary download files, their clean-up, and the no-replace rename.
+
 #include "download/PartFiles.h"
 
 #include <dirent.h>

@@ -1,5 +1,9 @@
 #pragma once
 
+// The temporary files a download writes beside its target: their names, the
+// removal of those that ended runs left behind, and the last step that puts
+// one under the target's name.
+
 #include <sys/types.h>
 
 #include <chrono>
@@ -7,10 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-// The temporary files a download writes beside its target: their names, the
-// removal of those that ended runs left behind, and the last step that puts
-// one under the target's name.
 
 // ".NAME.orvella-PID-TAG.part", the target's name shortened at a character
 // boundary so the whole stays within a folder's name limit.
