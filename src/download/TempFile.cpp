@@ -62,7 +62,6 @@ bool WriteAll(int Fd, const char *Data, std::size_t Size)
     }
     return true;
 }
-
 } // namespace
 
 TTempFile::~TTempFile()
