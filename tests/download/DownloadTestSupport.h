@@ -39,8 +39,16 @@ std::string BinaryBody(std::size_t Size);
 bool WaitFor(const std::function<bool()> &Done,
              std::chrono::milliseconds Limit = std::chrono::seconds(10));
 
-TDownloadOptions ShortWaits();
+THTTPSettings ShortWaits();
 
-const char *FailureName(TDownloadFailure Failure);
-// So GoogleTest prints a failure kind by name.
-void PrintTo(TDownloadFailure Failure, std::ostream *Out);
+// How a download ended, comparable in one go: its failure and, for a failed
+// transfer, how the request ended.
+struct TEnding
+{
+    TDownloadFailure Failure = TDownloadFailure::None;
+    THTTPOutcome Outcome = THTTPOutcome::Complete;
+    bool operator==(const TEnding &) const = default;
+};
+TEnding EndingOf(const TDownloadResult &Result);
+TEnding Transferred(THTTPOutcome Outcome);
+void PrintTo(const TEnding &Ending, std::ostream *Out);

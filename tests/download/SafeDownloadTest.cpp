@@ -1,6 +1,7 @@
 #include "DownloadTestSupport.h"
 
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
 
 #include <sched.h>
@@ -60,7 +61,7 @@ struct TFailureCase
 {
     const char *Name;
     TScriptedServer::TScript Script; // empty: nobody listens
-    TDownloadFailure Failure;
+    TEnding Ending;
     int Status;
 };
 
@@ -89,7 +90,7 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
 
     const TDownloadResult Result = DownloadToFile(URL, Target, ShortWaits());
 
-    EXPECT_EQ(Result.Failure, Case.Failure);
+    EXPECT_EQ(EndingOf(Result), Case.Ending);
     EXPECT_EQ(Result.Status, Case.Status);
     EXPECT_EQ(Result.BytesWritten, 0);
     EXPECT_FALSE(Result.Succeeded());
@@ -100,14 +101,14 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
 INSTANTIATE_TEST_SUITE_P(
     Transfer, SafeDownloadFailure,
     testing::Values(
-        TFailureCase{"Refused", {}, TDownloadFailure::NoConnection, 0},
+        TFailureCase{"Refused", {}, Transferred(THTTPOutcome::NoConnection), 0},
         TFailureCase{"Silent",
                      [](TConnection &Connection)
                      {
                          Connection.ReadRequest();
                          Connection.WaitForPeer(10s);
                      },
-                     TDownloadFailure::TimedOut, 0},
+                     Transferred(THTTPOutcome::TimedOut), 0},
         TFailureCase{"StallsInTheBody",
                      [](TConnection &Connection)
                      {
@@ -115,36 +116,36 @@ INSTANTIATE_TEST_SUITE_P(
                          Connection.Send(Head(200, {"Content-Length: 100000"}) + "first bytes");
                          Connection.WaitForPeer(10s);
                      },
-                     TDownloadFailure::TimedOut, 200},
+                     Transferred(THTTPOutcome::TimedOut), 200},
         TFailureCase{"ClosedBeforeStatusLine",
                      [](TConnection &Connection)
                      {
                          Connection.ReadRequest();
                          Connection.Close();
                      },
-                     TDownloadFailure::NoStatusLine, 0},
+                     Transferred(THTTPOutcome::NoStatusLine), 0},
         TFailureCase{"NoHTTPStatusLine", Always("garbage, not a status line\r\n\r\nbody"),
-                     TDownloadFailure::NoStatusLine, 0},
+                     Transferred(THTTPOutcome::NoStatusLine), 0},
         TFailureCase{"ShortOfContentLength",
                      Always(Head(200, {"Content-Length: 1000"}) + "only ten.."),
-                     TDownloadFailure::CutShort, 200},
+                     Transferred(THTTPOutcome::BodyCutShort), 200},
         TFailureCase{"ChunkCutShort",
                      Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n20\r\nabc"),
-                     TDownloadFailure::CutShort, 200},
+                     Transferred(THTTPOutcome::BodyCutShort), 200},
         TFailureCase{"NoLastChunk",
                      Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n"),
-                     TDownloadFailure::CutShort, 200},
+                     Transferred(THTTPOutcome::BodyCutShort), 200},
         TFailureCase{"NotFoundPage", Always(HTTPReply(404, "<html>no such track</html>")),
-                     TDownloadFailure::BadStatus, 404},
+                     TEnding{TDownloadFailure::BadStatus}, 404},
         TFailureCase{"ServerError", Always(HTTPReply(500, "<html>oops</html>")),
-                     TDownloadFailure::BadStatus, 500},
+                     TEnding{TDownloadFailure::BadStatus}, 500},
         TFailureCase{"RedirectWithoutLocation", Always(HTTPReply(302, "moved, but where?")),
-                     TDownloadFailure::BadRedirect, 302},
+                     TEnding{TDownloadFailure::BadRedirect}, 302},
         TFailureCase{"RedirectOutOfHTTP",
                      Always(HTTPReply(301, "moved", {"Location: ftp://127.0.0.1/track.mp3"})),
-                     TDownloadFailure::BadRedirect, 301},
+                     TEnding{TDownloadFailure::BadRedirect}, 301},
         TFailureCase{"RedirectToEmptyLocation", Always(HTTPReply(307, "moved", {"Location:  "})),
-                     TDownloadFailure::BadRedirect, 307}),
+                     TEnding{TDownloadFailure::BadRedirect}, 307}),
     [](const testing::TestParamInfo<TFailureCase> &Info) { return std::string(Info.param.Name); });
 
 class SafeDownload : public TDownloadFolderTest
@@ -163,7 +164,7 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
     const std::string Target = Path("track.mp3");
     WriteFile(Target, OldBytes);
     std::atomic<bool> Cancel{false};
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
     Options.OnProgress = [&Cancel](std::int64_t Received, std::int64_t)
     {
@@ -171,9 +172,10 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
             Cancel = true;
     };
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::Cancelled);
+    EXPECT_TRUE(Result.Cancelled());
     EXPECT_EQ(ReadFile(Target), OldBytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
 }
@@ -182,12 +184,13 @@ TEST_F(SafeDownload, CancelledBeforeTheStartSendsNothing)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
     std::atomic<bool> Cancel{true};
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits(), Options);
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::Cancelled);
+    EXPECT_TRUE(Result.Cancelled());
     EXPECT_EQ(Server.ConnectionCount(), 0);
     EXPECT_TRUE(Entries().empty());
 }
@@ -315,11 +318,12 @@ TEST_P(SafeDownloadSuccess, ReplacesTheFileWithTheExactBody)
     const std::string Target = Path("track.mp3");
     WriteFile(Target, OldBytes);
     std::int64_t LastProgress = -1;
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.OnProgress = [&LastProgress](std::int64_t Received, std::int64_t)
     { LastProgress = Received; };
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
 
     EXPECT_EQ(Result.Failure, TDownloadFailure::None);
     EXPECT_TRUE(Result.Succeeded());
@@ -350,7 +354,7 @@ TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
         const TDownloadResult Result =
             DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
         ::umask(Saved);
-        ASSERT_TRUE(Result.Succeeded()) << Result.Reason();
+        ASSERT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
         struct stat Info
         {
         };
@@ -367,7 +371,7 @@ TEST_F(SafeDownload, EmptySuccessfulBodyGivesAnEmptyFile)
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "");
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
 }
@@ -383,8 +387,8 @@ TEST_F(SafeDownload, RelativeTargetAndLongNameLandWhereAsked)
     const TDownloadResult Long = DownloadToFile(Server.BaseURL() + "/t", LongName, ShortWaits());
     std::filesystem::current_path(Saved);
 
-    EXPECT_TRUE(Relative.Succeeded()) << Relative.Reason();
-    EXPECT_TRUE(Long.Succeeded()) << Long.Reason();
+    EXPECT_TRUE(Relative.Succeeded()) << DownloadFailureText(Relative);
+    EXPECT_TRUE(Long.Succeeded()) << DownloadFailureText(Long);
     EXPECT_EQ(ReadFile(Path("plain.mp3")), "body");
     EXPECT_EQ(ReadFile(Path(LongName)), "body");
     EXPECT_EQ(Entries(), (std::vector<std::string>{LongName, "plain.mp3"}));
@@ -419,7 +423,7 @@ TEST_P(SafeDownloadRedirect, FollowsToTheFinalBodyOnly)
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/start", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(Result.Status, 200);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "final body");
     EXPECT_EQ(Server.Requests().size(), 2u);
@@ -448,7 +452,7 @@ TEST_F(SafeDownload, RelativeLocationIsResolvedAgainstTheCurrentAddress)
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/a/b/start", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "found");
     EXPECT_EQ(Server.Requests().size(), 3u);
 }
@@ -473,7 +477,7 @@ TEST_F(SafeDownload, FollowsAChainOfFiveRedirects)
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/r5", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(Server.Requests().size(), 6u);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "at last");
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
@@ -491,22 +495,4 @@ TEST_F(SafeDownload, RedirectLoopFailsAfterSixRequests)
     EXPECT_EQ(Server.Requests().size(), 6u);
     EXPECT_EQ(ReadFile(Path("t.mp3")), OldBytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
-}
-
-// ---- What the user is told.
-
-TEST(DownloadResultMessage, NamesTheFileAndTheReason)
-{
-    TDownloadResult Result;
-    Result.Failure = TDownloadFailure::BadStatus;
-    Result.Status = 404;
-    Result.TargetFile = "/home/user/Музыка/Песня.mp3";
-    EXPECT_EQ(Result.Reason(), "сервер ответил кодом 404");
-    EXPECT_EQ(Result.Message(),
-              QStringLiteral("Не удалось загрузить файл \"/home/user/Музыка/Песня.mp3\": "
-                             "сервер ответил кодом 404"));
-
-    Result.Failure = TDownloadFailure::CannotWrite;
-    Result.ErrorNumber = ENOSPC;
-    EXPECT_EQ(Result.Reason(), "не удаётся записать файл: на диске нет места");
 }

@@ -108,8 +108,8 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     TFakeShell Shell;
     QTemporaryDir Folder;
     const fs::path Dir = Folder.path().toStdString();
-    auto Form = std::make_unique<TMainForm>(Dialogs, Shell, Service.BaseURL());
-    Form->SetTimeouts(1000ms, 1000ms);
+    auto Form = std::make_unique<TMainForm>(Dialogs, Shell, Service.BaseURL(),
+                                            THTTPSettings{1000ms, 1000ms});
     Form->show();
     ASSERT_TRUE(SearchByClick(*Form, Service.BaseURL() + "/diary"));
     ASSERT_EQ(Form->TrackCount(), Downloads);

@@ -270,8 +270,7 @@ protected:
                         {"/playlist.php?journalid=77", HTTPReply(200, PlaylistBody(File))}}));
         const std::string Base =
             Stage() == TStage::Playlist ? Endpoint->BaseURL() : Service->BaseURL();
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base);
-        Form->SetTimeouts(Wait, Wait);
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base, THTTPSettings{Wait, Wait});
         Form->show();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/HTTPSend.h"
+#include "support/OutcomeNames.h"
 #include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Failures then name the outcome rather than print its bytes.
-inline void PrintTo(THTTPOutcome Outcome, std::ostream *Stream)
-{
-    *Stream << OutcomeName(Outcome);
-}
 
 namespace nettest
 {

@@ -180,7 +180,7 @@ TEST_F(TLSTest, APlainServerIsNoTLSPeer)
             Connection.Send(HelloReply);
             Connection.WaitForPeer(10s);
         });
-    THTTPSend HTTP(5s, 5s);
+    THTTPSend HTTP({5s, 5s});
     HTTP.CAFile = Certificates.Cert("local");
     const std::string Host = "127.0.0.1:" + std::to_string(Server.Port());
     EXPECT_EQ(HTTP.HTTPMethod("GET", "https://" + Host + "/hello"), THTTPOutcome::TLSFailure);
