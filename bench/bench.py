@@ -49,8 +49,8 @@ JOURNAL_ALL = "50"
 # curl with the program's promise: a temporary name, fsync, rename, fsync of the folder.
 DURABLE = "curl, durable"
 IN_PROCESS = "libcurl, timed in its process"
-# The floor under any durable download: the same bytes written by dd and fsynced.
-DISK = "disk alone (dd, fsync)"
+# The disk by itself: the same number of bytes written by dd, one fsync at the end.
+DISK = "dd of the same bytes, fsync"
 
 
 class BenchError(Exception):
