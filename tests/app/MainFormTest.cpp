@@ -261,13 +261,7 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
 
 TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
 {
-    Open(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
-        },
-        std::chrono::seconds(90));
+    Open(SilentAfterRequest(std::chrono::seconds(60)), std::chrono::seconds(90));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     Click("ButtonSearch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));

@@ -32,30 +32,6 @@ std::vector<std::string> TDownloadFolderTest::Entries() const
     return FolderEntries(FFolder);
 }
 
-std::vector<std::string> FolderEntries(const std::string &Folder)
-{
-    std::vector<std::string> Names;
-    for (const auto &Entry : std::filesystem::directory_iterator(Folder))
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
-
-void WriteFile(const std::string &Path, const std::string &Bytes)
-{
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    ASSERT_TRUE(Out.good()) << Path;
-}
-
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Bytes;
-    Bytes << In.rdbuf();
-    return Bytes.str();
-}
-
 std::string BinaryBody(std::size_t Size)
 {
     std::mt19937 Generator(20240611);

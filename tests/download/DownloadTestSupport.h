@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/SafeDownload.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +27,6 @@ protected:
 private:
     std::string FFolder;
 };
-
-void WriteFile(const std::string &Path, const std::string &Bytes);
-std::string ReadFile(const std::string &Path);
-std::vector<std::string> FolderEntries(const std::string &Folder);
 
 // Bytes of every value, CR, LF and NUL among them, in no simple pattern.
 std::string BinaryBody(std::size_t Size);

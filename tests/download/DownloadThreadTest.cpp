@@ -125,7 +125,7 @@ TEST_F(DownloadThread, CancelEndsASlowBodyAndCleansUp)
             Connection.SendSlowly(std::string(1000000, 'x'), 1000, 20ms); // about 20 s
         });
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, "old bytes");
+    ASSERT_TRUE(WriteFile(Target, "old bytes"));
     std::atomic<bool> Cancel{false};
 
     QObject Receiver;
@@ -170,12 +170,7 @@ TEST_F(DownloadThread, StartsItselfAndReportsAWriteFailureOnce)
 // The window's shutdown: the shared flag raised, then the tasks destroyed.
 TEST_F(DownloadThread, DestroyingARunningTaskAfterCancelJoinsIt)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(10s);
-        });
+    TScriptedServer Server(SilentAfterRequest(10s));
     std::atomic<bool> Cancel{false};
     TDownloadOptions Options;
     Options.CancelFlag = &Cancel;

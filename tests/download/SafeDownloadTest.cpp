@@ -21,38 +21,6 @@ using namespace std::chrono_literals;
 namespace
 {
 const std::string OldBytes = "the file that stood here before";
-
-std::string Head(int Status, const std::vector<std::string> &Headers)
-{
-    std::string Text = "HTTP/1.1 " + std::to_string(Status) + " Status\r\n";
-    for (const auto &Header : Headers)
-        Text += Header + "\r\n";
-    return Text + "Connection: close\r\n\r\n";
-}
-
-// Answers every request with Reply, then closes.
-TScriptedServer::TScript Always(std::string Reply)
-{
-    return [Reply = std::move(Reply)](TConnection &Connection)
-    {
-        Connection.ReadRequest();
-        Connection.Send(Reply);
-        Connection.Close();
-    };
-}
-
-std::string ChunkedBody(const std::string &Body, std::size_t Piece)
-{
-    std::string Text;
-    for (std::size_t At = 0; At < Body.size(); At += Piece)
-    {
-        const std::string Part = Body.substr(At, Piece);
-        char Size[32];
-        std::snprintf(Size, sizeof Size, "%zx\r\n", Part.size());
-        Text += Size + Part + "\r\n";
-    }
-    return Text + "0\r\n\r\n";
-}
 } // namespace
 
 // ---- Failures: the old file keeps its bytes and nothing is left beside it.
@@ -86,7 +54,7 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
         URL = Server->BaseURL() + "/track.mp3";
     }
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     const TDownloadResult Result = DownloadToFile(URL, Target, ShortWaits());
 
@@ -102,18 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
     Transfer, SafeDownloadFailure,
     testing::Values(
         TFailureCase{"Refused", {}, Transferred(THTTPOutcome::NoConnection), 0},
-        TFailureCase{"Silent",
-                     [](TConnection &Connection)
-                     {
-                         Connection.ReadRequest();
-                         Connection.WaitForPeer(10s);
-                     },
-                     Transferred(THTTPOutcome::TimedOut), 0},
+        TFailureCase{"Silent", SilentAfterRequest(10s), Transferred(THTTPOutcome::TimedOut), 0},
         TFailureCase{"StallsInTheBody",
                      [](TConnection &Connection)
                      {
                          Connection.ReadRequest();
-                         Connection.Send(Head(200, {"Content-Length: 100000"}) + "first bytes");
+                         Connection.Send(ReplyHead(200, {"Content-Length: 100000"}) +
+                                         "first bytes");
                          Connection.WaitForPeer(10s);
                      },
                      Transferred(THTTPOutcome::TimedOut), 200},
@@ -124,27 +87,29 @@ INSTANTIATE_TEST_SUITE_P(
                          Connection.Close();
                      },
                      Transferred(THTTPOutcome::NoStatusLine), 0},
-        TFailureCase{"NoHTTPStatusLine", Always("garbage, not a status line\r\n\r\nbody"),
+        TFailureCase{"NoHTTPStatusLine", AnswerEvery("garbage, not a status line\r\n\r\nbody"),
                      Transferred(THTTPOutcome::NoStatusLine), 0},
         TFailureCase{"ShortOfContentLength",
-                     Always(Head(200, {"Content-Length: 1000"}) + "only ten.."),
+                     AnswerEvery(ReplyHead(200, {"Content-Length: 1000"}) + "only ten.."),
                      Transferred(THTTPOutcome::BodyCutShort), 200},
-        TFailureCase{"ChunkCutShort",
-                     Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n20\r\nabc"),
-                     Transferred(THTTPOutcome::BodyCutShort), 200},
+        TFailureCase{
+            "ChunkCutShort",
+            AnswerEvery(ReplyHead(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n20\r\nabc"),
+            Transferred(THTTPOutcome::BodyCutShort), 200},
         TFailureCase{"NoLastChunk",
-                     Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n"),
+                     AnswerEvery(ReplyHead(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n"),
                      Transferred(THTTPOutcome::BodyCutShort), 200},
-        TFailureCase{"NotFoundPage", Always(HTTPReply(404, "<html>no such track</html>")),
+        TFailureCase{"NotFoundPage", AnswerEvery(HTTPReply(404, "<html>no such track</html>")),
                      TEnding{TDownloadFailure::BadStatus}, 404},
-        TFailureCase{"ServerError", Always(HTTPReply(500, "<html>oops</html>")),
+        TFailureCase{"ServerError", AnswerEvery(HTTPReply(500, "<html>oops</html>")),
                      TEnding{TDownloadFailure::BadStatus}, 500},
-        TFailureCase{"RedirectWithoutLocation", Always(HTTPReply(302, "moved, but where?")),
+        TFailureCase{"RedirectWithoutLocation", AnswerEvery(HTTPReply(302, "moved, but where?")),
                      TEnding{TDownloadFailure::BadRedirect}, 302},
         TFailureCase{"RedirectOutOfHTTP",
-                     Always(HTTPReply(301, "moved", {"Location: ftp://127.0.0.1/track.mp3"})),
+                     AnswerEvery(HTTPReply(301, "moved", {"Location: ftp://127.0.0.1/track.mp3"})),
                      TEnding{TDownloadFailure::BadRedirect}, 301},
-        TFailureCase{"RedirectToEmptyLocation", Always(HTTPReply(307, "moved", {"Location:  "})),
+        TFailureCase{"RedirectToEmptyLocation",
+                     AnswerEvery(HTTPReply(307, "moved", {"Location:  "})),
                      TEnding{TDownloadFailure::BadRedirect}, 307}),
     [](const testing::TestParamInfo<TFailureCase> &Info) { return std::string(Info.param.Name); });
 
@@ -158,11 +123,11 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
         [](TConnection &Connection)
         {
             Connection.ReadRequest();
-            Connection.Send(Head(200, {"Content-Length: 1000000"}));
+            Connection.Send(ReplyHead(200, {"Content-Length: 1000000"}));
             Connection.SendSlowly(std::string(1000000, 'x'), 1000, 10ms);
         });
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
     std::atomic<bool> Cancel{false};
     TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
@@ -200,7 +165,7 @@ TEST_F(SafeDownload, CancelledBeforeTheStartSendsNothing)
 TEST_F(SafeDownload, FolderThatCannotHoldTheFile)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
-    WriteFile(Path("plain-file"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("plain-file"), OldBytes));
     const struct
     {
         const char *Name;
@@ -233,7 +198,7 @@ TEST_F(SafeDownload, TargetThatIsAFolderStaysAndTheBodyGoes)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
     std::filesystem::create_directory(Path("track.mp3"));
-    WriteFile(Path("track.mp3/inside"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("track.mp3/inside"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/t", Path("track.mp3"), ShortWaits());
@@ -259,7 +224,7 @@ TEST_F(SafeDownload, DiskFullLeavesTheOldFile)
     const std::string Body = BinaryBody(1 << 20);
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, Body)}}));
     const std::string Target = Small + "/track.mp3";
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
 
@@ -275,7 +240,7 @@ TEST_F(SafeDownload, FileSizeLimitLeavesTheOldFile)
     const std::string Body = BinaryBody(1 << 20);
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, Body)}}));
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     rlimit Saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Saved), 0);
@@ -314,9 +279,9 @@ class SafeDownloadSuccess : public TDownloadFolderTest,
 TEST_P(SafeDownloadSuccess, ReplacesTheFileWithTheExactBody)
 {
     const std::string Body = BinaryBody(3 * 1024 * 1024 + 17);
-    TScriptedServer Server(Always(GetParam().Reply(Body)));
+    TScriptedServer Server(AnswerEvery(GetParam().Reply(Body)));
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
     std::int64_t LastProgress = -1;
     TDownloadOptions Options;
     Options.OnProgress = [&LastProgress](std::int64_t Received, std::int64_t)
@@ -336,12 +301,15 @@ TEST_P(SafeDownloadSuccess, ReplacesTheFileWithTheExactBody)
 
 INSTANTIATE_TEST_SUITE_P(
     Framing, SafeDownloadSuccess,
-    testing::Values(
-        TFramingCase{"ContentLength", [](const std::string &Body) { return HTTPReply(200, Body); }},
-        TFramingCase{
-            "Chunked", [](const std::string &Body)
-            { return Head(200, {"Transfer-Encoding: chunked"}) + ChunkedBody(Body, 100000); }},
-        TFramingCase{"UntilClose", [](const std::string &Body) { return Head(200, {}) + Body; }}),
+    testing::Values(TFramingCase{"ContentLength",
+                                 [](const std::string &Body) { return HTTPReply(200, Body); }},
+                    TFramingCase{"Chunked",
+                                 [](const std::string &Body) {
+                                     return ReplyHead(200, {"Transfer-Encoding: chunked"}) +
+                                            ChunkedBody(Body, 100000);
+                                 }},
+                    TFramingCase{"UntilClose", [](const std::string &Body)
+                                 { return ReplyHead(200, {}) + Body; }}),
     [](const testing::TestParamInfo<TFramingCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
@@ -366,7 +334,7 @@ TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
 TEST_F(SafeDownload, EmptySuccessfulBodyGivesAnEmptyFile)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "")}}));
-    WriteFile(Path("t.mp3"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits());
@@ -418,7 +386,7 @@ TEST_P(SafeDownloadRedirect, FollowsToTheFinalBodyOnly)
             Connection.Close();
         });
     Self = &Server;
-    WriteFile(Path("t.mp3"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/start", Path("t.mp3"), ShortWaits());
@@ -472,7 +440,7 @@ TEST_F(SafeDownload, FollowsAChainOfFiveRedirects)
                     HTTPReply(302, "again", {"Location: /r" + std::to_string(Left - 1)}));
             Connection.Close();
         });
-    WriteFile(Path("t.mp3"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/r5", Path("t.mp3"), ShortWaits());
@@ -485,8 +453,8 @@ TEST_F(SafeDownload, FollowsAChainOfFiveRedirects)
 
 TEST_F(SafeDownload, RedirectLoopFailsAfterSixRequests)
 {
-    TScriptedServer Server(Always(HTTPReply(301, "round", {"Location: /loop"})));
-    WriteFile(Path("t.mp3"), OldBytes);
+    TScriptedServer Server(AnswerEvery(HTTPReply(301, "round", {"Location: /loop"})));
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/loop", Path("t.mp3"), ShortWaits());

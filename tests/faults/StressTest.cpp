@@ -142,7 +142,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
         Identical += Checksum(ReadFile(Dir / Name)) == Checksum(Source(N));
     }
     std::sort(Expected.begin(), Expected.end());
-    EXPECT_EQ(FilesIn(Dir), Expected); // no partial file, no temporary file
+    EXPECT_EQ(FolderEntries(Dir), Expected); // no partial file, no temporary file
     EXPECT_EQ(Identical, Downloads - Failing);
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
     for (TWay Way : FailingWays)

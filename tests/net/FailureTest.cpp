@@ -124,7 +124,7 @@ TEST(NoStatusLineTest, LeavesNoHeadersAndALineBreak)
     for (const auto &Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        TScriptedServer Server(Answer(Case.Reply));
+        TScriptedServer Server(AnswerEvery(Case.Reply));
         THTTPSend HTTP({5s, 5s});
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::NoStatusLine);
         EXPECT_TRUE(HTTP.Headers.empty());
@@ -135,12 +135,7 @@ TEST(NoStatusLineTest, LeavesNoHeadersAndALineBreak)
 
 TEST(TimeoutTest, ASilentServerCostsOneWait)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(20s);
-        });
+    TScriptedServer Server(SilentAfterRequest(20s));
     THTTPSend HTTP({5s, ShortWait});
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::TimedOut);
     EXPECT_TRUE(HTTP.Headers.empty());
@@ -248,12 +243,7 @@ TEST(CancelTest, ARaisedFlagEndsASlowBody)
 
 TEST(CancelTest, ARaisedFlagEndsASilentWait)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(20s);
-        });
+    TScriptedServer Server(SilentAfterRequest(20s));
     std::atomic<bool> Cancel{false};
     THTTPSend HTTP({5s, 30s});
     HTTP.CancelFlag = &Cancel;

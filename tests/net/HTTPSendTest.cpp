@@ -224,7 +224,7 @@ TEST(BodyTest, IsReadByItsFraming)
     for (const auto &Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        TScriptedServer Server(Answer(Case.Reply));
+        TScriptedServer Server(AnswerEvery(Case.Reply));
         THTTPSend HTTP;
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
         EXPECT_EQ(HTTP.Document, Case.Document);
@@ -278,7 +278,7 @@ private:
 TEST(SinkTest, TakesTheBodyInsteadOfDocument)
 {
     const std::string Body = Big(300000);
-    TScriptedServer Server(Answer(HTTPReply(200, Body)));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Body)));
     THTTPSend HTTP;
     TCollectingSink Sink;
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::Complete);
@@ -290,7 +290,7 @@ TEST(SinkTest, TakesTheBodyInsteadOfDocument)
 
 TEST(SinkTest, ARefusingSinkEndsTheRequest)
 {
-    TScriptedServer Server(Answer(HTTPReply(200, Big(300000))));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Big(300000))));
     THTTPSend HTTP;
     TCollectingSink Sink(false);
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::WriteFailed);
@@ -306,7 +306,7 @@ TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
     {
         SCOPED_TRACE(Sized ? "Content-Length" : "until close");
         TScriptedServer Server(
-            Answer(Sized ? HTTPReply(200, Body) : "HTTP/1.0 200 OK\r\n\r\n" + Body));
+            AnswerEvery(Sized ? HTTPReply(200, Body) : "HTTP/1.0 200 OK\r\n\r\n" + Body));
         THTTPSend HTTP;
         std::vector<std::pair<std::int64_t, std::int64_t>> Calls;
         HTTP.OnProgress = [&](std::int64_t Received, std::int64_t Total)

@@ -38,14 +38,4 @@ inline std::string HostOf(const TScriptedServer &Server)
     return "127.0.0.1:" + std::to_string(Server.Port());
 }
 
-// A script that reads the request and then sends Reply as it stands.
-inline TScriptedServer::TScript Answer(std::string Reply)
-{
-    return [Reply = std::move(Reply)](TConnection &Connection)
-    {
-        Connection.ReadRequest();
-        Connection.Send(Reply);
-        Connection.Close();
-    };
-}
 } // namespace nettest
