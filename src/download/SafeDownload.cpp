@@ -256,6 +256,8 @@ TDownloadFailure FailureOf(THTTPOutcome Outcome)
         return TDownloadFailure::CannotWrite;
     case THTTPOutcome::Cancelled:
         return TDownloadFailure::Cancelled;
+    case THTTPOutcome::MalformedReply:
+        return TDownloadFailure::MalformedReply;
     }
     return TDownloadFailure::Internal;
 }
@@ -349,6 +351,8 @@ std::string TDownloadResult::Reason() const
         return "сервер не прислал ответа";
     case TDownloadFailure::CutShort:
         return "передача прервана";
+    case TDownloadFailure::MalformedReply:
+        return "сервер прислал неверный ответ";
     case TDownloadFailure::BadStatus:
         return "сервер ответил кодом " + std::to_string(Status);
     case TDownloadFailure::TooManyRedirects:

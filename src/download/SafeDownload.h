@@ -19,6 +19,7 @@ enum class TDownloadFailure
     TimedOut,         // the server stopped answering
     NoStatusLine,     // the server closed or answered without an HTTP status line
     CutShort,         // the body broke off before its end
+    MalformedReply,   // the reply broke HTTP/1.1's rules and was refused
     BadStatus,        // the last response was not 2xx (Status says which)
     TooManyRedirects, // more redirects than MaxRedirects
     BadRedirect,      // a redirect without a Location that can be followed

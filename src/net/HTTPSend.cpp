@@ -3,10 +3,12 @@
 #include "net/TextPlus.h"
 
 #include "net/Address.h"
+#include "net/ReplyHead.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -106,6 +108,13 @@ std::pair<std::string, std::string> RoughTarget(const std::string &URL)
     return {EncodeTarget(Host), EncodeTarget(Target)};
 }
 
+long ResponseCode(CURL *Curl)
+{
+    long Status = 0;
+    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+    return Status;
+}
+
 void InitCurlOnce()
 {
     static std::once_flag Once;
@@ -123,6 +132,8 @@ struct THTTPSend::TTransfer
     bool GotStatus = false;
     bool HeadEnded = false;
     std::optional<THTTPOutcome> Abort;
+    std::exception_ptr Error; // raised in a callback, raised again once curl is done
+    TReplyHeadCheck Check;
     TClock::time_point LastData = TClock::now();
     std::int64_t Reported = -1;
 
@@ -130,6 +141,25 @@ struct THTTPSend::TTransfer
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
     static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
     static int OnConnected(void *User, char *, char *, int, int);
+
+    std::size_t Header(std::string_view Line);
+    std::size_t Body(const char *Data, std::size_t Bytes);
+    int Tick(curl_off_t Received);
+
+    // Nothing may be raised through libcurl's C frames: the error is kept and
+    // the transfer stopped with Failed, curl's value for an abort.
+    template <typename TResult, typename TWork> TResult Guarded(TResult Failed, TWork Work)
+    {
+        try
+        {
+            return Work();
+        }
+        catch (...)
+        {
+            Error = std::current_exception();
+            return Failed;
+        }
+    }
 
     // Header lines reach OnHeader only whole, so a peer that sends a few bytes
     // at a time would look silent: the sockets tell when bytes last came.
@@ -152,8 +182,17 @@ struct THTTPSend::TTransfer
         auto &Owner = *static_cast<THTTPSend *>(User);
         const curl_socket_t Socket =
             ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-        if (Socket != CURL_SOCKET_BAD)
+        if (Socket == CURL_SOCKET_BAD)
+            return Socket;
+        try
+        {
             Owner.FSockets.push_back(Socket);
+        }
+        catch (...)
+        {
+            ::close(Socket);
+            return CURL_SOCKET_BAD;
+        }
         return Socket;
     }
     // The handle may close a socket after the transfer, so the owner keeps the list.
@@ -169,60 +208,92 @@ std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::si
                                            void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.LastData = TClock::now();
-    std::string_view Line(Data, Size * Count);
+    return Transfer.Guarded<std::size_t>(
+        0, [&] { return Transfer.Header(std::string_view(Data, Size * Count)); });
+}
+
+std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
+{
+    LastData = TClock::now();
+    const std::size_t Taken = Line.size();
+    auto &Headers = Owner.Headers;
+    switch (Check.Feed(Line))
+    {
+    case TReplyHeadCheck::TVerdict::Refuse:
+        Abort = THTTPOutcome::MalformedReply;
+        return 0;
+    case TReplyHeadCheck::TVerdict::Drop:
+        return Taken;
+    case TReplyHeadCheck::TVerdict::Join:
+        Headers.back() = Check.LastField();
+        Owner.StoreCookie(Headers.back());
+        return Taken;
+    case TReplyHeadCheck::TVerdict::Take:
+        break;
+    }
     if (!Line.empty() && Line.back() == '\n')
         Line.remove_suffix(1);
     if (!Line.empty() && Line.back() == '\r')
         Line.remove_suffix(1);
 
-    auto &Headers = Transfer.Owner.Headers;
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!Transfer.GotStatus || Transfer.HeadEnded))
+    if (Line.starts_with("HTTP/") && (!GotStatus || HeadEnded))
     {
         Headers.clear();
-        Transfer.GotStatus = true;
-        Transfer.HeadEnded = false;
+        GotStatus = true;
+        HeadEnded = false;
         Headers.emplace_back(Line);
     }
-    else if (Transfer.GotStatus && !Transfer.HeadEnded)
+    else if (GotStatus && !HeadEnded)
     {
         Headers.emplace_back(Line);
         if (Line.empty())
-            Transfer.HeadEnded = true;
+            HeadEnded = true;
         else
-            Transfer.Owner.StoreCookie(Headers.back());
+            Owner.StoreCookie(Headers.back());
     }
-    return Size * Count;
+    return Taken;
 }
 
 std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size_t Count,
                                          void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.LastData = TClock::now();
-    std::size_t Bytes = Size * Count;
-    if (Transfer.Sink != nullptr)
+    return Transfer.Guarded<std::size_t>(0, [&] { return Transfer.Body(Data, Size * Count); });
+}
+
+std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
+{
+    LastData = TClock::now();
+    if (Sink != nullptr)
     {
-        if (!Transfer.Sink->Write(Data, Bytes))
+        if (!Sink->Write(Data, Bytes))
         {
-            Transfer.Abort = THTTPOutcome::WriteFailed;
+            Abort = THTTPOutcome::WriteFailed;
             return 0;
         }
+        return Bytes;
     }
-    else
+    std::string &Document = Owner.Document;
+    if (Bytes > Owner.DocumentLimit - Document.size())
     {
-        std::string &Document = Transfer.Owner.Document;
-        // A body of known size grows in place rather than by doubling copies;
-        // the cap keeps a false Content-Length from claiming much memory.
-        curl_off_t Length = -1;
-        if (Document.empty() &&
-            curl_easy_getinfo(Handle(Transfer.Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                              &Length) == CURLE_OK &&
-            Length > 0)
-            Document.reserve(static_cast<std::size_t>(std::min<curl_off_t>(Length, MaxReserve)));
-        Document.append(Data, Bytes);
+        Abort = THTTPOutcome::WriteFailed;
+        return 0;
     }
+    // A body of known size grows in place rather than by doubling copies;
+    // the cap keeps a false Content-Length from claiming much memory.
+    curl_off_t Length = -1;
+    if (Document.empty() &&
+        curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
+            CURLE_OK &&
+        Length > 0)
+        Document.reserve(
+            std::min(static_cast<std::size_t>(std::min(Length, MaxReserve)), Owner.DocumentLimit));
+    // Doubling would reserve up to twice the limit.
+    if (Document.size() + Bytes > Document.capacity())
+        Document.reserve(std::min(std::max(Document.capacity() * 2, Document.size() + Bytes),
+                                  Owner.DocumentLimit));
+    Document.append(Data, Bytes);
     return Bytes;
 }
 
@@ -231,22 +302,26 @@ int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, cu
                                  curl_off_t)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    THTTPSend &Owner = Transfer.Owner;
+    return Transfer.Guarded(1, [&] { return Transfer.Tick(Received); });
+}
+
+int THTTPSend::TTransfer::Tick(curl_off_t Received)
+{
     if (Owner.CancelFlag != nullptr && Owner.CancelFlag->load())
     {
-        Transfer.Abort = THTTPOutcome::Cancelled;
+        Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Transfer.Connected)
-        Transfer.NoteBytesOnTheWire();
-    if (Transfer.Connected && TClock::now() - Transfer.LastData > Owner.FReceiveTimeout)
+    if (Connected)
+        NoteBytesOnTheWire();
+    if (Connected && TClock::now() - LastData > Owner.FReceiveTimeout)
     {
-        Transfer.Abort = THTTPOutcome::TimedOut;
+        Abort = THTTPOutcome::TimedOut;
         return 1;
     }
-    if (Owner.OnProgress && Transfer.HeadEnded && Received != Transfer.Reported)
+    if (Owner.OnProgress && HeadEnded && Received != Reported)
     {
-        Transfer.Reported = Received;
+        Reported = Received;
         curl_off_t Total = -1;
         if (curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
             CURLE_OK)
@@ -471,6 +546,15 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         Headers = std::move(Lines);
         Document.clear();
     }
+    else if (Outcome == THTTPOutcome::MalformedReply)
+    {
+        // Nothing of a refused reply is to be used but what tells why.
+        if (Transfer.GotStatus)
+            FResultCode = static_cast<int>(ResponseCode(Curl));
+        if (Transfer.GotStatus && !Transfer.HeadEnded)
+            Headers.emplace_back();
+        Document.clear();
+    }
     else if (!Transfer.GotStatus)
     {
         Headers.clear();
@@ -478,9 +562,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     }
     else
     {
-        long Status = 0;
-        curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-        FResultCode = static_cast<int>(Status);
+        FResultCode = static_cast<int>(ResponseCode(Curl));
         if (!Transfer.HeadEnded)
             Headers.emplace_back();
         curl_off_t Length = -1;
@@ -491,6 +573,11 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     }
     // Nothing of this request may stay behind in the handle for the next one.
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+    if (Transfer.Error)
+    {
+        Clear();
+        std::rethrow_exception(Transfer.Error);
+    }
     return Outcome;
 }
 
@@ -514,6 +601,8 @@ const char *OutcomeName(THTTPOutcome Outcome)
         return "WriteFailed";
     case THTTPOutcome::Cancelled:
         return "Cancelled";
+    case THTTPOutcome::MalformedReply:
+        return "MalformedReply";
     }
     return "Unknown";
 }

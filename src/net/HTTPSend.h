@@ -12,14 +12,15 @@
 // and Document then hold what the failure left (see THTTPSend).
 enum class THTTPOutcome
 {
-    Complete,     // a whole response was received
-    NoConnection, // nothing reached a server: refused, unresolved, bad address
-    TLSFailure,   // the TLS handshake or the certificate check failed
-    NoStatusLine, // a connection was made but no HTTP status line came back
-    TimedOut,     // a wait for data or a connection attempt ran out
-    BodyCutShort, // the body ended early: short of Content-Length, broken chunks
-    WriteFailed,  // the sink refused the body's bytes
-    Cancelled,    // the cancel flag was raised
+    Complete,       // a whole response was received
+    NoConnection,   // nothing reached a server: refused, unresolved, bad address
+    TLSFailure,     // the TLS handshake or the certificate check failed
+    NoStatusLine,   // a connection was made but no HTTP status line came back
+    TimedOut,       // a wait for data or a connection attempt ran out
+    BodyCutShort,   // the body ended early: short of Content-Length, broken chunks
+    WriteFailed,    // the sink refused the body's bytes
+    Cancelled,      // the cancel flag was raised
+    MalformedReply, // the reply broke HTTP/1.1's rules and was refused unread
 };
 
 // Where a body goes instead of Document. Write returns false to stop the
@@ -66,11 +67,17 @@ public:
     // Read by the transfer while it runs; raising it ends the request at once.
     const std::atomic<bool> *CancelFlag = nullptr;
 
+    // A body held in Document that grows past this many bytes ends the
+    // request WriteFailed.
+    std::size_t DocumentLimit = std::size_t(-1);
+
     // Told of the body's progress: bytes so far and the whole size (-1 unknown).
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
 
     // Sends one request. With a Sink the body is written there and Document
     // stays empty (but for the CR LF of a reply without a status line).
+    // What a callback of the transfer raises (out of memory, a sink's or
+    // OnProgress's error) ends the transfer and is raised again here.
     THTTPOutcome HTTPMethod(const std::string &Method, const std::string &URL,
                             THTTPSink *Sink = nullptr);
 

@@ -12,6 +12,8 @@ void TPlaylistStore::Clear()
 
 void TPlaylistStore::Load(std::string Body)
 {
+    if (Body.size() > Capacity)
+        throw TStoreOverflow();
     FLines.clear();
     FIndexed = false;
     FContent = std::move(Body);

@@ -99,6 +99,8 @@ const char *FailureName(TDownloadFailure Failure)
         return "NoStatusLine";
     case TDownloadFailure::CutShort:
         return "CutShort";
+    case TDownloadFailure::MalformedReply:
+        return "MalformedReply";
     case TDownloadFailure::BadStatus:
         return "BadStatus";
     case TDownloadFailure::TooManyRedirects:
