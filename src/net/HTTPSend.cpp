@@ -78,6 +78,14 @@ bool IsTLSError(CURLcode Code)
     }
 }
 
+// How libcurl refuses a head by rules of its own: a line without a colon (a
+// continuation before any field among them), a NUL, a line over its bound.
+bool IsRefusedHead(CURLcode Code)
+{
+    return Code == CURLE_WEIRD_SERVER_REPLY || Code == CURLE_BAD_FUNCTION_ARGUMENT ||
+           Code == CURLE_OUT_OF_MEMORY;
+}
+
 struct TSList
 {
     curl_slist *List = nullptr;
@@ -526,6 +534,8 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     THTTPOutcome Outcome;
     if (Transfer.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
         Outcome = *Transfer.Abort;
+    else if (Transfer.GotStatus && !Transfer.HeadEnded && IsRefusedHead(Code))
+        Outcome = THTTPOutcome::MalformedReply;
     else if (Code == CURLE_OK && Transfer.GotStatus && !Transfer.HeadEnded)
         Outcome = THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
     else if (Code == CURLE_OK)
