@@ -115,12 +115,13 @@ int main(int argc, char **argv)
         return ExitFailed;
     }
     InstallCancelHandlers();
+    const THTTPSettings Settings;
     int Status;
     if (List->parsed())
-        Status = RunList({Address, Service, Arguments.TSV}, Text);
+        Status = RunList({Address, Service, Settings, Arguments.TSV}, Text);
     else
-        Status = RunGet({Address, Service, Arguments.Tracks, Arguments.All, Arguments.Folder,
-                         Arguments.Jobs, Arguments.Overwrite},
+        Status = RunGet({Address, Service, Settings, Arguments.Tracks, Arguments.All,
+                         Arguments.Folder, Arguments.Jobs, Arguments.Overwrite},
                         Text);
     curl_global_cleanup();
     return Status;

@@ -1,28 +1,20 @@
+// One request of THTTPSend: the request lines, the transfer through libcurl
+// and what the reply left in Headers and Document.
 #include "net/HTTPSend.h"
 
-#include "net/TextPlus.h"
-
 #include "net/Address.h"
+#include "net/CurlOutcome.h"
 #include "net/ReplyHead.h"
+#include "net/TextPlus.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
 #include <exception>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <mutex>
-#include <new>
-#include <optional>
 #include <string_view>
 
 namespace
 {
-using TClock = std::chrono::steady_clock;
-
 constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 constexpr const char *DefaultProxyPort = "8080";
 // A Content-Length body that breaks off keeps whole blocks of this size only.
@@ -30,11 +22,6 @@ constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
 constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr curl_off_t MaxReserve = 64 * 1024 * 1024;
-
-CURL *Handle(void *Curl)
-{
-    return static_cast<CURL *>(Curl);
-}
 
 bool HoldsLineBreak(std::string_view Text)
 {
@@ -54,51 +41,12 @@ bool IsToken(const std::string &Text)
     return true;
 }
 
-bool IsTLSError(CURLcode Code)
+long ResponseCode(CURL *Curl)
 {
-    switch (Code)
-    {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED:
-        return true;
-    default:
-        return false;
-    }
+    long Status = 0;
+    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+    return Status;
 }
-
-// How libcurl refuses a head by rules of its own: a line without a colon (a
-// continuation before any field among them), a NUL, a line over its bound.
-bool IsRefusedHead(CURLcode Code)
-{
-    return Code == CURLE_WEIRD_SERVER_REPLY || Code == CURLE_BAD_FUNCTION_ARGUMENT ||
-           Code == CURLE_OUT_OF_MEMORY;
-}
-
-struct TSList
-{
-    curl_slist *List = nullptr;
-    ~TSList() { curl_slist_free_all(List); }
-    bool Add(const std::string &Line)
-    {
-        curl_slist *Grown = curl_slist_append(List, Line.c_str());
-        if (Grown == nullptr)
-            return false;
-        List = Grown;
-        return true;
-    }
-};
 
 // The address as far as it can be read, for the request lines of one that is
 // never sent; nothing in it can break a line.
@@ -115,19 +63,6 @@ std::pair<std::string, std::string> RoughTarget(const std::string &URL)
         Target.insert(0, "/");
     return {EncodeTarget(Host), EncodeTarget(Target)};
 }
-
-long ResponseCode(CURL *Curl)
-{
-    long Status = 0;
-    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-    return Status;
-}
-
-void InitCurlOnce()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 } // namespace
 
 struct THTTPSend::TTransfer
@@ -136,13 +71,9 @@ struct THTTPSend::TTransfer
 
     THTTPSend &Owner;
     THTTPSink *Sink;
-    bool Connected = false;
-    bool GotStatus = false;
-    bool HeadEnded = false;
-    std::optional<THTTPOutcome> Abort;
-    std::exception_ptr Error; // raised in a callback, raised again once curl is done
+    TTransferFacts Facts;
     TReplyHeadCheck Check;
-    TClock::time_point LastData = TClock::now();
+    std::exception_ptr Error; // raised in a callback, raised again once curl is done
     std::int64_t Reported = -1;
 
     static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User);
@@ -168,48 +99,6 @@ struct THTTPSend::TTransfer
             return Failed;
         }
     }
-
-    // Header lines reach OnHeader only whole, so a peer that sends a few bytes
-    // at a time would look silent: the sockets tell when bytes last came.
-    void NoteBytesOnTheWire()
-    {
-        for (int Socket : Owner.FSockets)
-        {
-            tcp_info Info{};
-            socklen_t Size = sizeof Info;
-            if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
-                Info.tcpi_state != TCP_ESTABLISHED)
-                continue;
-            const auto Heard = TClock::now() - std::chrono::milliseconds(Info.tcpi_last_data_recv);
-            if (Heard > LastData)
-                LastData = Heard;
-        }
-    }
-    static curl_socket_t OnOpenSocket(void *User, curlsocktype, curl_sockaddr *Address)
-    {
-        auto &Owner = *static_cast<THTTPSend *>(User);
-        const curl_socket_t Socket =
-            ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-        if (Socket == CURL_SOCKET_BAD)
-            return Socket;
-        try
-        {
-            Owner.FSockets.push_back(Socket);
-        }
-        catch (...)
-        {
-            ::close(Socket);
-            return CURL_SOCKET_BAD;
-        }
-        return Socket;
-    }
-    // The handle may close a socket after the transfer, so the owner keeps the list.
-    static int OnCloseSocket(void *User, curl_socket_t Socket)
-    {
-        auto &Sockets = static_cast<THTTPSend *>(User)->FSockets;
-        std::erase(Sockets, Socket);
-        return ::close(Socket);
-    }
 };
 
 std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::size_t Count,
@@ -222,13 +111,13 @@ std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::si
 
 std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
 {
-    LastData = TClock::now();
+    Owner.FStallWatch.NoteData();
     const std::size_t Taken = Line.size();
     auto &Headers = Owner.Headers;
     switch (Check.Feed(Line))
     {
     case TReplyHeadCheck::TVerdict::Refuse:
-        Abort = THTTPOutcome::MalformedReply;
+        Facts.Abort = THTTPOutcome::MalformedReply;
         return 0;
     case TReplyHeadCheck::TVerdict::Drop:
         return Taken;
@@ -245,18 +134,18 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Line.remove_suffix(1);
 
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!GotStatus || HeadEnded))
+    if (Line.starts_with("HTTP/") && (!Facts.GotStatus || Facts.HeadEnded))
     {
         Headers.clear();
-        GotStatus = true;
-        HeadEnded = false;
+        Facts.GotStatus = true;
+        Facts.HeadEnded = false;
         Headers.emplace_back(Line);
     }
-    else if (GotStatus && !HeadEnded)
+    else if (Facts.GotStatus && !Facts.HeadEnded)
     {
         Headers.emplace_back(Line);
         if (Line.empty())
-            HeadEnded = true;
+            Facts.HeadEnded = true;
         else
             Owner.StoreCookie(Headers.back());
     }
@@ -272,12 +161,12 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
 
 std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
 {
-    LastData = TClock::now();
+    Owner.FStallWatch.NoteData();
     if (Sink != nullptr)
     {
         if (!Sink->Write(Data, Bytes))
         {
-            Abort = THTTPOutcome::WriteFailed;
+            Facts.Abort = THTTPOutcome::WriteFailed;
             return 0;
         }
         return Bytes;
@@ -285,14 +174,14 @@ std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
     std::string &Document = Owner.Document;
     if (Bytes > Owner.DocumentLimit - Document.size())
     {
-        Abort = THTTPOutcome::WriteFailed;
+        Facts.Abort = THTTPOutcome::WriteFailed;
         return 0;
     }
     // A body of known size grows in place rather than by doubling copies;
     // the cap keeps a false Content-Length from claiming much memory.
     curl_off_t Length = -1;
     if (Document.empty() &&
-        curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
+        curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
             CURLE_OK &&
         Length > 0)
         Document.reserve(
@@ -317,21 +206,19 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
 {
     if (Owner.CancelFlag != nullptr && Owner.CancelFlag->load())
     {
-        Abort = THTTPOutcome::Cancelled;
+        Facts.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Connected)
-        NoteBytesOnTheWire();
-    if (Connected && TClock::now() - LastData > Owner.FReceiveTimeout)
+    if (Facts.Connected && Owner.FStallWatch.Stalled())
     {
-        Abort = THTTPOutcome::TimedOut;
+        Facts.Abort = THTTPOutcome::TimedOut;
         return 1;
     }
-    if (Owner.OnProgress && HeadEnded && Received != Reported)
+    if (Owner.OnProgress && Facts.HeadEnded && Received != Reported)
     {
         Reported = Received;
         curl_off_t Total = -1;
-        if (curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
+        if (curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
             CURLE_OK)
             Total = -1;
         Owner.OnProgress(Received, Total);
@@ -342,24 +229,17 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
 int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.Connected = true;
-    Transfer.LastData = TClock::now();
+    Transfer.Facts.Connected = true;
+    Transfer.Owner.FStallWatch.NoteData();
     return CURL_PREREQFUNC_OK;
 }
 
-THTTPSend::THTTPSend(TMilliseconds ConnectTimeout, TMilliseconds ReceiveTimeout)
-    : FConnectTimeout(ConnectTimeout), FReceiveTimeout(ReceiveTimeout)
+THTTPSend::THTTPSend(const THTTPSettings &Settings)
+    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
 {
-    InitCurlOnce();
-    FCurl = curl_easy_init();
-    if (FCurl == nullptr)
-        throw std::bad_alloc();
 }
 
-THTTPSend::~THTTPSend()
-{
-    curl_easy_cleanup(Handle(FCurl));
-}
+THTTPSend::~THTTPSend() = default;
 
 void THTTPSend::Clear()
 {
@@ -461,15 +341,13 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
 
     // The request line comes from the URL; the rest goes out as written here,
     // in this order, and curl adds nothing of its own.
-    TSList Extra;
-    bool Built = true;
+    TCurlHeaderList Extra;
     for (std::size_t I = 1; I + 1 < Lines.size(); ++I)
-        Built = Built && Extra.Add(Lines[I]);
-    Built = Built && Extra.Add("Accept:") && Extra.Add("Proxy-Connection:");
-    if (!Built)
-        throw std::bad_alloc();
+        Extra.Add(Lines[I].c_str());
+    Extra.Add("Accept:");
+    Extra.Add("Proxy-Connection:");
 
-    CURL *Curl = Handle(FCurl);
+    CURL *Curl = FCurl.Get();
     curl_easy_reset(Curl);
     TTransfer Transfer(*this, Sink);
     const std::string Target = Address->ToURL();
@@ -486,10 +364,11 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     curl_easy_setopt(Curl, CURLOPT_HTTP09_ALLOWED, 0L);
     curl_easy_setopt(Curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(Curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.List);
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.Get());
     curl_easy_setopt(Curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout.count()));
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(FSettings.ConnectTimeout.count()));
     if (Proxy)
     {
         curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyURL.c_str());
@@ -524,34 +403,13 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &Transfer);
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &Transfer);
-    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TTransfer::OnOpenSocket);
-    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &TTransfer::OnCloseSocket);
-    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, this);
+    FStallWatch.Attach(Curl);
+    FStallWatch.NoteData();
 
-    const CURLcode Code = curl_easy_perform(Curl);
+    Transfer.Facts.Code = curl_easy_perform(Curl);
+    const THTTPOutcome Outcome = OutcomeOf(Transfer.Facts);
 
-    THTTPOutcome Outcome;
-    if (Transfer.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
-        Outcome = *Transfer.Abort;
-    else if (Transfer.GotStatus && !Transfer.HeadEnded && IsRefusedHead(Code))
-        Outcome = THTTPOutcome::MalformedReply;
-    else if (Code == CURLE_OK && Transfer.GotStatus && !Transfer.HeadEnded)
-        Outcome = THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
-    else if (Code == CURLE_OK)
-        Outcome = THTTPOutcome::Complete;
-    else if (Code == CURLE_OPERATION_TIMEDOUT)
-        Outcome = THTTPOutcome::TimedOut;
-    else if (!Transfer.Connected && IsTLSError(Code))
-        Outcome = THTTPOutcome::TLSFailure;
-    else if (!Transfer.Connected)
-        Outcome = THTTPOutcome::NoConnection;
-    else if (!Transfer.GotStatus)
-        Outcome = THTTPOutcome::NoStatusLine;
-    else
-        Outcome = THTTPOutcome::BodyCutShort;
-
-    if (!Transfer.Connected)
+    if (!Transfer.Facts.Connected)
     {
         Headers = std::move(Lines);
         Document.clear();
@@ -559,13 +417,13 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     else if (Outcome == THTTPOutcome::MalformedReply)
     {
         // Nothing of a refused reply is to be used but what tells why.
-        if (Transfer.GotStatus)
+        if (Transfer.Facts.GotStatus)
             FResultCode = static_cast<int>(ResponseCode(Curl));
-        if (Transfer.GotStatus && !Transfer.HeadEnded)
+        if (Transfer.Facts.GotStatus && !Transfer.Facts.HeadEnded)
             Headers.emplace_back();
         Document.clear();
     }
-    else if (!Transfer.GotStatus)
+    else if (!Transfer.Facts.GotStatus)
     {
         Headers.clear();
         Document = "\r\n";
@@ -573,7 +431,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     else
     {
         FResultCode = static_cast<int>(ResponseCode(Curl));
-        if (!Transfer.HeadEnded)
+        if (!Transfer.Facts.HeadEnded)
             Headers.emplace_back();
         curl_off_t Length = -1;
         if (Outcome != THTTPOutcome::Complete &&
@@ -589,30 +447,4 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         std::rethrow_exception(Transfer.Error);
     }
     return Outcome;
-}
-
-const char *OutcomeName(THTTPOutcome Outcome)
-{
-    switch (Outcome)
-    {
-    case THTTPOutcome::Complete:
-        return "Complete";
-    case THTTPOutcome::NoConnection:
-        return "NoConnection";
-    case THTTPOutcome::TLSFailure:
-        return "TLSFailure";
-    case THTTPOutcome::NoStatusLine:
-        return "NoStatusLine";
-    case THTTPOutcome::TimedOut:
-        return "TimedOut";
-    case THTTPOutcome::BodyCutShort:
-        return "BodyCutShort";
-    case THTTPOutcome::WriteFailed:
-        return "WriteFailed";
-    case THTTPOutcome::Cancelled:
-        return "Cancelled";
-    case THTTPOutcome::MalformedReply:
-        return "MalformedReply";
-    }
-    return "Unknown";
 }

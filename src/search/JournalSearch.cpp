@@ -1,6 +1,7 @@
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"
+#include "net/HTTPSend.h"
 #include "net/TextPlus.h"
 #include "search/HTTPPlus.h"
 
@@ -68,13 +69,13 @@ void RequireReply(const THTTPSend &HTTP, THTTPOutcome Outcome, const std::string
 }
 
 void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
-                    const TSearchOptions &Options, TSearchOutcome &Outcome)
+                    const THTTPSettings &Settings, const std::atomic<bool> *CancelFlag,
+                    TSearchOutcome &Outcome)
 {
-    THTTPSend HTTP(Options.ConnectTimeout, Options.ReceiveTimeout);
+    THTTPSend HTTP(Settings);
     HTTP.ProxyHost.clear();
     HTTP.ProxyPort.clear();
-    HTTP.CancelFlag = Options.CancelFlag;
-    HTTP.CAFile = Options.CAFile;
+    HTTP.CancelFlag = CancelFlag;
     HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
     Fetch(HTTP, Address);
@@ -112,14 +113,14 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
 } // namespace
 
 TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
-                                const TSearchOptions &Options)
+                                const THTTPSettings &Settings, const std::atomic<bool> *CancelFlag)
 {
     TSearchOutcome Outcome;
     try
     {
         const std::string Request(Trimmed(Address));
         if (!Request.empty())
-            RunSearchSteps(Request, ServiceBase, Options, Outcome);
+            RunSearchSteps(Request, ServiceBase, Settings, CancelFlag, Outcome);
     }
     catch (const std::exception &Error)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+// TPlaylistStore: the lines of a body the search loaded.
+
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
@@ -24,7 +26,6 @@ public:
     // Generous for a diary page; what is larger is no page of the service.
     static constexpr std::size_t Capacity = 64 * 1024 * 1024;
 
-    void Clear();
     // Raises TStoreOverflow for a Body over Capacity, and then keeps what it held.
     void Load(std::string Body);
     bool Empty() const { return FContent.empty(); }

@@ -4,6 +4,7 @@
 
 #include "FaultServers.h"
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "net/ReplyHead.h"
 #include "search/JournalSearch.h"
 
@@ -74,7 +75,8 @@ const TRow Rows[] = {
      {
          char Size[32];
          std::snprintf(Size, sizeof Size, "%zx", B.size());
-         return Status + "Content-Length: 1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n" +
+         return Status +
+                "Content-Length: 1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n" +
                 Size + "\r\n" + B + "\r\n0\r\n\r\n";
      },
      false},
@@ -126,8 +128,7 @@ const TRow Rows[] = {
      },
      true},
     {"OversizedHeaderBlock",
-     [](const std::string &B, const std::string &)
-     {
+     [](const std::string &B, const std::string &) {
          return HTTPReply(200, B, std::vector<std::string>(4, "X-Big: " + std::string(90000, 'h')));
      },
      true},
@@ -137,6 +138,7 @@ const TRow Rows[] = {
      true},
 };
 
+const THTTPSettings ShortWaits{2s, 2s};
 const std::string OldBytes = "the bytes that were there before";
 const std::string PageBody = "<img src=\"?click;dnevnik_77\">\r\n";
 
@@ -183,33 +185,28 @@ TEST_P(ReplyRulesTest, ThroughADownload)
     QTemporaryDir Folder;
     const fs::path Target = fs::path(Folder.path().toStdString()) / "track.mp3";
     WriteFile(Target, OldBytes);
-    TDownloadOptions Options;
-    Options.ConnectTimeout = Options.ReceiveTimeout = 2s;
-
     const TDownloadResult Result =
-        DownloadToFile(Server.BaseURL() + "/track.mp3", Target.string(), Options);
+        DownloadToFile(Server.BaseURL() + "/track.mp3", Target.string(), ShortWaits);
 
     if (GetParam().Refused)
     {
-        EXPECT_EQ(Result.Failure, TDownloadFailure::MalformedReply);
-        EXPECT_EQ(Result.Reason(), "сервер прислал неверный ответ");
+        EXPECT_EQ(Result.Failure, TDownloadFailure::Transfer);
+        EXPECT_EQ(Result.Outcome, THTTPOutcome::MalformedReply);
+        EXPECT_EQ(DownloadFailureText(Result), "сервер прислал неверный ответ");
         EXPECT_TRUE(ReadFile(Target) == OldBytes);
     }
     else
     {
-        EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+        EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
         EXPECT_TRUE(ReadFile(Target) == Track);
     }
-    EXPECT_EQ(FilesIn(Target.parent_path()), std::vector<std::string>{"track.mp3"});
+    EXPECT_EQ(FolderEntries(Target.parent_path()), std::vector<std::string>{"track.mp3"});
 }
 
 TEST_P(ReplyRulesTest, ThroughTheSearch)
 {
-    TSearchOptions Options;
-    Options.ConnectTimeout = Options.ReceiveTimeout = 2s;
-
     const TSearchOutcome Outcome =
-        RunJournalSearch(Server.BaseURL() + "/diary", Server.BaseURL(), Options);
+        RunJournalSearch(Server.BaseURL() + "/diary", Server.BaseURL(), ShortWaits);
 
     if (GetParam().Refused)
     {

@@ -314,8 +314,7 @@ protected:
                         {"/playlist.php?journalid=77", HTTPReply(200, PlaylistBody(File))}}));
         const std::string Base =
             Stage() == TStage::Playlist ? Endpoint->BaseURL() : Service->BaseURL();
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base);
-        Form->SetTimeouts(Wait, Wait);
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base, THTTPSettings{Wait, Wait});
         Form->show();
     }
 
@@ -366,7 +365,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     }
 
     ASSERT_EQ(Form->TrackCount(), 1) << Info()->text().toStdString();
-    WriteFile(Target(), OldBytes);
+    ASSERT_TRUE(WriteFile(Target(), OldBytes));
     Dialogs.SavePath = QString::fromStdString(Target().string());
     ClickButton(*Form, "ButtonSave");
     EXPECT_EQ(Form->DownloadCount(), 1);
@@ -374,7 +373,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     QApplication::processEvents();
     QApplication::processEvents();
 
-    EXPECT_EQ(FilesIn(Target().parent_path()), std::vector<std::string>{"track.mp3"});
+    EXPECT_EQ(FolderEntries(Target().parent_path()), std::vector<std::string>{"track.mp3"});
     if (Fault().DownloadReason != nullptr)
     {
         ASSERT_EQ(Dialogs.Errors.size(), 1);
