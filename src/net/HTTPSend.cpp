@@ -177,19 +177,23 @@ std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
         Facts.Abort = THTTPOutcome::WriteFailed;
         return 0;
     }
-    // A body of known size grows in place rather than by doubling copies;
-    // the cap keeps a false Content-Length from claiming much memory.
-    curl_off_t Length = -1;
-    if (Document.empty() &&
-        curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
-            CURLE_OK &&
-        Length > 0)
-        Document.reserve(
-            std::min(static_cast<std::size_t>(std::min(Length, MaxReserve)), Owner.DocumentLimit));
-    // Doubling would reserve up to twice the limit.
     if (Document.size() + Bytes > Document.capacity())
-        Document.reserve(std::min(std::max(Document.capacity() * 2, Document.size() + Bytes),
-                                  Owner.DocumentLimit));
+    {
+        // A body of known size grows in place rather than by doubling copies;
+        // the cap keeps a false Content-Length from claiming much memory, and
+        // no growth passes the limit (a string's own reserve would double).
+        std::size_t Room = std::max(Document.capacity() * 2, Document.size() + Bytes);
+        curl_off_t Length = -1;
+        if (Document.empty() &&
+            curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
+                CURLE_OK &&
+            Length > 0)
+            Room = std::max(static_cast<std::size_t>(std::min(Length, MaxReserve)), Bytes);
+        std::string Grown;
+        Grown.reserve(std::min(Room, Owner.DocumentLimit));
+        Grown.append(Document);
+        Document.swap(Grown);
+    }
     Document.append(Data, Bytes);
     return Bytes;
 }
