@@ -122,8 +122,12 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
     case TReplyHeadCheck::TVerdict::Drop:
         return Taken;
     case TReplyHeadCheck::TVerdict::Join:
-        Headers.back() = Check.LastField();
-        Owner.StoreCookie(Headers.back());
+        // Trailers after the body are held to the rules but kept nowhere.
+        if (Facts.GotStatus && !Facts.HeadEnded)
+        {
+            Headers.back() = Check.LastField();
+            Owner.StoreCookie(Headers.back());
+        }
         return Taken;
     case TReplyHeadCheck::TVerdict::Take:
         break;

@@ -387,6 +387,17 @@ TEST(HeadRulesTest, AContinuedFieldReadsAsOneLine)
     EXPECT_EQ(HTTP.Document, "ok");
 }
 
+TEST(HeadRulesTest, TrailersLeaveTheHeadAsItCame)
+{
+    TScriptedServer Server(AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                       "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n more\r\n\r\n"));
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Headers,
+              (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", ""}));
+    EXPECT_EQ(HTTP.Document, "ok");
+}
+
 TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
 {
     TScriptedServer Server(AnswerEvery(
