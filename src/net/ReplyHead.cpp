@@ -1,3 +1,5 @@
+// The head rules: framing, line ends, continuations, Location, bounds.
+
 #include "net/ReplyHead.h"
 
 #include "net/TextPlus.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// TReplyHeadCheck: a reply's head held to HTTP/1.1's rules line by line.
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

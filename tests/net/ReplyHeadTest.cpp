@@ -1,3 +1,5 @@
+// The head check alone: a table of heads and the verdict each must get.
+
 #include "net/ReplyHead.h"
 
 #include <gtest/gtest.h>
