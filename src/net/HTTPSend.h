@@ -42,10 +42,12 @@ public:
 // each over a new connection. Text is bytes throughout.
 //
 // After a request Headers holds the status line, then each header line as
-// received without its line end, then one empty line, and Document the body.
-// When no connection could be made, Headers holds the request's own lines and
-// Document is empty; when a connection was made but no status line came back,
-// Headers is empty and Document is CR LF.
+// received without its line end (a continued field joined into one line), then
+// one empty line, and Document the body. When no connection could be made,
+// Headers holds the request's own lines and Document is empty; when a
+// connection was made but no status line came back, Headers is empty and
+// Document is CR LF. A reply refused by the head rules (MalformedReply) leaves
+// its head as far as it came and no body.
 //
 // Cookies that responses set are kept by the object and sent with its later
 // requests; Clear() keeps them.
