@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
             FUZZ_CHECK(Refused);
         if (Verdict == TReplyHeadCheck::TVerdict::Join)
             FUZZ_CHECK(Check.LastField().find_first_of("\r\n") == std::string::npos);
-        if (Verdict == TReplyHeadCheck::TVerdict::Join || Verdict == TReplyHeadCheck::TVerdict::Drop)
+        if (Verdict == TReplyHeadCheck::TVerdict::Join ||
+            Verdict == TReplyHeadCheck::TVerdict::Drop)
             FUZZ_CHECK(Line.front() == ' ' || Line.front() == '\t');
     }
     return 0;
