@@ -107,13 +107,15 @@ QString FinishedLine(const TJob &Job)
             .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
     if (Job.Result.Cancelled())
         return QStringLiteral("Прерван: %1").arg(Job.FileName);
+    if (Job.Result.Failure == TDownloadFailure::NameTaken)
+        return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
     return QStringLiteral("Не загружен: %1: %2")
         .arg(Job.FileName, QString::fromStdString(DownloadFailureText(Job.Result)));
 }
 
 // Runs the jobs, at most Jobs at a time; each gets its result. Jobs that a
 // cancel keeps from starting end Cancelled without a transfer.
-void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings,
+void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, bool Overwrite,
              TProgressBoard &Board)
 {
     std::mutex Lock;
@@ -135,6 +137,7 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings,
             const int Slot = Board.Start(Job->FileName);
             TDownloadOptions Options;
             Options.CancelFlag = &CancelFlag();
+            Options.ReplaceExisting = Overwrite;
             Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
             { Board.Update(Slot, Received, Total); };
             Job->Result = DownloadToFile(Job->URL, Job->Path, Settings, Options);
@@ -241,7 +244,7 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
         Queue.push_back(std::move(Job));
     }
     if (!Queue.empty())
-        RunJobs(Queue, Request.Jobs, Request.Settings, Board);
+        RunJobs(Queue, Request.Jobs, Request.Settings, Request.Overwrite, Board);
     Board.Redraw();
 
     int Downloaded = 0;
@@ -250,6 +253,8 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
     {
         if (Job.Result.Succeeded())
             ++Downloaded;
+        else if (Job.Result.Failure == TDownloadFailure::NameTaken)
+            ++Skipped;
         else if (!Job.Result.Cancelled())
             Failed.push_back(&Job);
     }

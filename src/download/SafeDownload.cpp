@@ -3,14 +3,82 @@
 
 #include "download/SafeDownload.h"
 
+#include "download/PartFiles.h"
 #include "download/TempFile.h"
 #include "net/Address.h"
 #include "search/HTTPPlus.h"
 
 #include <cerrno>
+#include <charconv>
 
 namespace
 {
+// Lets through only a body that may become the file: a redirect's or an
+// error page's goes nowhere, and a file whose announced length the disk
+// cannot hold is refused at its first bytes, not when the disk is full.
+class TBodyGate : public THTTPSink
+{
+public:
+    TBodyGate(THTTPSink &Inner, int Fd) : FInner(Inner), FFd(Fd) {}
+
+    // The head of the response about to come; its first bytes are checked.
+    void Expect(const std::vector<std::string> &Headers)
+    {
+        FHeaders = &Headers;
+        FChecked = false;
+        FPassing = false;
+    }
+
+    bool Write(const char *Data, std::size_t Size) override
+    {
+        if (!FChecked && FHeaders != nullptr)
+        {
+            FChecked = true;
+            const int Status = StatusOf(*FHeaders);
+            FPassing = Status >= 200 && Status <= 299;
+            if (FPassing && !FitsFreeSpace(FFd, AnnouncedLength(*FHeaders)))
+            {
+                FRefused = true;
+                return false;
+            }
+        }
+        return !FPassing || FInner.Write(Data, Size);
+    }
+
+    bool Refused() const { return FRefused; }
+
+private:
+    static int StatusOf(const std::vector<std::string> &Headers)
+    {
+        try
+        {
+            return HeaderResultCode(Headers);
+        }
+        catch (const THeaderError &)
+        {
+            return 0;
+        }
+    }
+
+    static std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
+    {
+        const std::string Value = HeaderValue(Headers, "Content-Length");
+        std::int64_t Length = -1;
+        const auto [End, Error] =
+            std::from_chars(Value.data(), Value.data() + Value.size(), Length);
+        if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
+            return -1;
+        return Length;
+    }
+
+    THTTPSink &FInner;
+    int FFd;
+    const std::vector<std::string> *FHeaders = nullptr;
+    bool FChecked = false;
+    bool FPassing = false;
+    bool FRefused = false;
+};
+
 bool IsRedirect(int Status)
 {
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
@@ -46,6 +114,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     if (const int Error = Temporary.Create(TargetPath); Error != 0)
         return Fail(TDownloadFailure::CannotWrite, Error);
     TFileSink Sink(Temporary.Descriptor());
+    TBodyGate Gate(Sink, Temporary.Descriptor());
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -56,9 +125,12 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         THTTPSend HTTP(Settings);
         HTTP.CancelFlag = Options.CancelFlag;
         HTTP.OnProgress = Options.OnProgress;
-        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
+        Gate.Expect(HTTP.Headers);
+        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Gate);
         Result.Status = HTTP.ResultCode();
 
+        if (Outcome == THTTPOutcome::WriteFailed && Gate.Refused())
+            return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
         if (Outcome != THTTPOutcome::Complete)
@@ -83,11 +155,19 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         }
         if (Result.Status < 200 || Result.Status > 299)
             return Fail(TDownloadFailure::BadStatus);
+        // No Range was asked for, so only a 200 with a body is the whole file:
+        // 204 and 205 carry none, a 206 only a part.
+        if (Result.Status != 200 || Sink.Written() == 0)
+            return Fail(TDownloadFailure::NoFile);
 
         if (!Sink.Flush())
             return Fail(TDownloadFailure::CannotWrite, Sink.Error());
-        if (const int Error = Temporary.Commit(TargetPath); Error != 0)
+        if (const int Error = Temporary.Commit(Options.ReplaceExisting); Error != 0)
+        {
+            if (Error == EEXIST && !Options.ReplaceExisting)
+                return Fail(TDownloadFailure::NameTaken);
             return Fail(TDownloadFailure::CannotWrite, Error);
+        }
         Result.BytesWritten = Sink.Written();
         return Result;
     }

@@ -19,7 +19,9 @@
 #include <vector>
 
 // A hidden file beside the target that becomes the target only by Commit;
-// otherwise it is removed when this object goes.
+// otherwise it is removed when this object goes. The folder is held open, so
+// a folder renamed meanwhile still loses the file. Making one removes the
+// stale temporary files that ended runs left in the folder.
 class TTempFile
 {
 public:
@@ -28,7 +30,8 @@ public:
     TTempFile &operator=(const TTempFile &) = delete;
     ~TTempFile();
 
-    // Gives errno on failure, 0 on success.
+    // Gives errno on failure, 0 on success; ENAMETOOLONG before anything is
+    // made for a name the folder cannot hold.
     int Create(const std::string &TargetPath);
 
     int Descriptor() const { return FFd; }
@@ -36,13 +39,16 @@ public:
     // Empties the file for the next response (after a redirect). Gives errno.
     int Reset();
 
-    // Puts the data on disk and the file under TargetPath. Gives errno on
+    // Puts the data on disk and the file under the target's name; without
+    // Replace a file that stands there is kept (EEXIST). Gives errno on
     // failure, 0 on success.
-    int Commit(const std::string &TargetPath);
+    int Commit(bool Replace);
 
 private:
+    int FFolderFd = -1;
     int FFd = -1;
-    std::string FPath;
+    std::string FName; // the temporary file's, in the folder
+    std::string FTargetName;
 };
 
 // Streams a body into a file through a fixed buffer, so memory stays flat
