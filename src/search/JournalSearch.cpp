@@ -47,6 +47,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
         Outcome.Result = TSearchResult::DiaryNotFound;
         return;
     }
+    Outcome.JournalNumber = *Number;
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     HTTP.Clear();
