@@ -155,7 +155,7 @@ public:
         FFile = std::fopen(Path.c_str(), "a");
         if (FFile == nullptr)
         {
-            Problem = std::strerror(errno);
+            Problem = ErrorNumberText(errno);
             return false;
         }
         return true;
@@ -435,7 +435,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
             PrintError(Text, QStringLiteral("orvella-cli: --download-archive: не удаётся "
                                             "открыть файл %1: %2")
                                  .arg(QFile::decodeName(Arguments.Archive.c_str()),
-                                      QString::fromLocal8Bit(Problem.c_str())));
+                                      QString::fromStdString(Problem)));
             return ExitUsage;
         }
     }

@@ -35,7 +35,7 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses,
         File.open(Path);
         if (!File)
         {
-            Problem = std::strerror(errno);
+            Problem = ErrorNumberText(errno);
             return false;
         }
         In = &File;
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
         {
             const QString Message =
                 QStringLiteral("orvella-cli: --batch-file: не удаётся прочитать %1: %2")
-                    .arg(Text.Decode(Arguments.BatchFile), QString::fromLocal8Bit(Problem));
+                    .arg(Text.Decode(Arguments.BatchFile), QString::fromStdString(Problem));
             PrintLine(stderr, Text.Encode(VisibleText(Message)) + "\n");
             return ExitUsage;
         }
