@@ -1,12 +1,14 @@
 #include "app/MainUnit.h"
 
 #include "app/AboutUnit.h"
+#include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
 #include "download/DownloadFileTHead.h"
 #include "download/FileNames.h"
 #include "download/LangFunctions.h"
+#include "messages/FailureText.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -50,32 +52,24 @@ QString StartupText(const std::string &ServiceBase)
                           "сервере ") +
            Host;
 }
+
+// The window's report of a failed download, naming the file.
+QString DownloadReportText(const TDownloadResult &Result)
+{
+    return QStringLiteral("Не удалось загрузить файл \"%1\": %2")
+        .arg(QFile::decodeName(QByteArray::fromStdString(Result.TargetFile)),
+             QString::fromStdString(DownloadFailureText(Result)));
+}
 } // namespace
 
-QString ErrorReportText(const QString &Text)
-{
-    if (!Text.isEmpty() && Text.back() > QLatin1Char('.'))
-        return Text + QLatin1Char('.');
-    return Text;
-}
-
-void SetApplicationTitle(const QString &Title)
-{
-    QCoreApplication::instance()->setProperty("OrvellaTitle", Title);
-}
-
-QString ApplicationTitle()
-{
-    return QCoreApplication::instance()->property("OrvellaTitle").toString();
-}
-
-TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, QWidget *Parent)
+TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
+                     const THTTPSettings &Settings, QWidget *Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
-      FServiceBase(std::move(ServiceBase)), ImageListMain(QStringLiteral("glyphs"), 8),
-      ImageListTray(QStringLiteral("tray"), 8), FCancel(std::make_shared<std::atomic<bool>>(false))
+      FServiceBase(std::move(ServiceBase)), FSettings(Settings),
+      ImageListMain(QStringLiteral("glyphs"), 8), ImageListTray(QStringLiteral("tray"), 8)
 {
     InitResources();
     static const bool AccessibleInstalled = []
@@ -104,7 +98,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
 
 TMainForm::~TMainForm()
 {
-    FCancel->store(true);
+    FCancel.store(true);
     if (FSearch)
         FSearch->waitForFinished();
     // The tasks read the cancel flag until they end, and it goes with the
@@ -134,7 +128,6 @@ void TMainForm::FormCreate()
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();
     FUi->InterLabelInfo->setText(StartupText(FServiceBase));
-    SetApplicationTitle(windowTitle());
 
     TrayIcon = new QSystemTrayIcon(windowIcon(), this);
     TrayIcon->setToolTip(QStringLiteral("Orvella"));
@@ -186,12 +179,6 @@ void TMainForm::paintEvent(QPaintEvent *)
             Painter.drawPixmap(C * W, R * H, FBackground);
 }
 
-void TMainForm::SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive)
-{
-    FConnectTimeout = Connect;
-    FReceiveTimeout = Receive;
-}
-
 QByteArray TMainForm::Hint(const QWidget *Control)
 {
     return Control->property(HintProperty).toByteArray();
@@ -211,14 +198,10 @@ void TMainForm::ButtonSearchClick()
     SetInfoMode(true);
     FUi->ButtonSearch->setEnabled(false);
 
-    TSearchOptions Options;
-    Options.ConnectTimeout = FConnectTimeout;
-    Options.ReceiveTimeout = FReceiveTimeout;
-    Options.CancelFlag = FCancel.get();
     std::string Address = ToWin1251(FUi->EditLink->text());
 
     // The requests run on a worker, so the window keeps painting meanwhile;
-    // the cancel flag is shared so that a closed window never waits long.
+    // the cancel flag ends it at once when the window closes.
     FSearch = new QFutureWatcher<TSearchOutcome>(this);
     connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this,
             [this]
@@ -232,9 +215,9 @@ void TMainForm::ButtonSearchClick()
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    auto Cancel = FCancel;
-    FSearch->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel]
-                                         { return RunJournalSearch(Address, Base, Options); }));
+    FSearch->setFuture(
+        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel = &FCancel]
+                          { return RunJournalSearch(Address, Base, Settings, Cancel); }));
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
@@ -269,10 +252,9 @@ void TMainForm::ShowTrack(int N)
 
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
-    QString Title = FromWin1251(Entry.Title);
-    FUi->LFileName->setProperty("FullText", Title);
+    FTitle = FromWin1251(Entry.Title);
     const int Room = width() - FUi->LFileName->x() - 8;
-    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
+    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
     FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
@@ -332,7 +314,7 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
-    FCancel->store(true);
+    FCancel.store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
@@ -349,20 +331,17 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
-    const QString Title = FUi->LFileName->property("FullText").toString();
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(Title),
+    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle),
                                                   QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;
 
     TDownloadOptions Options;
-    Options.ConnectTimeout = FConnectTimeout;
-    Options.ReceiveTimeout = FReceiveTimeout;
-    Options.CancelFlag = FCancel.get();
+    Options.CancelFlag = &FCancel;
     // A child of the window, so that closing the window joins it; it takes
     // its address and path now and does not follow the track shown.
     auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(),
-                                 QFile::encodeName(Path).toStdString(), Options, this);
+                                 QFile::encodeName(Path).toStdString(), FSettings, Options, this);
     // Queued, so a completion never lands inside the click that started it.
     connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
             Qt::QueuedConnection);
@@ -384,7 +363,7 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
     --FDownloadCount;
     UpdateDownloadCaption();
     if (!Result.Succeeded() && !Closing())
-        ReportError(Result.Message());
+        ReportError(DownloadReportText(Result));
     emit DownloadFinished();
 }
 
@@ -405,7 +384,6 @@ void TMainForm::UpdateDownloadCaption()
         TrayIcon->hide();
     }
     setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
-    SetApplicationTitle(windowTitle());
 }
 
 void TMainForm::TrayTick()
@@ -456,11 +434,4 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
                     *Checked);
     else
         ReportError(RefusedAddressText(Address.toStdString()));
-}
-
-void InstallFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("PT Sans"), QStringLiteral("DejaVu Sans")});
 }

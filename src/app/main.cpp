@@ -1,4 +1,7 @@
+// The window program: libcurl and Qt set up, the main window shown.
+
 #include "OrvellaConfig.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 

@@ -4,6 +4,8 @@
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
+#include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
@@ -47,6 +49,14 @@ bool Cancelled()
     return CancelFlag().load();
 }
 
+THTTPSettings SettingsFor(const TArguments &Arguments)
+{
+    THTTPSettings Settings;
+    Settings.ConnectTimeout = Arguments.Timeout;
+    Settings.ReceiveTimeout = Arguments.Timeout;
+    return Settings;
+}
+
 void PrintTo(std::FILE *Out, const std::string &Bytes)
 {
     std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
@@ -64,11 +74,8 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
                                   const TArguments &Arguments, const std::string &ServiceBase,
                                   const TTerminalText &Text)
 {
-    TSearchOptions Options;
-    Options.ConnectTimeout = Arguments.Timeout;
-    Options.ReceiveTimeout = Arguments.Timeout;
-    Options.CancelFlag = &CancelFlag();
-    TSearchOutcome Outcome = RunJournalSearch(Address.Sent, ServiceBase, Options);
+    TSearchOutcome Outcome =
+        RunJournalSearch(Address.Sent, ServiceBase, SettingsFor(Arguments), &CancelFlag());
     if (Cancelled())
         return std::nullopt;
     if (Outcome.Result != TSearchResult::Found || !Outcome.Store)
@@ -206,26 +213,34 @@ struct TJob
 
 QString ReasonText(const TDownloadResult &Result)
 {
-    return QString::fromStdString(Result.Reason());
+    return QString::fromStdString(DownloadFailureText(Result));
 }
 
 bool IsCancelled(const TDownloadResult &Result)
 {
-    return Result.Failure == TDownloadFailure::Cancelled;
+    return Result.Cancelled();
+}
+
+void MarkCancelled(TDownloadResult &Result)
+{
+    Result.Failure = TDownloadFailure::Transfer;
+    Result.Outcome = THTTPOutcome::Cancelled;
 }
 
 // Failures that may pass by themselves: the network's, and the server's 5xx.
 bool IsTransient(const TDownloadResult &Result)
 {
-    switch (Result.Failure)
-    {
-    case TDownloadFailure::NoConnection:
-    case TDownloadFailure::TimedOut:
-    case TDownloadFailure::NoStatusLine:
-    case TDownloadFailure::CutShort:
-        return true;
-    case TDownloadFailure::BadStatus:
+    if (Result.Failure == TDownloadFailure::BadStatus)
         return Result.Status >= 500 && Result.Status <= 599;
+    if (Result.Failure != TDownloadFailure::Transfer)
+        return false;
+    switch (Result.Outcome)
+    {
+    case THTTPOutcome::NoConnection:
+    case THTTPOutcome::TimedOut:
+    case THTTPOutcome::NoStatusLine:
+    case THTTPOutcome::BodyCutShort:
+        return true;
     default:
         return false;
     }
@@ -263,16 +278,15 @@ bool MakeFolders(const std::string &Path, int &ErrorNumber)
 TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoard &Board,
                       int Slot)
 {
+    const THTTPSettings Settings = SettingsFor(Arguments);
     TDownloadOptions Options;
-    Options.ConnectTimeout = Arguments.Timeout;
-    Options.ReceiveTimeout = Arguments.Timeout;
     Options.CancelFlag = &CancelFlag();
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
     for (int Attempt = 0;; ++Attempt)
     {
-        Result = DownloadToFile(Job.URL, Job.Path, Options);
+        Result = DownloadToFile(Job.URL, Job.Path, Settings, Options);
         if (Result.Succeeded() || !IsTransient(Result) || Attempt >= Arguments.Retries ||
             Cancelled())
             return Result;
@@ -285,7 +299,7 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
         Pause(Wait);
         if (Cancelled())
         {
-            Result.Failure = TDownloadFailure::Cancelled;
+            MarkCancelled(Result);
             return Result;
         }
         Board.Update(Slot, 0, -1);
@@ -336,7 +350,7 @@ void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoa
 
     for (TJob &Job : Queue)
     {
-        Job.Result.Failure = TDownloadFailure::Cancelled;
+        MarkCancelled(Job.Result);
         Job.Result.URL = Job.URL;
         Job.Result.TargetFile = Job.Path;
     }

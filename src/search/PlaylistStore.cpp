@@ -3,13 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-void TPlaylistStore::Clear()
-{
-    FContent.clear();
-    FLines.clear();
-    FIndexed = true;
-}
-
 void TPlaylistStore::Load(std::string Body)
 {
     FLines.clear();

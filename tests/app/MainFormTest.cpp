@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -242,14 +243,13 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
                 QThread::msleep(10);
             Connection.Send(HTTPReply(200, "<html/>"));
             Connection.Close();
-        });
-    Form->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+        },
+        std::chrono::milliseconds(5000));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
     Click("ButtonSearch");
     QTest::qWait(200); // the window's loop keeps running meanwhile
     EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
-    EXPECT_TRUE(Form->Searching());
     EXPECT_FALSE(Get<QToolButton>("ButtonSearch")->isEnabled());
     Click("ButtonSearch");
     Release = true;
@@ -261,13 +261,7 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
 
 TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
 {
-    Open(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
-        });
-    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
+    Open(SilentAfterRequest(std::chrono::seconds(60)), std::chrono::seconds(90));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     Click("ButtonSearch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
@@ -307,7 +301,7 @@ TEST_F(MainFormTest, EnterInTheEditStartsNothing)
     QTest::keyClick(Edit, Qt::Key_Return);
     QTest::keyClick(Edit, Qt::Key_Enter);
     QTest::qWait(100);
-    EXPECT_FALSE(Form->Searching());
+    EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
     EXPECT_EQ(Text("InterLabelInfo"), Before);
     EXPECT_EQ(Server->ConnectionCount(), 0);
 }

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 
 int main(int argc, char **argv)
