@@ -3,6 +3,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
+#include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "net/HTTPSettings.h"
@@ -49,11 +50,14 @@ bool Cancelled()
     return CancelFlag().load();
 }
 
+// The terminal program goes through a proxy as curl would; the window never does.
 THTTPSettings SettingsFor(const TArguments &Arguments)
 {
     THTTPSettings Settings;
     Settings.ConnectTimeout = Arguments.Timeout;
     Settings.ReceiveTimeout = Arguments.Timeout;
+    Settings.Proxy = Arguments.Proxy;
+    Settings.ProxyFromEnvironment = Arguments.Proxy.empty();
     return Settings;
 }
 
@@ -281,12 +285,14 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
     const THTTPSettings Settings = SettingsFor(Arguments);
     TDownloadOptions Options;
     Options.CancelFlag = &CancelFlag();
+    Options.MaxFileSize = Arguments.MaxFileSize;
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
     for (int Attempt = 0;; ++Attempt)
     {
-        Result = DownloadToFile(Job.URL, Job.Path, Settings, Options);
+        Result = Arguments.Continue ? ResumeToFile(Job.URL, Job.Path, Settings, Options)
+                                    : DownloadToFile(Job.URL, Job.Path, Settings, Options);
         if (Result.Succeeded() || !IsTransient(Result) || Attempt >= Arguments.Retries ||
             Cancelled())
             return Result;

@@ -9,7 +9,8 @@
 
 namespace
 {
-constexpr qsizetype MaxNameBytes = 255;
+// NAME_MAX less room for the ".part" that -c adds.
+constexpr qsizetype MaxNameBytes = 250;
 const QString Extension = QStringLiteral(".mp3");
 
 // The window's cleaning without the extension it adds.

@@ -46,6 +46,9 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     if (const int Error = Temporary.Create(TargetPath); Error != 0)
         return Fail(TDownloadFailure::CannotWrite, Error);
     TFileSink Sink(Temporary.Descriptor());
+    std::optional<TLimitSink> Limit;
+    if (Options.MaxFileSize)
+        Limit.emplace(Sink, *Options.MaxFileSize);
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -56,9 +59,14 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         THTTPSend HTTP(Settings);
         HTTP.CancelFlag = Options.CancelFlag;
         HTTP.OnProgress = Options.OnProgress;
-        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
+        if (Limit)
+            Limit->Begin(&HTTP.Headers);
+        const THTTPOutcome Outcome =
+            HTTP.HTTPMethod("GET", Current, Limit ? static_cast<THTTPSink *>(&*Limit) : &Sink);
         Result.Status = HTTP.ResultCode();
 
+        if (Limit && Limit->Exceeded())
+            return Fail(TDownloadFailure::TooLarge);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
         if (Outcome != THTTPOutcome::Complete)

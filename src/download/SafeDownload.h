@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Why a download did not produce its file. None is the only success.
@@ -20,6 +21,7 @@ enum class TDownloadFailure
     TooManyRedirects, // more redirects than MaxRedirects
     BadRedirect,      // a redirect without a Location that can be followed
     CannotWrite,      // the file could not be created, written or put in place
+    TooLarge,         // the file is larger than TDownloadOptions::MaxFileSize
     Internal,         // the program itself failed (out of memory)
 };
 
@@ -30,6 +32,9 @@ struct TDownloadOptions
     // Called on the downloading thread with the bytes of the current response
     // so far and its whole size (-1 when unknown); redirects report too.
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
+    // A file announced larger fails before any byte is written; one that
+    // grows past it is stopped. Nothing: no limit.
+    std::optional<std::int64_t> MaxFileSize;
 };
 
 constexpr int MaxRedirects = 5;

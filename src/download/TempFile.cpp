@@ -1,10 +1,13 @@
 #include "download/TempFile.h"
 
+#include "search/HTTPPlus.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -187,4 +190,25 @@ bool TFileSink::WriteOut(const char *Data, std::size_t Size)
         FWrittenBack = FOnFile;
     }
     return true;
+}
+
+bool TLimitSink::Write(const char *Data, std::size_t Size)
+{
+    if (!FChecked && FHeaders != nullptr)
+    {
+        FChecked = true;
+        const int Status = HeaderResultCode(*FHeaders);
+        const std::string Length = HeaderValue(*FHeaders, "Content-Length");
+        char *End = nullptr;
+        const long long Announced = std::strtoll(Length.c_str(), &End, 10);
+        if (Status >= 200 && Status <= 299 && !Length.empty() && End != nullptr && *End == '\0' &&
+            Announced > FLimit)
+            FExceeded = true;
+    }
+    if (!FExceeded && FWritten + static_cast<std::int64_t>(Size) > FLimit)
+        FExceeded = true;
+    if (FExceeded)
+        return false;
+    FWritten += static_cast<std::int64_t>(Size);
+    return FInner.Write(Data, Size);
 }

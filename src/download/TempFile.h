@@ -70,3 +70,30 @@ private:
     off_t FOnFile = 0;      // bytes handed to the file
     off_t FWrittenBack = 0; // bytes whose writing to disk has been started
 };
+
+// Passes a body on to another sink while it stays within a size: a 2xx
+// response that announces more, or a body that grows past it, is refused.
+// Headers are the request's, read when the body begins (they are whole by then).
+class TLimitSink : public THTTPSink
+{
+public:
+    TLimitSink(THTTPSink &Inner, std::int64_t Limit) : FInner(Inner), FLimit(Limit) {}
+
+    // For each response: the client whose headers tell the announced length.
+    void Begin(const std::vector<std::string> *Headers)
+    {
+        FHeaders = Headers;
+        FWritten = 0;
+        FChecked = false;
+    }
+    bool Write(const char *Data, std::size_t Size) override;
+    bool Exceeded() const { return FExceeded; }
+
+private:
+    THTTPSink &FInner;
+    const std::int64_t FLimit;
+    const std::vector<std::string> *FHeaders = nullptr;
+    std::int64_t FWritten = 0;
+    bool FChecked = false;
+    bool FExceeded = false;
+};

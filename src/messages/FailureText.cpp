@@ -60,6 +60,8 @@ std::string DownloadFailureText(const TDownloadResult &Result)
         default:
             return "не удаётся записать файл";
         }
+    case TDownloadFailure::TooLarge:
+        return "файл больше допустимого размера";
     case TDownloadFailure::Internal:
         return "внутренняя ошибка программы";
     }
