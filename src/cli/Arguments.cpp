@@ -438,8 +438,8 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
                 Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
             continue;
         }
-        const std::string Name = Index >= 0 ? std::string("--") + Options[Index].name
-                                            : ShortName(Option);
+        const std::string Name =
+            Index >= 0 ? std::string("--") + Options[Index].name : ShortName(Option);
         if (Option == OptHelp)
             Help = true;
         else if (Option == OptVersion)

@@ -103,8 +103,8 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
             return std::nullopt;
         TTrackEntry Entry = MakeTrackEntry(Store.Line(I), ServiceBase);
         Diary.Tracks.push_back({I + 1, FromWin1251(Entry.Uploader), FromWin1251(Entry.Title),
-                                FromWin1251(Entry.FileAddress),
-                                FromWin1251(Entry.UploaderAddress), Entry.FileAddress});
+                                FromWin1251(Entry.FileAddress), FromWin1251(Entry.UploaderAddress),
+                                Entry.FileAddress});
     }
     return Diary;
 }
@@ -180,10 +180,7 @@ public:
 
     bool Active() const { return FFile != nullptr; }
 
-    bool Contains(const QString &Address) const
-    {
-        return FSeen.count(Address.toStdString()) != 0;
-    }
+    bool Contains(const QString &Address) const { return FSeen.count(Address.toStdString()) != 0; }
 
     void Record(const QString &Address)
     {
@@ -279,8 +276,7 @@ bool MakeFolders(const std::string &Path, int &ErrorNumber)
     return !Error;
 }
 
-TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoard &Board,
-                      int Slot)
+TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoard &Board, int Slot)
 {
     const THTTPSettings Settings = SettingsFor(Arguments);
     TDownloadOptions Options;
@@ -360,8 +356,7 @@ void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoa
         Job.Result.URL = Job.URL;
         Job.Result.TargetFile = Job.Path;
     }
-    const int Workers =
-        std::max(1, std::min<int>(Arguments.Jobs, static_cast<int>(Queue.size())));
+    const int Workers = std::max(1, std::min<int>(Arguments.Jobs, static_cast<int>(Queue.size())));
     Running = Workers;
     std::vector<std::thread> Threads;
     for (int I = 0; I < Workers; ++I)
@@ -513,8 +508,8 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         {
             if (Track.Number % 256 == 0 && Cancelled())
                 break;
-            auto Name = ExpandTemplate(Template, {Track.Number, Count, Track.Title,
-                                                  Track.Uploader, Diary.Journal});
+            auto Name = ExpandTemplate(
+                Template, {Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
             Names.push_back(Name ? std::optional(Book.Claim(*Name)) : std::nullopt);
         }
         for (std::size_t I = 0; I < Chosen[D].size() && !Cancelled(); ++I)
@@ -524,8 +519,8 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
             if (Archive.Active() && Archive.Contains(Track.FileAddress))
             {
                 ++Skipped;
-                Board.Print(QStringLiteral("Пропущен, уже в архиве: %1")
-                                .arg(Name ? *Name : Track.Title));
+                Board.Print(
+                    QStringLiteral("Пропущен, уже в архиве: %1").arg(Name ? *Name : Track.Title));
                 continue;
             }
             if (!Name)

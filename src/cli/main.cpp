@@ -25,8 +25,7 @@ void PrintLine(std::FILE *Out, const std::string &Bytes)
 }
 
 // The addresses of a batch file: one a line, "#" starts a comment line.
-bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses,
-               std::string &Problem)
+bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std::string &Problem)
 {
     std::ifstream File;
     std::istream *In = &std::cin;
@@ -64,7 +63,8 @@ int main(int argc, char **argv)
         if (!Parsed.Output.empty())
             PrintLine(stdout, Text.EncodeUtf8(Parsed.Output));
         if (!Parsed.Error.empty())
-            PrintLine(stderr, Text.Encode(VisibleText(QString::fromStdString(Parsed.Error))) + "\n");
+            PrintLine(stderr,
+                      Text.Encode(VisibleText(QString::fromStdString(Parsed.Error))) + "\n");
         return Parsed.Status;
     }
     TArguments &Arguments = *Parsed.Arguments;

@@ -1,5 +1,5 @@
-#include "cli/ProgressBoard.h"
 #include "cli/TerminalText.h"
+#include "cli/ProgressBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +56,7 @@ TEST(ProgressLineTest, NeverWiderThanTheTerminal)
             EXPECT_TRUE(Line.contains(u'…')) << Line.toStdString();
         }
     }
-    const QString Line = ProgressLine(QStringLiteral("Эхо.mp3"), 1024 * 1024, 4 * 1024 * 1024,
-                                      2.0, 100);
+    const QString Line =
+        ProgressLine(QStringLiteral("Эхо.mp3"), 1024 * 1024, 4 * 1024 * 1024, 2.0, 100);
     EXPECT_EQ(Line, QStringLiteral("Эхо.mp3  1,0 МБ из 4,0 МБ  25%  512,0 КБ/с  осталось 0:06"));
 }

@@ -143,8 +143,7 @@ TEST(TemplateTest, AFieldThatComesOutAsDotsNeverNamesAFolderAbove)
     {
         const TTrackFields Fields{1, 1, QString::fromUtf8(Title), QStringLiteral("u"), {}};
         EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}"), Fields), std::nullopt) << Title;
-        EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}/x.mp3"), Fields), std::nullopt)
-            << Title;
+        EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}/x.mp3"), Fields), std::nullopt) << Title;
     }
     const TTrackFields Fields{1, 1, QStringLiteral(".."), QStringLiteral("u"), {}};
     EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}.mp3"), Fields), QStringLiteral("...mp3"));

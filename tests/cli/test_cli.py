@@ -8,6 +8,7 @@ project's version (ORVELLA_VERSION).
 
 import fcntl
 import json
+import http.client
 import os
 import pty
 import re
@@ -21,6 +22,7 @@ import termios
 import threading
 import time
 import unittest
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
@@ -692,6 +694,312 @@ class TControlsTest(TScriptedTestCase):
     def test_json_is_utf8_whatever_the_locale(self):
         Result = self.Run("list", "--json", self.Diary("evil"), Environment=ChildEnvironment("C"))
         self.assertIn("pwned", json.loads(Result.stdout.decode("utf-8"))["uploader"])
+
+
+BIG = Payload(300 * 1024)
+RESUMED = Payload(200 * 1024, Seed=7)
+
+
+def NoLength(Body):
+    """A body whose end is the connection's end: no length comes first."""
+    def Handle(Handler):
+        Handler.send_response(200)
+        Handler.end_headers()
+        Handler.wfile.write(Body)
+    return Handle
+
+
+def Stall(Body):
+    """Sends half the body, then nothing until the client gives up."""
+    def Handle(Handler):
+        Handler.send_response(200)
+        Handler.send_header("Content-Length", str(len(Body)))
+        Handler.end_headers()
+        try:
+            Handler.wfile.write(Body[:len(Body) // 2])
+            Handler.wfile.flush()
+            time.sleep(30)
+        except OSError:
+            pass
+    return Handle
+
+
+class TNetworkTest(TScriptedTestCase):
+    DIARIES = {
+        "busy": [("Эхо", "Занято", "/busy.mp3")],
+        "gone": [("Эхо", "Нет", "/gone.mp3")],
+        "cut": [("Эхо", "Обрыв", "/cut.mp3")],
+        "stubborn": [("Эхо", "Упрямый", "/stubborn.mp3")],
+        "big": [("Эхо", "Большой", "/big.mp3")],
+        "growing": [("Эхо", "Растущий", "/growing.mp3")],
+        "small": [("Эхо", "Малый", "/small.mp3")],
+        "stall": [("Эхо", "Тишина", "/stall.mp3")],
+    }
+    FILES = {
+        "/busy.mp3": FailTwice(b"finally"),
+        "/big.mp3": Serve(BIG),
+        "/growing.mp3": NoLength(BIG),
+        "/small.mp3": Serve(b"small"),
+        "/stall.mp3": Stall(BIG),
+    }
+
+    def setUp(self):
+        super().setUp()
+        # Each test gets fresh scripts, so a count of calls starts at zero.
+        self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
+        self.Service.Files["/gone.mp3"] = FailTwice(b"never", Status=404)
+        self.Service.Files["/cut.mp3"] = CutThenRange(RESUMED)
+        self.Service.Files["/stubborn.mp3"] = CutThenRange(RESUMED, HonourRange=False)
+
+    def Calls(self, Path):
+        return sum(Seen == Path for Seen in self.Service.Paths())
+
+    def test_transient_failures_are_retried_after_1_and_2_seconds_but_not_a_404(self):
+        Before = self.Calls("/busy.mp3")
+        Started = time.monotonic()
+        Result = self.Run("get", self.Diary("busy"))
+        Elapsed = time.monotonic() - Started
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Занято.mp3": b"finally"})
+        self.assertEqual(self.Calls("/busy.mp3") - Before, 3)
+        self.assertGreaterEqual(Elapsed, 3)
+        Errors = Result.stderr.decode()
+        self.assertIn("Повтор через 1 с (1 из 3): Занято.mp3: сервер ответил кодом 503", Errors)
+        self.assertIn("Повтор через 2 с (2 из 3): Занято.mp3: сервер ответил кодом 503", Errors)
+
+        Before = self.Calls("/gone.mp3")
+        Result = self.Run("get", self.Diary("gone"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Calls("/gone.mp3") - Before, 1)
+        self.assertNotIn("Повтор", Result.stderr.decode())
+
+        self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
+        Result = self.Run("get", "--retries", "1", "--overwrite", self.Diary("busy"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertIn("Занято.mp3: сервер ответил кодом 503", Result.stderr.decode())
+
+    def test_continue_resumes_a_cut_body_with_range(self):
+        Result = self.Run("get", "-c", "--retries", "0", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Tree(), {"Обрыв.mp3.part": RESUMED[:len(RESUMED) // 2]})
+        Result = self.Run("get", "-c", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Обрыв.mp3": RESUMED})
+        Ranges = [Range for Path, Range in self.Service.Requests if Path == "/cut.mp3"]
+        self.assertEqual(Ranges[-2:], [None, f"bytes={len(RESUMED) // 2}-"])
+
+    def test_continue_starts_over_when_the_server_ignores_range(self):
+        Result = self.Run("get", "-c", self.Diary("stubborn"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Упрямый.mp3": RESUMED})
+        self.assertIn("Повтор через 1 с", Result.stderr.decode())
+
+    def test_without_continue_a_cut_body_leaves_nothing(self):
+        Result = self.Run("get", "--retries", "0", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Tree(), {})
+        self.assertIn("Обрыв.mp3: передача прервана", Result.stderr.decode())
+
+    def test_max_filesize_refuses_announced_and_growing_files_keeping_the_old_one(self):
+        for Name, Diary in (("Большой.mp3", "big"), ("Растущий.mp3", "growing")):
+            for Resume in ([], ["-c"]):
+                with self.subTest(Diary=Diary, Resume=Resume):
+                    Old = os.path.join(self.Folder, Name)
+                    with open(Old, "wb") as File:
+                        File.write(b"old")
+                    Result = self.Run("get", "--overwrite", "--max-filesize", "100K", *Resume,
+                                      self.Diary(Diary))
+                    self.assertEqual(Result.returncode, 1)
+                    self.assertIn(f"{Name}: файл больше допустимого размера",
+                                  Result.stderr.decode())
+                    Left = self.Tree()
+                    Left.pop(Name + ".part", None)  # -c keeps what came, for a later try
+                    self.assertEqual(Left, {Name: b"old"})
+                    os.remove(Old)
+                    for Part in list(self.Tree()):
+                        os.remove(os.path.join(self.Folder, Part))
+        Result = self.Run("get", "--max-filesize", "1M", self.Diary("big"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Большой.mp3": BIG})
+
+    def test_timeout_shortens_the_wait_for_a_silent_server(self):
+        Started = time.monotonic()
+        Result = self.Run("get", "--timeout", "1", "--retries", "0", self.Diary("stall"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertLess(time.monotonic() - Started, 15)
+        self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
+
+
+class TRecordingProxy:
+    """An HTTP proxy on a free port that records each absolute address asked for."""
+
+    def __init__(self):
+        Proxy = self
+        self.Seen = []
+
+        class THandler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                Proxy.Seen.append(self.path)
+                Parts = urllib.parse.urlsplit(self.path)
+                Connection = http.client.HTTPConnection(Parts.hostname, Parts.port, timeout=10)
+                Headers = {Name: Value for Name, Value in self.headers.items()
+                           if Name.lower() not in ("proxy-connection", "connection")}
+                Connection.request("GET", Parts.path + (f"?{Parts.query}" if Parts.query else ""),
+                                   headers=Headers)
+                Reply = Connection.getresponse()
+                Body = Reply.read()
+                self.send_response(Reply.status)
+                for Name, Value in Reply.getheaders():
+                    if Name.lower() not in ("content-length", "connection", "transfer-encoding"):
+                        self.send_header(Name, Value)
+                self.send_header("Content-Length", str(len(Body)))
+                self.end_headers()
+                self.wfile.write(Body)
+
+            def log_message(self, *_):
+                pass
+
+        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
+        self.URL = f"http://127.0.0.1:{self.Server.server_port}"
+        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+
+    def Stop(self):
+        self.Server.shutdown()
+        self.Server.server_close()
+
+
+class TProxyTest(TScriptedTestCase):
+    DIARIES = {"echo": [("Эхо", "Эхо", "/f/1.mp3")]}
+    FILES = {"/f/1.mp3": Serve(b"through")}
+
+    def test_proxy_option_and_environment_as_curl_reads_them(self):
+        Proxy = TRecordingProxy()
+        self.addCleanup(Proxy.Stop)
+        Everything = [f"{self.Base}/diary/echo", f"{self.Base}/playlist.php?journalid=70",
+                      f"{self.Base}/f/1.mp3"]
+        Cases = [
+            ("--proxy", ["--proxy", Proxy.URL], {}, Everything),
+            ("http_proxy", [], {"http_proxy": Proxy.URL}, Everything),
+            ("no_proxy", [], {"http_proxy": Proxy.URL, "no_proxy": "127.0.0.1"}, []),
+            ("--proxy and no_proxy", ["--proxy", Proxy.URL], {"no_proxy": "127.0.0.1"}, []),
+            ("https_proxy only", [], {"https_proxy": Proxy.URL}, []),
+            ("none", [], {}, []),
+        ]
+        for Name, Options, Variables, Expected in Cases:
+            with self.subTest(Name):
+                Proxy.Seen.clear()
+                Environment = ChildEnvironment()
+                Environment.update(Variables)
+                Result = self.Run("get", "--overwrite", *Options, self.Diary("echo"),
+                                  Environment=Environment)
+                self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+                self.assertEqual(self.Tree(), {"Эхо.mp3": b"through"})
+                self.assertEqual(Proxy.Seen, Expected)
+
+
+class TArchiveTest(TCLITestCase):
+    def test_a_second_run_with_the_archive_downloads_nothing(self):
+        # The line of the project's README, run twice.
+        Command = ["get", self.Diary("melody"), self.Diary("solo"), "-P", "music", "-o",
+                   "{n} {title}.mp3", "--download-archive", "seen.txt"]
+        Result = self.Run(*Command)
+        self.assertEqual(Result.returncode, 1)  # track 12 answers 404
+        self.assertEqual(Result.stdout, b"")
+        Music = os.path.join(self.Folder, "music")
+        Names = sorted(os.listdir(Music))
+        self.assertEqual(len(Names), 12)
+        self.assertIn("05 Долгая дорога.mp3", Names)
+        self.assertIn("1 Одинокая скрипка.mp3", Names)
+        with open(os.path.join(self.Folder, "seen.txt")) as File:
+            Seen = File.read().splitlines()
+        self.assertEqual(sorted(Seen), sorted(
+            [f"{self.Base}/music/{N:02}.mp3" for N in range(1, 12)] + [f"{self.Base}/music/13.mp3"]))
+        for Name in Names:
+            os.remove(os.path.join(Music, Name))
+
+        Result = self.Run(*Command)
+        self.assertEqual(Result.stdout, b"")
+        self.assertEqual(os.listdir(Music), [])
+        Errors = Result.stderr.decode()
+        self.assertIn("Пропущен, уже в архиве: 05 Долгая дорога.mp3", Errors)
+        self.assertIn("Загружено: 0, пропущено: 12, с ошибкой: 1.", Errors)
+
+    def test_batch_file_with_comments_and_stdin_and_a_failing_diary(self):
+        Batch = os.path.join(self.Folder, "list.txt")
+        with open(Batch, "w") as File:
+            File.write(f"# мои дневники\n\n{self.Diary('solo')}\n  {self.Diary('nomarker')}  \n")
+        with open(Batch, "rb") as File:
+            Lines = File.read()
+        for Source, Input in ((Batch, None), ("-", Lines)):
+            with self.subTest(Source):
+                Result = subprocess.run(
+                    [CLI, "--service", self.Base, "list", "--tsv", "-a", Source,
+                     self.Diary("solo")], cwd=self.Folder, env=ChildEnvironment(),
+                    capture_output=True, timeout=RUN_TIMEOUT, input=Input)
+                self.assertEqual(Result.returncode, 1)
+                Line = f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n"
+                self.assertEqual(Result.stdout.decode(), Line * 2)
+                self.assertEqual(Result.stderr.decode().splitlines(),
+                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}"])
+
+
+class TContinueCancelTest(TScriptedTestCase):
+    DIARIES = {"slow": [("Эхо", "Медленная", "/slow.mp3")]}
+    FILES = {}
+
+    def Interrupt(self, *Options):
+        self.Service.Files["/slow.mp3"] = Trickle(RESUMED, Pause=0.05, Piece=2048)
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", *Options,
+                                  self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            Deadline = time.monotonic() + 10
+            while not any(Name.endswith(".part") for Name in os.listdir(self.Folder)):
+                self.assertIsNone(Child.poll(), "ended before the transfer began")
+                self.assertLess(time.monotonic(), Deadline, "no transfer began")
+                time.sleep(0.05)
+            # The body takes about five seconds; a second of it has come by now.
+            time.sleep(1)
+            Child.send_signal(signal.SIGINT)
+            Errors = Child.communicate(timeout=10)[1].decode()
+        finally:
+            if Child.poll() is None:
+                Child.kill()
+                Child.wait()
+        self.assertEqual(Child.returncode, 130)
+        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 1.", Errors)
+        return Errors
+
+    def test_interrupt_without_continue_removes_the_part(self):
+        self.Interrupt("--timeout", "5")
+        self.assertEqual(self.Tree(), {})
+
+    def test_interrupt_with_continue_keeps_the_part_and_the_next_run_completes_it(self):
+        self.Interrupt("-c")
+        Left = self.Tree()
+        self.assertEqual(list(Left), ["Медленная.mp3.part"])
+        Kept = Left["Медленная.mp3.part"]
+        self.assertGreater(len(Kept), 0)
+        self.assertEqual(Kept, RESUMED[:len(Kept)])
+        self.Service.Files["/slow.mp3"] = RangeOnly(RESUMED)
+        Result = self.Run("get", "-c", self.Diary("slow"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Медленная.mp3": RESUMED})
+        self.assertEqual(self.Service.Requests[-1], ("/slow.mp3", f"bytes={len(Kept)}-"))
+
+
+def RangeOnly(Body):
+    """Honours Range from the first request on."""
+    def Handle(Handler):
+        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+        if Match:
+            Start = int(Match.group(1))
+            Answer(Handler, Body[Start:], 206,
+                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+        else:
+            Answer(Handler, Body)
+    return Handle
 
 
 class TReadAll(threading.Thread):
