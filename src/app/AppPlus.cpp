@@ -1,3 +1,5 @@
+// The window program's application-wide helpers.
+
 #include "app/AppPlus.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// The main window: its views, its search, its downloads, its link actions and its closing.
+
 #include "app/MainUnit.h"
 
 #include "app/AboutUnit.h"

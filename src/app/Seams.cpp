@@ -1,3 +1,5 @@
+// The real modal boxes and the real shell, on Qt.
+
 #include "app/Seams.h"
 
 #include <QDesktopServices>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The modal boxes and the system shell the windows use, behind interfaces tests can replace.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,3 +1,5 @@
+// The command line of orvella-cli: options, values and help texts.
+
 #include "cli/Arguments.h"
 
 #include "OrvellaConfig.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// TArguments and ParseArguments: the terminal program's command line, read
+// with getopt_long and told wrong in Russian.
+
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -1,3 +1,5 @@
+// Signal handlers that raise the terminal program's cancel flag.
+
 #include "cli/CancelSignals.h"
 
 #include <csignal>

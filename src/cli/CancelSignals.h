@@ -1,5 +1,7 @@
 #pragma once
 
+// The terminal program's cancel flag and the signals that raise it.
+
 #include <atomic>
 
 // SIGINT and SIGTERM raise one shared flag that every transfer reads, so they

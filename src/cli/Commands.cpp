@@ -1,3 +1,5 @@
+// orvella-cli's list and get commands on the shared core.
+
 #include "cli/Commands.h"
 
 #include "cli/CancelSignals.h"

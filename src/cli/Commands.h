@@ -1,5 +1,7 @@
 #pragma once
 
+// The terminal program's commands: list a diary's playlist, get its tracks.
+
 #include "cli/Arguments.h"
 #include "cli/TerminalText.h"
 

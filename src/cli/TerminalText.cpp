@@ -1,3 +1,5 @@
+// Text to and from the terminal's codeset through iconv.
+
 #include "cli/TerminalText.h"
 
 #include <iconv.h>

@@ -1,3 +1,5 @@
+// Track choice and file names for the terminal program.
+
 #include "cli/TrackFiles.h"
 
 #include "download/FileNames.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which tracks the terminal program fetches and under which file names.
+
 #include <QHash>
 #include <QSet>
 #include <QString>

@@ -1,3 +1,5 @@
+// orvella-cli: its arguments, then the list or get command.
+
 #include "OrvellaConfig.h"
 #include "cli/Arguments.h"
 #include "cli/CancelSignals.h"

@@ -1,3 +1,5 @@
+// TDOWNThread: one download run on a thread of its own.
+
 #include "download/DownloadFileTHead.h"
 
 #include <exception>

@@ -1,3 +1,5 @@
+// Cleaning a track title into a file name.
+
 #include "download/FileNames.h"
 
 namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+// ProposedFileName: the file name proposed for a track.
+
 #include <QString>
 
 // The name the save dialog proposes for a track: its title with ".mp3".

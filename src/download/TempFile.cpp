@@ -1,3 +1,5 @@
+// The temporary file beside a download's target and its buffered writer.
+
 #include "download/TempFile.h"
 
 #include "search/HTTPPlus.h"

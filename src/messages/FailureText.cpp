@@ -1,3 +1,5 @@
+// The Russian reasons of failed requests and downloads.
+
 #include "messages/FailureText.h"
 
 #include <cerrno>

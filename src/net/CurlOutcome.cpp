@@ -1,3 +1,5 @@
+// The mapping from what libcurl reported to the client's outcome.
+
 #include "net/CurlOutcome.h"
 
 namespace

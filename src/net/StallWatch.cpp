@@ -1,3 +1,5 @@
+// The receive wait, read from the sockets' last received byte.
+
 #include "net/StallWatch.h"
 
 #include <netinet/in.h>

@@ -1,3 +1,5 @@
+// The status code and field values of a reply's header lines.
+
 #include "search/HTTPPlus.h"
 
 #include "net/TextPlus.h"

@@ -1,3 +1,5 @@
+// The journal search: the diary page, the journal number, the playlist.
+
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"

@@ -1,3 +1,5 @@
+// The playlist store's lines, found on first use.
+
 #include "search/PlaylistStore.h"
 
 #include <algorithm>
