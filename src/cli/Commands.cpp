@@ -553,6 +553,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
 
     int Downloaded = 0;
     int Interrupted = 0;
+    int NotStarted = 0;
     QStringList Failures;
     for (const auto &[Name, Reason] : Refused)
         Failures << QStringLiteral("  %1: %2").arg(Name, Reason);
@@ -561,7 +562,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         if (Job.Result.Succeeded())
             ++Downloaded;
         else if (IsCancelled(Job.Result))
-            ++Interrupted;
+            ++(Job.Started ? Interrupted : NotStarted);
         else
             Failures << QStringLiteral("  %1: %2").arg(Job.FileName, ReasonText(Job.Result));
     }
@@ -571,6 +572,8 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
                           .arg(Failures.size());
     if (Cancelled())
         Summary += QStringLiteral(", прервано: %1").arg(Interrupted);
+    if (NotStarted > 0)
+        Summary += QStringLiteral(", не начато: %1").arg(NotStarted);
     if (FailedSearches > 0)
         Summary += QStringLiteral(", дневников не найдено: %1").arg(FailedSearches);
     Summary += u'.';

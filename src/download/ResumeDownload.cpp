@@ -184,8 +184,10 @@ std::string ResumePartPath(const std::string &TargetPath)
     return TargetPath + ".part";
 }
 
-TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPath,
-                             const THTTPSettings &Settings, const TDownloadOptions &Options)
+namespace
+{
+TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPath,
+                            const THTTPSettings &Settings, const TDownloadOptions &Options)
 {
     TDownloadResult Result;
     Result.URL = URL;
@@ -295,4 +297,18 @@ TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPa
         Result.BytesWritten = Done.st_size;
         return Result;
     }
+}
+} // namespace
+
+TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPath,
+                             const THTTPSettings &Settings, const TDownloadOptions &Options)
+{
+    TDownloadResult Result = ResumeSteps(URL, TargetPath, Settings, Options);
+    // A part is kept only when a later try can continue it.
+    struct stat Info = {};
+    const std::string PartPath = ResumePartPath(TargetPath);
+    if (!Result.Succeeded() && ::stat(PartPath.c_str(), &Info) == 0 &&
+        (Info.st_size == 0 || Result.Failure == TDownloadFailure::TooLarge))
+        ::unlink(PartPath.c_str());
+    return Result;
 }

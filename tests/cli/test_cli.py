@@ -343,7 +343,7 @@ class TCancelTest(TCLITestCase):
         self.assertRegex(Text, r"Долгая дорога\.mp3  [\d,]+ (Б|КБ) из [\d,]+ КБ  \d+%")
         self.assertIn("\x1b[1F\x1b[J", Text)  # redrawn in place
         self.assertIn("Прерван: Долгая дорога.mp3", Text)
-        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 2.", Text)
+        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 1, не начато: 1.", Text)
         self.assertIn("Загрузка прервана.", Text)
 
 
@@ -812,12 +812,8 @@ class TNetworkTest(TScriptedTestCase):
                     self.assertEqual(Result.returncode, 1)
                     self.assertIn(f"{Name}: файл больше допустимого размера",
                                   Result.stderr.decode())
-                    Left = self.Tree()
-                    Left.pop(Name + ".part", None)  # -c keeps what came, for a later try
-                    self.assertEqual(Left, {Name: b"old"})
+                    self.assertEqual(self.Tree(), {Name: b"old"})
                     os.remove(Old)
-                    for Part in list(self.Tree()):
-                        os.remove(os.path.join(self.Folder, Part))
         Result = self.Run("get", "--max-filesize", "1M", self.Diary("big"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(self.Tree(), {"Большой.mp3": BIG})
