@@ -54,14 +54,22 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ContentRange(const std::str
 class TPartSink : public THTTPSink
 {
 public:
-    TPartSink(int Fd, std::int64_t Have) : FFd(Fd), FHave(Have) {}
+    TPartSink(int Fd, std::int64_t Have, std::optional<std::int64_t> Limit)
+        : FFd(Fd), FHave(Have), FLimit(Limit)
+    {
+    }
 
     void Begin(const std::vector<std::string> *Headers)
     {
         FHeaders = Headers;
         FDecided = false;
+        FMismatch = false;
+        FWritten = 0;
         FFile.reset();
     }
+
+    // The last response was a 206 that does not continue the part.
+    bool Mismatched() const { return FMismatch; }
 
     bool Write(const char *Data, std::size_t Size) override
     {
@@ -69,8 +77,16 @@ public:
             return false;
         if (!FFile)
             return true; // a body that never reaches the file
+        FWritten += static_cast<std::int64_t>(Size);
+        if (FLimit && FOffset + FWritten > *FLimit)
+        {
+            FExceeded = true;
+            return false;
+        }
         return FFile->Write(Data, Size);
     }
+
+    bool Exceeded() const { return FExceeded; }
 
     // Decides for a response whose body was empty.
     bool Finish()
@@ -107,6 +123,12 @@ private:
             FOffset = FHave;
             FTotal = Range->second;
         }
+        else if (Status == 206)
+        {
+            // Some other part of the file: nothing of it can be placed.
+            FMismatch = true;
+            return true;
+        }
         else
         {
             FOffset = 0;
@@ -119,6 +141,11 @@ private:
                 return false;
             }
         }
+        if (FLimit && FTotal > *FLimit)
+        {
+            FExceeded = true;
+            return false;
+        }
         if (::lseek(FFd, FOffset, SEEK_SET) < 0)
         {
             FError = errno;
@@ -130,8 +157,12 @@ private:
 
     int FFd;
     std::int64_t FHave;
+    std::optional<std::int64_t> FLimit;
+    std::int64_t FWritten = 0; // of this response's body
+    bool FExceeded = false;
     const std::vector<std::string> *FHeaders = nullptr;
     bool FDecided = false;
+    bool FMismatch = false;
     std::optional<TFileSink> FFile;
     std::int64_t FOffset = 0;
     std::int64_t FTotal = -1;
@@ -212,10 +243,7 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
     struct stat Info = {};
     if (::fstat(Part.Get(), &Info) != 0)
         return Fail(TDownloadFailure::CannotWrite, errno);
-    TPartSink Sink(Part.Get(), Info.st_size);
-    std::optional<TLimitSink> Limit;
-    if (Options.MaxFileSize)
-        Limit.emplace(Sink, *Options.MaxFileSize - Info.st_size);
+    TPartSink Sink(Part.Get(), Info.st_size, Options.MaxFileSize);
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -237,13 +265,10 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             };
         }
         Sink.Begin(&HTTP.Headers);
-        if (Limit)
-            Limit->Begin(&HTTP.Headers);
-        const THTTPOutcome Outcome =
-            HTTP.HTTPMethod("GET", Current, Limit ? static_cast<THTTPSink *>(&*Limit) : &Sink);
+        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
         Result.Status = HTTP.ResultCode();
 
-        if (Limit && Limit->Exceeded())
+        if (Sink.Exceeded())
             return Fail(TDownloadFailure::TooLarge);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
@@ -254,6 +279,13 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         }
         if (Result.Status == 0)
             return FailTransfer(THTTPOutcome::NoStatusLine);
+        // Decides what an empty body means too.
+        if (!Sink.Finish())
+        {
+            if (Sink.Exceeded())
+                return Fail(TDownloadFailure::TooLarge);
+            return Fail(TDownloadFailure::CannotWrite, Sink.Error());
+        }
         if (IsRedirect(Result.Status))
         {
             if (Followed == MaxRedirects)
@@ -265,21 +297,17 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             Current = *Next;
             continue;
         }
-        if (Result.Status == 416 && Sink.Have() > 0)
+        if ((Sink.Mismatched() || Result.Status == 416) && Sink.Have() > 0)
         {
-            // The part cannot be continued (it may be longer than the file now): start over.
+            // The part cannot be continued (the file may have changed): start over.
             if (::ftruncate(Part.Get(), 0) != 0)
                 return Fail(TDownloadFailure::CannotWrite, errno);
-            Sink = TPartSink(Part.Get(), 0);
-            if (Options.MaxFileSize)
-                Limit.emplace(Sink, *Options.MaxFileSize);
+            Sink = TPartSink(Part.Get(), 0, Options.MaxFileSize);
             continue;
         }
-        if (Result.Status < 200 || Result.Status > 299)
+        if (Result.Status < 200 || Result.Status > 299 || Sink.Mismatched())
             return Fail(TDownloadFailure::BadStatus);
 
-        if (!Sink.Finish())
-            return Fail(TDownloadFailure::CannotWrite, Sink.Error());
         struct stat Done = {};
         if (::fsync(Part.Get()) != 0 || ::fstat(Part.Get(), &Done) != 0)
             return Fail(TDownloadFailure::CannotWrite, errno);

@@ -71,6 +71,8 @@ const char *FailureName(TDownloadFailure Failure)
         return "BadRedirect";
     case TDownloadFailure::CannotWrite:
         return "CannotWrite";
+    case TDownloadFailure::TooLarge:
+        return "TooLarge";
     case TDownloadFailure::Internal:
         return "Internal";
     }
