@@ -461,7 +461,10 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     std::vector<TDiary> Diaries =
         SearchDiaries(Arguments, Addresses, ServiceBase, Text, FailedSearches);
     if (Cancelled())
+    {
+        PrintError(Text, QStringLiteral("Поиск прерван."));
         return CancelExitStatus();
+    }
 
     // Every number asked for must name a track before anything is fetched.
     std::vector<std::vector<int>> Chosen;

@@ -49,10 +49,10 @@ TScriptedServer::TScript RangeScript(TRangeAnswer Answer)
             Connection.Send(HTTPReply(200, Whole));
             break;
         case TRangeAnswer::OtherPart:
-            Connection.Send(HTTPReply(206, Whole.substr(10),
-                                      {"Content-Range: bytes 10-" +
-                                       std::to_string(Whole.size() - 1) + "/" +
-                                       std::to_string(Whole.size())}));
+            Connection.Send(
+                HTTPReply(206, Whole.substr(10),
+                          {"Content-Range: bytes 10-" + std::to_string(Whole.size() - 1) + "/" +
+                           std::to_string(Whole.size())}));
             break;
         case TRangeAnswer::NotSatisfy:
             Connection.Send(HTTPReply(416, ""));
@@ -103,8 +103,7 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
         const TDownloadResult Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits());
 
         ASSERT_FALSE(Server.Requests().empty());
-        EXPECT_NE(Server.Requests().front().find("\r\nRange: bytes=50000-\r\n"),
-                  std::string::npos);
+        EXPECT_NE(Server.Requests().front().find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
         EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
         if (Case.Succeeds)
         {
@@ -179,9 +178,9 @@ TEST_F(ResumeDownload, AFileOverTheLimitFailsAndTheOldFileStays)
             Options.MaxFileSize = Case.Limit;
             const std::string URL = Server.BaseURL() + "/start";
 
-            const TDownloadResult Result =
-                Resume ? ResumeToFile(URL, Target, ShortWaits(), Options)
-                       : DownloadToFile(URL, Target, ShortWaits(), Options);
+            const TDownloadResult Result = Resume
+                                               ? ResumeToFile(URL, Target, ShortWaits(), Options)
+                                               : DownloadToFile(URL, Target, ShortWaits(), Options);
 
             EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
             EXPECT_EQ(ReadFile(Target), Case.Succeeds ? Whole : OldBytes);
