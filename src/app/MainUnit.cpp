@@ -311,7 +311,7 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (!FormCloseQuery())
+    if (!Closing() && !FormCloseQuery())
     {
         Event->ignore();
         return;
@@ -320,6 +320,12 @@ void TMainForm::closeEvent(QCloseEvent *Event)
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
+}
+
+void TMainForm::EndWithoutQuestion()
+{
+    FCancel.store(true);
+    close();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -333,7 +339,7 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle),
+    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle, FTrackIndex),
                                                   QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;

@@ -48,6 +48,10 @@ public:
     // time: reports that come while one is open wait for it to close.
     void ReportError(const QString &Text);
 
+    // Closes without the question, ending every transfer: the desktop is
+    // ending the program.
+    void EndWithoutQuestion();
+
     std::int32_t TrackIndex() const { return FTrackIndex; }
     std::int32_t TrackCount() const { return FTrackCount; }
     std::int32_t DownloadCount() const { return FDownloadCount; }

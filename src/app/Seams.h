@@ -33,10 +33,15 @@ public:
 class TQtDialogs : public TDialogs
 {
 public:
+    // Opens in the folder of the last file chosen in this run; the first
+    // time in the user's music folder, else the home folder.
     QString GetSaveFileName(QWidget *Owner, const QString &ProposedName,
                             const QString &Filter) override;
     bool ConfirmClose(QWidget *Owner, const QString &Question) override;
     void ShowError(QWidget *Owner, const QString &Title, const QString &Text) override;
+
+private:
+    QString FLastFolder;
 };
 
 class TQtShell : public TShell

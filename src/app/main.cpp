@@ -2,6 +2,7 @@
 
 #include "OrvellaConfig.h"
 #include "app/AppPlus.h"
+#include "app/EndSignals.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 
@@ -26,14 +27,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
     InstallFontSubstitutes();
 
+    TEndSignals EndSignals;
     TQtDialogs Dialogs;
     TQtShell Shell;
     int Result;
     {
         TMainForm MainForm(Dialogs, Shell, Orvella::ServiceURL);
+        EndWithTheDesktop(MainForm, EndSignals);
         MainForm.show();
         Result = QApplication::exec();
     }
     curl_global_cleanup();
-    return Result;
+    // Ended by a signal, the exit status tells which, as a shell expects.
+    return EndSignals.ExitStatus() != 0 ? EndSignals.ExitStatus() : Result;
 }

@@ -224,6 +224,12 @@ bool IsCancelled(const TDownloadResult &Result)
     return Result.Cancelled();
 }
 
+// A file came under the name while it downloaded, and is kept.
+bool IsNameTaken(const TDownloadResult &Result)
+{
+    return Result.Failure == TDownloadFailure::NameTaken;
+}
+
 void MarkCancelled(TDownloadResult &Result)
 {
     Result.Failure = TDownloadFailure::Transfer;
@@ -256,6 +262,8 @@ QString FinishedLine(const TJob &Job)
             .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
     if (IsCancelled(Job.Result))
         return QStringLiteral("Прерван: %1").arg(Job.FileName);
+    if (IsNameTaken(Job.Result))
+        return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
     return QStringLiteral("Не загружен: %1: %2").arg(Job.FileName, ReasonText(Job.Result));
 }
 
@@ -284,6 +292,7 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
     TDownloadOptions Options;
     Options.CancelFlag = &CancelFlag();
     Options.MaxFileSize = Arguments.MaxFileSize;
+    Options.ReplaceExisting = Arguments.Overwrite;
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
@@ -345,7 +354,8 @@ void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoa
             if (Job->Result.Succeeded())
                 Archive.Record(Job->FileAddress);
             Board.Finish(Slot, FinishedLine(*Job),
-                         !Job->Result.Succeeded() && !IsCancelled(Job->Result));
+                         !Job->Result.Succeeded() && !IsCancelled(Job->Result) &&
+                             !IsNameTaken(Job->Result));
         }
         std::lock_guard Guard(Lock);
         --Running;
@@ -566,6 +576,8 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
             ++Downloaded;
         else if (IsCancelled(Job.Result))
             ++(Job.Started ? Interrupted : NotStarted);
+        else if (IsNameTaken(Job.Result))
+            ++Skipped;
         else
             Failures << QStringLiteral("  %1: %2").arg(Job.FileName, ReasonText(Job.Result));
     }

@@ -11,14 +11,11 @@
 
 namespace
 {
-// NAME_MAX less room for the ".part" that -c adds.
-constexpr qsizetype MaxNameBytes = 250;
-const QString Extension = QStringLiteral(".mp3");
-
-// The window's cleaning without the extension it adds.
-QString CleanComponent(const QString &Text)
+// A field's text or a template's component as a name part: the window's
+// cleaning, so no field can add a folder or hide the file.
+QString CleanComponent(const QString &Text, int Number)
 {
-    return ProposedFileName(Text).chopped(Extension.size());
+    return Text.isEmpty() ? QString() : FileNameStem(Text, Number);
 }
 
 // Where " (2)" goes: before the last dot, unless the name starts with it.
@@ -29,19 +26,9 @@ qsizetype StemEnd(const QString &Name)
 }
 
 // A component longer than the file system takes loses the end of its stem.
-QString FitComponent(QString Name)
+QString FitComponent(const QString &Name)
 {
-    while (QFile::encodeName(Name).size() > MaxNameBytes)
-    {
-        const qsizetype End = StemEnd(Name);
-        if (End == 0)
-            return Name.left(MaxNameBytes / 4);
-        qsizetype Cut = End - 1;
-        if (Cut > 0 && Name.at(Cut).isLowSurrogate())
-            --Cut;
-        Name.remove(Cut, End - Cut);
-    }
-    return Name;
+    return FittedFileName(Name.left(StemEnd(Name)), Name.mid(StemEnd(Name)));
 }
 
 QString Field(const QString &Name, const TTrackFields &Fields)
@@ -52,7 +39,7 @@ QString Field(const QString &Name, const TTrackFields &Fields)
         return QStringLiteral("%1").arg(Fields.Number, Width, 10, QChar(u'0'));
     }
     if (Name == u"title")
-        return Fields.Title;
+        return FileNameStem(Fields.Title, Fields.Number);
     if (Name == u"uploader")
         return Fields.Uploader;
     if (Name == u"journal")
@@ -114,11 +101,14 @@ std::optional<QString> ExpandTemplate(const QString &Template, const TTrackField
                 Expanded += Part.at(I);
                 continue;
             }
-            Expanded += CleanComponent(Field(Part.mid(I + 1, Close - I - 1), Fields));
+            Expanded +=
+                CleanComponent(Field(Part.mid(I + 1, Close - I - 1), Fields), Fields.Number);
             I = Close;
         }
-        Expanded = FitComponent(CleanComponent(Expanded));
-        if (Expanded.isEmpty() || Expanded == u"." || Expanded == u"..")
+        // A field that is empty leaves no empty folder name behind.
+        Expanded = Expanded.isEmpty() ? QStringLiteral("_")
+                                      : FitComponent(CleanComponent(Expanded, Fields.Number));
+        if (Expanded == u"." || Expanded == u"..")
             return std::nullopt;
         Components.push_back(Expanded);
     }
@@ -144,8 +134,9 @@ QString TNameBook::Claim(const QString &Path)
         Next = 2;
     for (;; ++Next)
     {
+        // The number stays whole; the name gives way to it.
         const QString Candidate =
-            Folder + FitComponent(QStringLiteral("%1 (%2)%3").arg(Stem).arg(Next).arg(Tail));
+            Folder + FittedFileName(Stem, QStringLiteral(" (%1)%2").arg(Next).arg(Tail));
         if (!FTaken.contains(Candidate))
         {
             ++Next;
@@ -165,7 +156,7 @@ std::vector<QString> TrackFileNames(const std::vector<QString> &Titles,
     {
         if (CancelFlag != nullptr && Names.size() % 256 == 0 && CancelFlag->load())
             break;
-        Names.push_back(Book.Claim(FitComponent(ProposedFileName(Title))));
+        Names.push_back(Book.Claim(ProposedFileName(Title, static_cast<int>(Names.size()) + 1)));
     }
     return Names;
 }

@@ -26,8 +26,9 @@ std::optional<QString> TemplateProblem(const QString &Template);
 
 // The path the template gives for a track, relative to the chosen folder:
 // "/" separates folders, and each component is cleaned as the window cleans
-// its proposed name, so no field can add a folder. Nothing when a component
-// comes out empty, "." or "..".
+// its proposed name (an empty {title} names the track by its number), so no
+// field can add a folder or climb out of one. Nothing when a component would
+// still come out "." or "..".
 std::optional<QString> ExpandTemplate(const QString &Template, const TTrackFields &Fields);
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
@@ -43,8 +44,8 @@ private:
     QHash<QString, int> FNext; // the next number to try for a repeated path
 };
 
-// The file name of every track of a playlist, in playlist order: the cleaned
-// title with ".mp3"; a name an earlier track already holds gets " (2)",
+// The file name of every track of a playlist, in playlist order: the name
+// proposed for it (see ProposedFileName); a name an earlier track already holds gets " (2)",
 // " (3)" ... before ".mp3". Names depend on the whole playlist, never on the
 // tracks chosen, so a track keeps its file name from one run to the next.
 // A raised cancel flag ends it early with fewer names.

@@ -2,6 +2,8 @@
 
 #include "download/ResumeDownload.h"
 
+#include "download/FileNames.h"
+#include "download/PartFiles.h"
 #include "download/TempFile.h"
 #include "net/Address.h"
 #include "search/HTTPPlus.h"
@@ -64,6 +66,7 @@ public:
         FHeaders = Headers;
         FDecided = false;
         FMismatch = false;
+        FPassing = false;
         FWritten = 0;
         FFile.reset();
     }
@@ -87,6 +90,9 @@ public:
     }
 
     bool Exceeded() const { return FExceeded; }
+    bool NoRoom() const { return FNoRoom; }
+    // A 2xx that carries no file: not 200 or 206, or a 200 without a body.
+    bool NoFile() const { return FDecided && FPassing && !FFile; }
 
     // Decides for a response whose body was empty.
     bool Finish()
@@ -110,11 +116,24 @@ public:
     std::int64_t Have() const { return FHave; }
 
 private:
+    static int StatusOf(const std::vector<std::string> &Headers)
+    {
+        try
+        {
+            return HeaderResultCode(Headers);
+        }
+        catch (const THeaderError &)
+        {
+            return 0;
+        }
+    }
+
     bool Decide()
     {
         FDecided = true;
-        const int Status = HeaderResultCode(*FHeaders);
-        if (Status < 200 || Status > 299)
+        const int Status = StatusOf(*FHeaders);
+        FPassing = Status >= 200 && Status <= 299;
+        if (!FPassing || (Status != 200 && Status != 206))
             return true;
         FTotal = -1;
         auto Range = ContentRange(HeaderValue(*FHeaders, "Content-Range"));
@@ -146,6 +165,11 @@ private:
             FExceeded = true;
             return false;
         }
+        if (FTotal > FOffset && !FitsFreeSpace(FFd, FTotal - FOffset))
+        {
+            FNoRoom = true;
+            return false;
+        }
         if (::lseek(FFd, FOffset, SEEK_SET) < 0)
         {
             FError = errno;
@@ -162,6 +186,8 @@ private:
     bool FExceeded = false;
     const std::vector<std::string> *FHeaders = nullptr;
     bool FDecided = false;
+    bool FPassing = false;
+    bool FNoRoom = false;
     bool FMismatch = false;
     std::optional<TFileSink> FFile;
     std::int64_t FOffset = 0;
@@ -212,7 +238,19 @@ private:
 
 std::string ResumePartPath(const std::string &TargetPath)
 {
-    return TargetPath + ".part";
+    static const std::string Suffix = ".part";
+    const auto Slash = TargetPath.rfind('/');
+    const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+    std::size_t End = TargetPath.size();
+    // The same shortening every time, so a later run finds the part again.
+    while (End - NameStart + Suffix.size() > static_cast<std::size_t>(MaxFileNameBytes) &&
+           End > NameStart)
+    {
+        --End;
+        while (End > NameStart && (static_cast<unsigned char>(TargetPath[End]) & 0xC0) == 0x80)
+            --End;
+    }
+    return TargetPath.substr(0, End) + Suffix;
 }
 
 namespace
@@ -270,6 +308,8 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
 
         if (Sink.Exceeded())
             return Fail(TDownloadFailure::TooLarge);
+        if (Sink.NoRoom())
+            return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
         if (Outcome != THTTPOutcome::Complete)
@@ -284,6 +324,8 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         {
             if (Sink.Exceeded())
                 return Fail(TDownloadFailure::TooLarge);
+            if (Sink.NoRoom())
+                return Fail(TDownloadFailure::NoRoom);
             return Fail(TDownloadFailure::CannotWrite, Sink.Error());
         }
         if (IsRedirect(Result.Status))
@@ -307,6 +349,8 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         }
         if (Result.Status < 200 || Result.Status > 299 || Sink.Mismatched())
             return Fail(TDownloadFailure::BadStatus);
+        if (Sink.NoFile())
+            return Fail(TDownloadFailure::NoFile);
 
         struct stat Done = {};
         if (::fsync(Part.Get()) != 0 || ::fstat(Part.Get(), &Done) != 0)
@@ -319,8 +363,15 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         }
         if (const int Error = Part.Close(); Error != 0)
             return Fail(TDownloadFailure::CannotWrite, Error);
-        if (::rename(PartPath.c_str(), TargetPath.c_str()) != 0)
-            return Fail(TDownloadFailure::CannotWrite, errno);
+        if (Done.st_size == 0)
+            return Fail(TDownloadFailure::NoFile);
+        if (const int Error = PlaceFile(AT_FDCWD, PartPath, TargetPath, Options.ReplaceExisting);
+            Error != 0)
+        {
+            if (Error == EEXIST && !Options.ReplaceExisting)
+                return Fail(TDownloadFailure::NameTaken);
+            return Fail(TDownloadFailure::CannotWrite, Error);
+        }
         SyncFolderOf(TargetPath);
         Result.BytesWritten = Done.st_size;
         return Result;
@@ -336,7 +387,8 @@ TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPa
     struct stat Info = {};
     const std::string PartPath = ResumePartPath(TargetPath);
     if (!Result.Succeeded() && ::stat(PartPath.c_str(), &Info) == 0 &&
-        (Info.st_size == 0 || Result.Failure == TDownloadFailure::TooLarge))
+        (Info.st_size == 0 || Result.Failure == TDownloadFailure::TooLarge ||
+         Result.Failure == TDownloadFailure::NameTaken))
         ::unlink(PartPath.c_str());
     return Result;
 }

@@ -3,14 +3,106 @@
 
 #include "download/SafeDownload.h"
 
+#include "download/PartFiles.h"
 #include "download/TempFile.h"
 #include "net/Address.h"
 #include "search/HTTPPlus.h"
 
 #include <cerrno>
+#include <charconv>
+#include <optional>
 
 namespace
 {
+// Lets through only a body that may become the file: a redirect's or an
+// error page's goes nowhere, and a file whose announced length the disk
+// cannot hold is refused at its first bytes, not when the disk is full. So is
+// one announced above the size limit, and one that grows past it is stopped.
+class TBodyGate : public THTTPSink
+{
+public:
+    TBodyGate(THTTPSink &Inner, int Fd, std::optional<std::int64_t> Limit)
+        : FInner(Inner), FFd(Fd), FLimit(Limit)
+    {
+    }
+
+    // The head of the response about to come; its first bytes are checked.
+    void Expect(const std::vector<std::string> &Headers)
+    {
+        FHeaders = &Headers;
+        FChecked = false;
+        FPassing = false;
+        FWritten = 0;
+    }
+
+    bool Write(const char *Data, std::size_t Size) override
+    {
+        if (!FChecked && FHeaders != nullptr)
+        {
+            FChecked = true;
+            const int Status = StatusOf(*FHeaders);
+            FPassing = Status >= 200 && Status <= 299;
+            const std::int64_t Announced = AnnouncedLength(*FHeaders);
+            if (FPassing && FLimit && Announced > *FLimit)
+            {
+                FTooLarge = true;
+                return false;
+            }
+            if (FPassing && !FitsFreeSpace(FFd, Announced))
+            {
+                FRefused = true;
+                return false;
+            }
+        }
+        if (!FPassing)
+            return true;
+        FWritten += static_cast<std::int64_t>(Size);
+        if (FLimit && FWritten > *FLimit)
+        {
+            FTooLarge = true;
+            return false;
+        }
+        return FInner.Write(Data, Size);
+    }
+
+    bool Refused() const { return FRefused; }
+    bool TooLarge() const { return FTooLarge; }
+
+private:
+    static int StatusOf(const std::vector<std::string> &Headers)
+    {
+        try
+        {
+            return HeaderResultCode(Headers);
+        }
+        catch (const THeaderError &)
+        {
+            return 0;
+        }
+    }
+
+    static std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
+    {
+        const std::string Value = HeaderValue(Headers, "Content-Length");
+        std::int64_t Length = -1;
+        const auto [End, Error] =
+            std::from_chars(Value.data(), Value.data() + Value.size(), Length);
+        if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
+            return -1;
+        return Length;
+    }
+
+    THTTPSink &FInner;
+    int FFd;
+    const std::optional<std::int64_t> FLimit;
+    const std::vector<std::string> *FHeaders = nullptr;
+    bool FChecked = false;
+    bool FPassing = false;
+    bool FRefused = false;
+    bool FTooLarge = false;
+    std::int64_t FWritten = 0; // of this response's body
+};
+
 bool IsRedirect(int Status)
 {
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
@@ -46,9 +138,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     if (const int Error = Temporary.Create(TargetPath); Error != 0)
         return Fail(TDownloadFailure::CannotWrite, Error);
     TFileSink Sink(Temporary.Descriptor());
-    std::optional<TLimitSink> Limit;
-    if (Options.MaxFileSize)
-        Limit.emplace(Sink, *Options.MaxFileSize);
+    TBodyGate Gate(Sink, Temporary.Descriptor(), Options.MaxFileSize);
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -59,14 +149,14 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         THTTPSend HTTP(Settings);
         HTTP.CancelFlag = Options.CancelFlag;
         HTTP.OnProgress = Options.OnProgress;
-        if (Limit)
-            Limit->Begin(&HTTP.Headers);
-        const THTTPOutcome Outcome =
-            HTTP.HTTPMethod("GET", Current, Limit ? static_cast<THTTPSink *>(&*Limit) : &Sink);
+        Gate.Expect(HTTP.Headers);
+        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Gate);
         Result.Status = HTTP.ResultCode();
 
-        if (Limit && Limit->Exceeded())
+        if (Outcome == THTTPOutcome::WriteFailed && Gate.TooLarge())
             return Fail(TDownloadFailure::TooLarge);
+        if (Outcome == THTTPOutcome::WriteFailed && Gate.Refused())
+            return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)
             return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
         if (Outcome != THTTPOutcome::Complete)
@@ -91,11 +181,19 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         }
         if (Result.Status < 200 || Result.Status > 299)
             return Fail(TDownloadFailure::BadStatus);
+        // No Range was asked for, so only a 200 with a body is the whole file:
+        // 204 and 205 carry none, a 206 only a part.
+        if (Result.Status != 200 || Sink.Written() == 0)
+            return Fail(TDownloadFailure::NoFile);
 
         if (!Sink.Flush())
             return Fail(TDownloadFailure::CannotWrite, Sink.Error());
-        if (const int Error = Temporary.Commit(TargetPath); Error != 0)
+        if (const int Error = Temporary.Commit(Options.ReplaceExisting); Error != 0)
+        {
+            if (Error == EEXIST && !Options.ReplaceExisting)
+                return Fail(TDownloadFailure::NameTaken);
             return Fail(TDownloadFailure::CannotWrite, Error);
+        }
         Result.BytesWritten = Sink.Written();
         return Result;
     }

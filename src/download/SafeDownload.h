@@ -18,9 +18,12 @@ enum class TDownloadFailure
     None,
     Transfer,         // a request did not complete: TDownloadResult::Outcome says how
     BadStatus,        // the last response was not 2xx (Status says which)
+    NoFile,           // a 2xx that is no whole file: not 200, or an empty 200
+    NoRoom,           // the announced length exceeds the disk's free space
     TooManyRedirects, // more redirects than MaxRedirects
     BadRedirect,      // a redirect without a Location that can be followed
     CannotWrite,      // the file could not be created, written or put in place
+    NameTaken,        // without ReplaceExisting, a file came under the name meanwhile
     TooLarge,         // the file is larger than TDownloadOptions::MaxFileSize
     Internal,         // the program itself failed (out of memory)
 };
@@ -32,6 +35,9 @@ struct TDownloadOptions
     // Called on the downloading thread with the bytes of the current response
     // so far and its whole size (-1 when unknown); redirects report too.
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
+    // False keeps a file that stands under the target's name when the
+    // download ends; the download then ends NameTaken.
+    bool ReplaceExisting = true;
     // A file announced larger fails before any byte is written; one that
     // grows past it is stopped. Nothing: no limit.
     std::optional<std::int64_t> MaxFileSize;
@@ -60,8 +66,8 @@ struct TDownloadResult
 // Fetches URL into TargetPath without ever leaving a damaged file there.
 //
 // The body streams into a hidden temporary file beside the target. Only a
-// complete 2xx response, after up to MaxRedirects redirects, replaces the
-// target, by an atomic rename once the data is on disk. On every failure the
+// complete 200 response with a body, after up to MaxRedirects redirects,
+// becomes the target, by an atomic rename once the data is on disk. On every failure the
 // temporary file is removed and a file already under the target name keeps
 // its bytes.
 TDownloadResult DownloadToFile(const std::string &URL, const std::string &TargetPath,

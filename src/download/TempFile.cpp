@@ -2,21 +2,19 @@
 
 #include "download/TempFile.h"
 
-#include "search/HTTPPlus.h"
+#include "download/PartFiles.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <random>
 #include <thread>
 
 namespace
 {
-// Keeps the temporary name within NAME_MAX however long the target's name is.
-constexpr std::size_t MaxNameStem = 200;
 constexpr std::size_t WriteBufferSize = 256 * 1024;
 constexpr off_t WritebackStep = 8 * 1024 * 1024;
 
@@ -64,28 +62,16 @@ bool WriteAll(int Fd, const char *Data, std::size_t Size)
     }
     return true;
 }
-
-// The rename itself lasts through a crash only once the folder is synced;
-// the file is already in place, so a failure here changes nothing.
-void SyncFolder(const std::string &TargetPath)
-{
-    const TPathParts Parts = SplitPath(TargetPath);
-    const std::string Folder = Parts.Folder.empty() ? "." : Parts.Folder;
-    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0)
-    {
-        ::fsync(Fd);
-        ::close(Fd);
-    }
-}
 } // namespace
 
 TTempFile::~TTempFile()
 {
     if (FFd >= 0)
         ::close(FFd);
-    if (!FPath.empty())
-        ::unlink(FPath.c_str());
+    if (!FName.empty())
+        ::unlinkat(FFolderFd, FName.c_str(), 0);
+    if (FFolderFd >= 0)
+        ::close(FFolderFd);
 }
 
 int TTempFile::Create(const std::string &TargetPath)
@@ -93,17 +79,27 @@ int TTempFile::Create(const std::string &TargetPath)
     TPathParts Parts = SplitPath(TargetPath);
     if (Parts.Name.empty())
         return TargetPath.empty() ? ENOENT : EISDIR;
-    const std::string Stem = Parts.Name.substr(0, MaxNameStem);
+    FFolderFd = ::open(Parts.Folder.empty() ? "." : Parts.Folder.c_str(),
+                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (FFolderFd < 0)
+        return errno;
+    // Told before the transfer, not after it at the rename.
+    const long NameMax = ::fpathconf(FFolderFd, _PC_NAME_MAX);
+    if (Parts.Name.size() > static_cast<std::size_t>(NameMax > 0 ? NameMax : NAME_MAX))
+        return ENAMETOOLONG;
+    FTargetName = Parts.Name;
+    RemoveStaleParts(FFolderFd);
     for (int Attempt = 0; Attempt < 100; ++Attempt)
     {
-        std::string Path = Parts.Folder + "." + Stem + "." + RandomTag() + ".part";
+        std::string Name = PartFileName(Parts.Name, ::getpid(), RandomTag());
         // 0666 through the umask and the folder's default ACL, as for any
         // file the user creates.
-        const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int Fd =
+            ::openat(FFolderFd, Name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (Fd >= 0)
         {
             FFd = Fd;
-            FPath = std::move(Path);
+            FName = std::move(Name);
             return 0;
         }
         if (errno != EEXIST)
@@ -119,7 +115,7 @@ int TTempFile::Reset()
     return 0;
 }
 
-int TTempFile::Commit(const std::string &TargetPath)
+int TTempFile::Commit(bool Replace)
 {
     if (::fsync(FFd) != 0)
         return errno;
@@ -127,10 +123,12 @@ int TTempFile::Commit(const std::string &TargetPath)
     FFd = -1;
     if (::close(Fd) != 0)
         return errno;
-    if (::rename(FPath.c_str(), TargetPath.c_str()) != 0)
-        return errno;
-    FPath.clear();
-    SyncFolder(TargetPath);
+    if (const int Error = PlaceFile(FFolderFd, FName, FTargetName, Replace); Error != 0)
+        return Error;
+    FName.clear();
+    // The rename itself lasts through a crash only once the folder is synced;
+    // the file is already in place, so a failure here changes nothing.
+    ::fsync(FFolderFd);
     return 0;
 }
 
@@ -192,25 +190,4 @@ bool TFileSink::WriteOut(const char *Data, std::size_t Size)
         FWrittenBack = FOnFile;
     }
     return true;
-}
-
-bool TLimitSink::Write(const char *Data, std::size_t Size)
-{
-    if (!FChecked && FHeaders != nullptr)
-    {
-        FChecked = true;
-        const int Status = HeaderResultCode(*FHeaders);
-        const std::string Length = HeaderValue(*FHeaders, "Content-Length");
-        char *End = nullptr;
-        const long long Announced = std::strtoll(Length.c_str(), &End, 10);
-        if (Status >= 200 && Status <= 299 && !Length.empty() && End != nullptr && *End == '\0' &&
-            Announced > FLimit)
-            FExceeded = true;
-    }
-    if (!FExceeded && FWritten + static_cast<std::int64_t>(Size) > FLimit)
-        FExceeded = true;
-    if (FExceeded)
-        return false;
-    FWritten += static_cast<std::int64_t>(Size);
-    return FInner.Write(Data, Size);
 }

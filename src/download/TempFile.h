@@ -19,7 +19,9 @@
 #include <vector>
 
 // A hidden file beside the target that becomes the target only by Commit;
-// otherwise it is removed when this object goes.
+// otherwise it is removed when this object goes. The folder is held open, so
+// a folder renamed meanwhile still loses the file. Making one removes the
+// stale temporary files that ended runs left in the folder.
 class TTempFile
 {
 public:
@@ -28,7 +30,8 @@ public:
     TTempFile &operator=(const TTempFile &) = delete;
     ~TTempFile();
 
-    // Gives errno on failure, 0 on success.
+    // Gives errno on failure, 0 on success; ENAMETOOLONG before anything is
+    // made for a name the folder cannot hold.
     int Create(const std::string &TargetPath);
 
     int Descriptor() const { return FFd; }
@@ -36,13 +39,16 @@ public:
     // Empties the file for the next response (after a redirect). Gives errno.
     int Reset();
 
-    // Puts the data on disk and the file under TargetPath. Gives errno on
+    // Puts the data on disk and the file under the target's name; without
+    // Replace a file that stands there is kept (EEXIST). Gives errno on
     // failure, 0 on success.
-    int Commit(const std::string &TargetPath);
+    int Commit(bool Replace);
 
 private:
+    int FFolderFd = -1;
     int FFd = -1;
-    std::string FPath;
+    std::string FName; // the temporary file's, in the folder
+    std::string FTargetName;
 };
 
 // Streams a body into a file through a fixed buffer, so memory stays flat
@@ -69,31 +75,4 @@ private:
     std::int64_t FWritten = 0;
     off_t FOnFile = 0;      // bytes handed to the file
     off_t FWrittenBack = 0; // bytes whose writing to disk has been started
-};
-
-// Passes a body on to another sink while it stays within a size: a 2xx
-// response that announces more, or a body that grows past it, is refused.
-// Headers are the request's, read when the body begins (they are whole by then).
-class TLimitSink : public THTTPSink
-{
-public:
-    TLimitSink(THTTPSink &Inner, std::int64_t Limit) : FInner(Inner), FLimit(Limit) {}
-
-    // For each response: the client whose headers tell the announced length.
-    void Begin(const std::vector<std::string> *Headers)
-    {
-        FHeaders = Headers;
-        FWritten = 0;
-        FChecked = false;
-    }
-    bool Write(const char *Data, std::size_t Size) override;
-    bool Exceeded() const { return FExceeded; }
-
-private:
-    THTTPSink &FInner;
-    const std::int64_t FLimit;
-    const std::vector<std::string> *FHeaders = nullptr;
-    std::int64_t FWritten = 0;
-    bool FChecked = false;
-    bool FExceeded = false;
 };

@@ -59,9 +59,24 @@ std::string DownloadFailureText(const TDownloadResult &Result)
             return "не удаётся записать файл: папка не найдена";
         case EISDIR:
             return "не удаётся записать файл: под этим именем есть папка";
+        case ENAMETOOLONG:
+            return "не удаётся записать файл: слишком длинное имя";
+        case EILSEQ:
+        case EINVAL:
+            return "не удаётся записать файл: такое имя недопустимо в этой папке";
         default:
             return "не удаётся записать файл";
         }
+    case TDownloadFailure::NoFile:
+        if (Result.Status == 200)
+            return "сервер прислал пустой ответ";
+        if (Result.Status == 206)
+            return "сервер прислал только часть файла (код 206)";
+        return "сервер не прислал файла (код " + std::to_string(Result.Status) + ")";
+    case TDownloadFailure::NoRoom:
+        return "на диске не хватит места для файла";
+    case TDownloadFailure::NameTaken:
+        return "имя уже занято другим файлом";
     case TDownloadFailure::TooLarge:
         return "файл больше допустимого размера";
     case TDownloadFailure::Internal:

@@ -137,16 +137,32 @@ TEST(TemplateTest, FieldsAreFilledAndCleaned)
             << Case.Template;
 }
 
-TEST(TemplateTest, AFieldThatComesOutAsDotsNeverNamesAFolderAbove)
+TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
 {
-    for (const char *Title : {"..", ".", ""})
+    struct TCase
     {
-        const TTrackFields Fields{1, 1, QString::fromUtf8(Title), QStringLiteral("u"), {}};
-        EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}"), Fields), std::nullopt) << Title;
-        EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}/x.mp3"), Fields), std::nullopt) << Title;
+        const char *Title;
+        const char *Uploader;
+        const char *Template;
+        const char *Path;
+    };
+    const TCase Cases[] = {
+        {"..", "u", "{title}", "_."},
+        {".", "u", "{title}/x.mp3", "_/x.mp3"},
+        {"", "u", "{title}.mp3", "Композиция 3.mp3"},
+        {"..", "u", "{title}.mp3", "_..mp3"},
+        {"t", "..", "{uploader}/{title}.mp3", "_./t.mp3"},
+        {"t", "", "{uploader}/{title}.mp3", "_/t.mp3"},
+        {"t", "", "{uploader}{journal}.mp3", "_mp3"},
+    };
+    for (const TCase &Case : Cases)
+    {
+        const TTrackFields Fields{
+            3, 10, QString::fromUtf8(Case.Title), QString::fromUtf8(Case.Uploader), {}};
+        EXPECT_EQ(ExpandTemplate(QString::fromUtf8(Case.Template), Fields),
+                  QString::fromUtf8(Case.Path))
+            << Case.Template << " " << Case.Title << " " << Case.Uploader;
     }
-    const TTrackFields Fields{1, 1, QStringLiteral(".."), QStringLiteral("u"), {}};
-    EXPECT_EQ(ExpandTemplate(QStringLiteral("{title}.mp3"), Fields), QStringLiteral("...mp3"));
 }
 
 TEST(TemplateTest, ALongComponentIsCutToWhatAFileSystemTakes)
@@ -168,4 +184,17 @@ TEST(NameBookTest, RepeatsInSubfoldersAndWithoutExtension)
     EXPECT_EQ(Book.Claim(QStringLiteral("a.b/x")), QStringLiteral("a.b/x (2)"));
     EXPECT_EQ(Book.Claim(QStringLiteral(".mp3")), QStringLiteral(".mp3"));
     EXPECT_EQ(Book.Claim(QStringLiteral(".mp3")), QStringLiteral(".mp3 (2)"));
+}
+
+TEST(TrackFileNamesTest, NumberedNamesStayWithinTheLimitAndEmptyTitlesAreNamed)
+{
+    const QString Long(200, QChar(u'ж'));
+    const std::vector<QString> Got = TrackFileNames({Long, Long, QString(), QString()});
+    ASSERT_EQ(Got.size(), 4u);
+    EXPECT_EQ(Got[0], QString(125, QChar(u'ж')) + QStringLiteral(".mp3"));
+    EXPECT_EQ(Got[1], QString(123, QChar(u'ж')) + QStringLiteral(" (2).mp3"));
+    EXPECT_EQ(Got[2], QString::fromUtf8("Композиция 3.mp3"));
+    EXPECT_EQ(Got[3], QString::fromUtf8("Композиция 4.mp3"));
+    for (const QString &Name : Got)
+        EXPECT_LE(Name.toUtf8().size(), 255);
 }

@@ -588,16 +588,16 @@ class TTemplateTest(TScriptedTestCase):
     def test_fields_cleaning_subfolders_and_collisions(self):
         Cases = [
             ("{title}.mp3", ["echo"],
-             {"Эхо.mp3": 1, "Эхо (2).mp3": 2, "Дождь_.mp3": 3, "...mp3": 4}),
+             {"Эхо.mp3": 1, "Эхо (2).mp3": 2, "Дождь_.mp3": 3, "_..mp3": 4}),
             ("{n} {title}.mp3", ["echo"],
-             {"1 Эхо.mp3": 1, "2 Эхо.mp3": 2, "3 Дождь_.mp3": 3, "4 ...mp3": 4}),
+             {"1 Эхо.mp3": 1, "2 Эхо.mp3": 2, "3 Дождь_.mp3": 3, "4 _..mp3": 4}),
             ("{uploader}/{title}.mp3", ["echo"],
              {"Эхо/Эхо.mp3": 1, "Эхо/Эхо (2).mp3": 2, "Кот_Баюн/Дождь_.mp3": 3,
-              "Эхо/...mp3": 4}),
+              "Эхо/_..mp3": 4}),
             ("{journal}/{n}.mp3", ["echo", "other"],
              {"70/1.mp3": 1, "70/2.mp3": 2, "70/3.mp3": 3, "70/4.mp3": 4, "71/1.mp3": 5}),
             ("{title}.mp3", ["other", "echo"],
-             {"Эхо.mp3": 5, "Эхо (2).mp3": 1, "Эхо (3).mp3": 2, "Дождь_.mp3": 3, "...mp3": 4}),
+             {"Эхо.mp3": 5, "Эхо (2).mp3": 1, "Эхо (3).mp3": 2, "Дождь_.mp3": 3, "_..mp3": 4}),
         ]
         for Template, Diaries, Expected in Cases:
             with self.subTest(Template=Template, Diaries=Diaries):
@@ -608,12 +608,10 @@ class TTemplateTest(TScriptedTestCase):
                 self.assertEqual(self.Tree(), {os.path.join("out", Name): f"track {N}".encode()
                                                for Name, N in Expected.items()})
 
-    def test_a_title_that_would_leave_the_folder_is_refused(self):
+    def test_a_title_of_dots_names_a_file_inside_the_folder(self):
         Result = self.Run("get", "-P", "a/b", "-o", "{title}", self.Diary("echo"))
-        self.assertEqual(Result.returncode, 1)
-        self.assertIn("Не загружен: ..: имя файла по шаблону выводит за папку -P",
-                      Result.stderr.decode())
-        self.assertEqual(sorted(self.Tree()), ["a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(sorted(self.Tree()), ["a/b/_.", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
 
 
 class TStreamsTest(TScriptedTestCase):

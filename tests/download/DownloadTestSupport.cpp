@@ -69,8 +69,14 @@ const char *FailureName(TDownloadFailure Failure)
         return "TooManyRedirects";
     case TDownloadFailure::BadRedirect:
         return "BadRedirect";
+    case TDownloadFailure::NoFile:
+        return "NoFile";
+    case TDownloadFailure::NoRoom:
+        return "NoRoom";
     case TDownloadFailure::CannotWrite:
         return "CannotWrite";
+    case TDownloadFailure::NameTaken:
+        return "NameTaken";
     case TDownloadFailure::TooLarge:
         return "TooLarge";
     case TDownloadFailure::Internal:

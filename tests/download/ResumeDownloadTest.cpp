@@ -185,7 +185,9 @@ TEST_F(ResumeDownload, AFileOverTheLimitFailsAndTheOldFileStays)
             EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
             EXPECT_EQ(ReadFile(Target), Case.Succeeds ? Whole : OldBytes);
             if (!Case.Succeeds)
+            {
                 EXPECT_EQ(EndingOf(Result), TEnding{TDownloadFailure::TooLarge});
+            }
             EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
         }
     }

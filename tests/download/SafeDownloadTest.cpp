@@ -221,8 +221,9 @@ TEST_F(SafeDownload, DiskFullLeavesTheOldFile)
         ::mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
 
+    // Of unstated length, so only the full disk stops it.
     const std::string Body = BinaryBody(1 << 20);
-    TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, Body)}}));
+    TScriptedServer Server(AnswerEvery(ReplyHead(200) + Body));
     const std::string Target = Small + "/track.mp3";
     ASSERT_TRUE(WriteFile(Target, OldBytes));
 
@@ -329,19 +330,6 @@ TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
         ASSERT_EQ(::stat(Target.c_str(), &Info), 0);
         EXPECT_EQ(Info.st_mode & 07777, 0666 & ~Mask) << "umask " << std::oct << Mask;
     }
-}
-
-TEST_F(SafeDownload, EmptySuccessfulBodyGivesAnEmptyFile)
-{
-    TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "")}}));
-    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
-
-    const TDownloadResult Result =
-        DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits());
-
-    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
-    EXPECT_EQ(ReadFile(Path("t.mp3")), "");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
 }
 
 TEST_F(SafeDownload, RelativeTargetAndLongNameLandWhereAsked)
