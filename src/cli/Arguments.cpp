@@ -70,7 +70,8 @@ constexpr const char *ShortOptions = "-:hVqa:P:o:j:c";
 
 const char *const Footer =
     "Коды выхода: 0 - всё удалось; 1 - поиск или загрузка не удались;\n"
-    "2 - ошибка в аргументах; 130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM).\n";
+    "2 - ошибка в аргументах; 130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM);\n"
+    "129 - терминал закрыт (SIGHUP).\n";
 
 const char *const MainHelp =
     "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
