@@ -58,8 +58,8 @@ THTTPSettings SettingsFor(const TArguments &Arguments)
     THTTPSettings Settings;
     Settings.ConnectTimeout = Arguments.Timeout;
     Settings.ReceiveTimeout = Arguments.Timeout;
-    Settings.Proxy = Arguments.Proxy;
-    Settings.ProxyFromEnvironment = Arguments.Proxy.empty();
+    Settings.Proxy = Arguments.Proxy.value_or("");
+    Settings.ProxyFromEnvironment = !Arguments.Proxy;
     return Settings;
 }
 

@@ -878,6 +878,7 @@ class TProxyTest(TScriptedTestCase):
             ("no_proxy", [], {"http_proxy": Proxy.URL, "no_proxy": "127.0.0.1"}, []),
             ("--proxy and no_proxy", ["--proxy", Proxy.URL], {"no_proxy": "127.0.0.1"}, []),
             ("https_proxy only", [], {"https_proxy": Proxy.URL}, []),
+            ("--proxy empty", ["--proxy", ""], {"http_proxy": Proxy.URL}, []),
             ("none", [], {}, []),
         ]
         for Name, Options, Variables, Expected in Cases:
