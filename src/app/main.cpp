@@ -1,4 +1,5 @@
 #include "OrvellaConfig.h"
+#include "app/Application.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
         std::fputs("orvella: the network layer cannot start\n", stderr);
         return 1;
     }
-    QApplication Application(argc, argv);
+    TApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
