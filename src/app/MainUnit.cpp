@@ -52,6 +52,16 @@ QString StartupText(const std::string &ServiceBase)
 }
 } // namespace
 
+QString PlainToolTip(const QString &Text)
+{
+    // A tooltip guesses its format from the text; an escaped paragraph is
+    // always taken as rich text and so draws the text exactly as it is.
+    if (Text.isEmpty())
+        return Text;
+    return QStringLiteral("<p style='white-space:pre'>") + Text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 QString ErrorReportText(const QString &Text)
 {
     if (!Text.isEmpty() && Text.back() > QLatin1Char('.'))
@@ -105,6 +115,10 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
 TMainForm::~TMainForm()
 {
     FCancel->store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
+    for (auto *Search : FGivenUp)
+        Search->waitForFinished();
     if (FSearch)
         FSearch->waitForFinished();
     // The tasks read the cancel flag until they end, and it goes with the
@@ -205,36 +219,51 @@ void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
 
 void TMainForm::ButtonSearchClick()
 {
-    if (FSearch)
-        return;
+    // A click while a search runs gives that one up and starts anew at once.
+    GiveUpSearch();
     FUi->InterLabelInfo->setText(QString::fromUtf8(SearchingText()));
     SetInfoMode(true);
-    FUi->ButtonSearch->setEnabled(false);
 
+    auto Cancel = std::make_shared<std::atomic<bool>>(false);
     TSearchOptions Options;
     Options.ConnectTimeout = FConnectTimeout;
     Options.ReceiveTimeout = FReceiveTimeout;
-    Options.CancelFlag = FCancel.get();
+    Options.CancelFlag = Cancel.get();
     std::string Address = ToWin1251(FUi->EditLink->text());
 
-    // The requests run on a worker, so the window keeps painting meanwhile;
-    // the cancel flag is shared so that a closed window never waits long.
-    FSearch = new QFutureWatcher<TSearchOutcome>(this);
-    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this,
-            [this]
+    // The requests run on a worker, so the window keeps painting meanwhile.
+    auto *Search = new QFutureWatcher<TSearchOutcome>(this);
+    FSearch = Search;
+    FSearchCancel = Cancel;
+    connect(Search, &QFutureWatcher<TSearchOutcome>::finished, this,
+            [this, Search]
             {
+                Search->deleteLater();
+                if (Search != FSearch)
+                {
+                    FGivenUp.removeOne(Search); // its outcome is dropped
+                    return;
+                }
                 // Taken, not copied: the outcome holds the whole playlist.
-                TSearchOutcome Outcome = FSearch->future().takeResult();
-                FSearch->deleteLater();
+                TSearchOutcome Outcome = Search->future().takeResult();
                 FSearch = nullptr;
-                FUi->ButtonSearch->setEnabled(true);
+                FSearchCancel.reset();
                 if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    auto Cancel = FCancel;
-    FSearch->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel]
-                                         { return RunJournalSearch(Address, Base, Options); }));
+    Search->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel]
+                                        { return RunJournalSearch(Address, Base, Options); }));
+}
+
+void TMainForm::GiveUpSearch()
+{
+    if (!FSearch)
+        return;
+    FSearchCancel->store(true);
+    FGivenUp.append(FSearch);
+    FSearch = nullptr;
+    FSearchCancel.reset();
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
@@ -275,7 +304,7 @@ void TMainForm::ShowTrack(int N)
     FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
+    FUi->LFileName->setToolTip(PlainToolTip(FromWin1251(Entry.FileAddress)));
 }
 
 void TMainForm::ButtonNextClick()
@@ -294,9 +323,9 @@ void TMainForm::ButtonPreClick()
     ShowTrack(FTrackIndex);
 }
 
-void TMainForm::ReportError(const QString &Text)
+void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    FPendingErrors.append(ErrorReportText(Text));
+    FPendingErrors.append({Title, ErrorReportText(Text)});
     if (!FShowingError)
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
 }
@@ -307,8 +336,8 @@ void TMainForm::ShowNextError()
     if (FShowingError || FPendingErrors.isEmpty())
         return;
     FShowingError = true;
-    QString Text = FPendingErrors.takeFirst();
-    FDialogs.ShowError(this, ApplicationTitle(), Text);
+    TPendingError Error = FPendingErrors.takeFirst();
+    FDialogs.ShowError(this, Error.Title.isEmpty() ? ApplicationTitle() : Error.Title, Error.Text);
     FShowingError = false;
     if (!FPendingErrors.isEmpty())
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
@@ -333,6 +362,8 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         return;
     }
     FCancel->store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
@@ -383,8 +414,10 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
     UpdateDownloadCaption();
+    // Not the application title: that is the caption just set, "all files
+    // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(Result.Message());
+        ReportError(Result.Message(), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 
@@ -451,11 +484,13 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
 {
     // A playlist may carry any text: only web addresses reach the system.
     auto Checked = AddressForShell(Address.toStdString(), AllowMail);
-    if (Checked)
-        FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
-                    *Checked);
-    else
+    if (!Checked)
         ReportError(RefusedAddressText(Address.toStdString()));
+    // The platform's shell would say so itself; here nothing else does.
+    else if (!FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this,
+                          *Checked))
+        ReportError(NoProgramText(*Checked));
 }
 
 void InstallFontSubstitutes()

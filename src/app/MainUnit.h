@@ -40,8 +40,9 @@ public:
     void UpdateDownloadCaption();
 
     // Shows Text in the application's standard error report, one box at a
-    // time: reports that come while one is open wait for it to close.
-    void ReportError(const QString &Text);
+    // time: reports that come while one is open wait for it to close. The box
+    // is titled with the application title unless Title is given.
+    void ReportError(const QString &Text, const QString &Title = QString());
 
     std::int32_t TrackIndex() const { return FTrackIndex; }
     std::int32_t TrackCount() const { return FTrackCount; }
@@ -83,6 +84,7 @@ private:
     void FormDestroy();
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
+    void GiveUpSearch();
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
@@ -108,7 +110,11 @@ private:
     bool FTrayTicked = false; // until the first tick the tray shows the window's icon
     TAboutForm *AboutForm = nullptr;
 
+    // The search whose outcome will be shown, and its own cancel flag; a
+    // search given up keeps running until it sees its flag, unheard.
     QFutureWatcher<TSearchOutcome> *FSearch = nullptr;
+    std::shared_ptr<std::atomic<bool>> FSearchCancel;
+    QList<QFutureWatcher<TSearchOutcome> *> FGivenUp; // cancelled, not yet ended
     THTTPSend::TMilliseconds FConnectTimeout = std::chrono::seconds(90);
     THTTPSend::TMilliseconds FReceiveTimeout = std::chrono::seconds(90);
     // Raised when the window closes: every transfer still running ends.
@@ -116,13 +122,21 @@ private:
     // Once the window has agreed to close, nothing more is shown.
     bool Closing() const { return FCancel->load(); }
 
-    QStringList FPendingErrors;
+    struct TPendingError
+    {
+        QString Title; // empty: the application title when shown
+        QString Text;
+    };
+    QList<TPendingError> FPendingErrors;
     bool FShowingError = false;
 };
 
 // The text of the standard error report: a full stop is added unless the
 // last character sorts at or below ".".
 QString ErrorReportText(const QString &Text);
+
+// A tooltip that shows Text as it is, whatever markup it holds.
+QString PlainToolTip(const QString &Text);
 
 // The application title, which the taskbar and the error report use.
 void SetApplicationTitle(const QString &Title);
