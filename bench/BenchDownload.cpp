@@ -2,6 +2,7 @@
 // window's own waits, its result handled on the main thread's event loop.
 // The launcher times the process and reads its peak memory.
 #include "download/DownloadFileTHead.h"
+#include "messages/FailureText.h"
 
 #include <QCoreApplication>
 
@@ -27,7 +28,7 @@ int main(int argc, char *argv[])
         Options.CancelFlag = &Cancel;
 
         TDownloadResult Outcome;
-        TDOWNThread Task(true, argv[1], argv[2], Options);
+        TDOWNThread Task(true, argv[1], argv[2], THTTPSettings{}, Options);
         QObject::connect(
             &Task, &TDOWNThread::Completed, &Application,
             [&Outcome](const TDownloadResult &Result)
@@ -42,7 +43,7 @@ int main(int argc, char *argv[])
 
         std::printf("bytes %lld\n", static_cast<long long>(Outcome.BytesWritten));
         if (!Outcome.Succeeded())
-            std::fprintf(stderr, "%s\n", Outcome.Message().toLocal8Bit().constData());
+            std::fprintf(stderr, "%s\n", DownloadFailureText(Outcome).c_str());
         Code = Outcome.Succeeded() ? 0 : 1;
     }
     curl_global_cleanup();

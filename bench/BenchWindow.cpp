@@ -11,6 +11,7 @@
 //
 // Figures go to standard output as "name value" lines.
 #include "FakeSeams.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 
 #include <QApplication>

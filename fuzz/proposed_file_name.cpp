@@ -2,16 +2,19 @@
 #include "download/FileNames.h"
 #include "text/Win1251.h"
 
+#include <QFile>
+
 namespace
 {
 void Check(const QString &Title)
 {
-    const QString Name = ProposedFileName(Title);
+    const QString Name = ProposedFileName(Title, 1);
     FUZZ_CHECK(Name.endsWith(QStringLiteral(".mp3")));
-    FUZZ_CHECK(Name.size() == Title.size() + 4);
+    FUZZ_CHECK(QFile::encodeName(Name).size() <= MaxFileNameBytes);
+    FUZZ_CHECK(!Name.startsWith(QLatin1Char('.')));
     for (QChar C : Name)
     {
-        FUZZ_CHECK(C.unicode() >= 0x20 && C.unicode() != 0x7F);
+        FUZZ_CHECK(C.unicode() >= 0x20 && (C.unicode() < 0x7F || C.unicode() > 0x9F));
         FUZZ_CHECK(QStringLiteral("/\\:*?\"<>|").indexOf(C) < 0);
     }
     // Never a folder of its own, nor one above.

@@ -1,3 +1,5 @@
+// The About window: its links, their cursor and clicks, and where it opens.
+
 #include "app/AboutUnit.h"
 
 #include "OrvellaConfig.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// TAboutForm: the About window with the developer's links.
+
 #include <QDialog>
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/MainUnit.h"
+#include "app/AppPlus.h"
 
 #include <QMetaObject>
 #include <QTimer>

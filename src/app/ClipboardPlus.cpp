@@ -1,3 +1,5 @@
+// Copying text to the system clipboard and checking it arrived.
+
 #include "app/ClipboardPlus.h"
 
 #include <QClipboard>

@@ -1,5 +1,7 @@
 #pragma once
 
+// CopyTextToClipboard: text onto the system clipboard.
+
 #include <QString>
 
 class QWidget;

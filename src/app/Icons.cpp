@@ -1,3 +1,5 @@
+// Image lists from the resources, and glyphs on buttons.
+
 #include "app/Icons.h"
 
 #include <QAbstractButton>

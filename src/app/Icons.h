@@ -1,5 +1,7 @@
 #pragma once
 
+// TImageList and LoadButtonGlyph: the window's image lists and button glyphs.
+
 #include <QList>
 #include <QPixmap>
 #include <QString>

@@ -1,12 +1,16 @@
+// The main window: its views, its search, its downloads, its link actions and its closing.
+
 #include "app/MainUnit.h"
 
 #include "app/AboutUnit.h"
+#include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
 #include "download/DownloadFileTHead.h"
 #include "download/FileNames.h"
 #include "download/LangFunctions.h"
+#include "messages/FailureText.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -50,6 +54,14 @@ QString StartupText(const std::string &ServiceBase)
                           "сервере ") +
            Host;
 }
+
+// The window's report of a failed download, naming the file.
+QString DownloadReportText(const TDownloadResult &Result)
+{
+    return QStringLiteral("Не удалось загрузить файл \"%1\": %2")
+        .arg(QFile::decodeName(QByteArray::fromStdString(Result.TargetFile)),
+             QString::fromStdString(DownloadFailureText(Result)));
+}
 } // namespace
 
 QString PlainToolTip(const QString &Text)
@@ -62,30 +74,14 @@ QString PlainToolTip(const QString &Text)
            QStringLiteral("</p>");
 }
 
-QString ErrorReportText(const QString &Text)
-{
-    if (!Text.isEmpty() && Text.back() > QLatin1Char('.'))
-        return Text + QLatin1Char('.');
-    return Text;
-}
-
-void SetApplicationTitle(const QString &Title)
-{
-    QCoreApplication::instance()->setProperty("OrvellaTitle", Title);
-}
-
-QString ApplicationTitle()
-{
-    return QCoreApplication::instance()->property("OrvellaTitle").toString();
-}
-
-TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, QWidget *Parent)
+TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
+                     const THTTPSettings &Settings, QWidget *Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
-      FServiceBase(std::move(ServiceBase)), ImageListMain(QStringLiteral("glyphs"), 8),
-      ImageListTray(QStringLiteral("tray"), 8), FCancel(std::make_shared<std::atomic<bool>>(false))
+      FServiceBase(std::move(ServiceBase)), FSettings(Settings),
+      ImageListMain(QStringLiteral("glyphs"), 8), ImageListTray(QStringLiteral("tray"), 8)
 {
     InitResources();
     static const bool AccessibleInstalled = []
@@ -114,7 +110,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, 
 
 TMainForm::~TMainForm()
 {
-    FCancel->store(true);
+    FCancel.store(true);
     if (FSearchCancel)
         FSearchCancel->store(true);
     for (auto *Search : FGivenUp)
@@ -148,7 +144,6 @@ void TMainForm::FormCreate()
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();
     FUi->InterLabelInfo->setText(StartupText(FServiceBase));
-    SetApplicationTitle(windowTitle());
 
     TrayIcon = new QSystemTrayIcon(windowIcon(), this);
     TrayIcon->setToolTip(QStringLiteral("Orvella"));
@@ -200,12 +195,6 @@ void TMainForm::paintEvent(QPaintEvent *)
             Painter.drawPixmap(C * W, R * H, FBackground);
 }
 
-void TMainForm::SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive)
-{
-    FConnectTimeout = Connect;
-    FReceiveTimeout = Receive;
-}
-
 QByteArray TMainForm::Hint(const QWidget *Control)
 {
     return Control->property(HintProperty).toByteArray();
@@ -224,11 +213,9 @@ void TMainForm::ButtonSearchClick()
     FUi->InterLabelInfo->setText(QString::fromUtf8(SearchingText()));
     SetInfoMode(true);
 
+    // Each search has a cancel flag of its own: a new click gives it up,
+    // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    TSearchOptions Options;
-    Options.ConnectTimeout = FConnectTimeout;
-    Options.ReceiveTimeout = FReceiveTimeout;
-    Options.CancelFlag = Cancel.get();
     std::string Address = ToWin1251(FUi->EditLink->text());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
@@ -252,8 +239,9 @@ void TMainForm::ButtonSearchClick()
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    Search->setFuture(QtConcurrent::run([Address, Base = FServiceBase, Options, Cancel]
-                                        { return RunJournalSearch(Address, Base, Options); }));
+    Search->setFuture(
+        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel]
+                          { return RunJournalSearch(Address, Base, Settings, Cancel.get()); }));
 }
 
 void TMainForm::GiveUpSearch()
@@ -298,10 +286,9 @@ void TMainForm::ShowTrack(int N)
 
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
-    QString Title = FromWin1251(Entry.Title);
-    FUi->LFileName->setProperty("FullText", Title);
+    FTitle = FromWin1251(Entry.Title);
     const int Room = width() - FUi->LFileName->x() - 8;
-    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(Title, Qt::ElideRight, Room));
+    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
     FUi->LFileName->setToolTip(PlainToolTip(FromWin1251(Entry.FileAddress)));
@@ -356,17 +343,23 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TMainForm::closeEvent(QCloseEvent *Event)
 {
-    if (!FormCloseQuery())
+    if (!Closing() && !FormCloseQuery())
     {
         Event->ignore();
         return;
     }
-    FCancel->store(true);
+    FCancel.store(true);
     if (FSearchCancel)
         FSearchCancel->store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
+}
+
+void TMainForm::EndWithoutQuestion()
+{
+    FCancel.store(true);
+    close();
 }
 
 bool TMainForm::FormCloseQuery()
@@ -380,20 +373,17 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
-    const QString Title = FUi->LFileName->property("FullText").toString();
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(Title),
+    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle, FTrackIndex),
                                                   QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;
 
     TDownloadOptions Options;
-    Options.ConnectTimeout = FConnectTimeout;
-    Options.ReceiveTimeout = FReceiveTimeout;
-    Options.CancelFlag = FCancel.get();
+    Options.CancelFlag = &FCancel;
     // A child of the window, so that closing the window joins it; it takes
     // its address and path now and does not follow the track shown.
     auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(),
-                                 QFile::encodeName(Path).toStdString(), Options, this);
+                                 QFile::encodeName(Path).toStdString(), FSettings, Options, this);
     // Queued, so a completion never lands inside the click that started it.
     connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
             Qt::QueuedConnection);
@@ -417,7 +407,7 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
     // Not the application title: that is the caption just set, "all files
     // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(Result.Message(), QStringLiteral("Orvella"));
+        ReportError(DownloadReportText(Result), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 
@@ -438,7 +428,6 @@ void TMainForm::UpdateDownloadCaption()
         TrayIcon->hide();
     }
     setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
-    SetApplicationTitle(windowTitle());
 }
 
 void TMainForm::TrayTick()
@@ -491,11 +480,4 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
                                                             : this,
                           *Checked))
         ReportError(NoProgramText(*Checked));
-}
-
-void InstallFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("PT Sans"), QStringLiteral("DejaVu Sans")});
 }

@@ -1,6 +1,10 @@
 #pragma once
 
+// TMainForm: the program's one working window, its search, its downloads and
+// its link actions.
+
 #include "app/Icons.h"
+#include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/PlaylistStore.h"
 
@@ -32,7 +36,8 @@ class TMainForm : public QWidget
     Q_OBJECT
 
 public:
-    TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase, QWidget *Parent = nullptr);
+    TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
+              const THTTPSettings &Settings = {}, QWidget *Parent = nullptr);
     ~TMainForm() override;
 
     void SetInfoMode(bool Info);
@@ -44,16 +49,15 @@ public:
     // is titled with the application title unless Title is given.
     void ReportError(const QString &Text, const QString &Title = QString());
 
+    // Closes without the question, ending every transfer: the desktop is
+    // ending the program.
+    void EndWithoutQuestion();
+
     std::int32_t TrackIndex() const { return FTrackIndex; }
     std::int32_t TrackCount() const { return FTrackCount; }
     std::int32_t DownloadCount() const { return FDownloadCount; }
-    bool Searching() const { return FSearch != nullptr; }
-    QSystemTrayIcon *Tray() const { return TrayIcon; }
-    int TrayFrame() const { return FTrayFrame; }
     // The one About window, hidden between showings.
     TAboutForm *About();
-    // Short waits for tests of the search and downloads.
-    void SetTimeouts(THTTPSend::TMilliseconds Connect, THTTPSend::TMilliseconds Receive);
 
     // The address a label keeps for its actions, as bytes.
     static QByteArray Hint(const QWidget *Control);
@@ -95,6 +99,7 @@ private:
     TDialogs &FDialogs;
     TShell &FShell;
     std::string FServiceBase;
+    const THTTPSettings FSettings;
 
     QPixmap FBackground;
     std::int32_t FTrackIndex = 0;
@@ -110,17 +115,19 @@ private:
     bool FTrayTicked = false; // until the first tick the tray shows the window's icon
     TAboutForm *AboutForm = nullptr;
 
+    // The title of the track shown, whole: the proposed file name.
+    QString FTitle;
+
     // The search whose outcome will be shown, and its own cancel flag; a
     // search given up keeps running until it sees its flag, unheard.
     QFutureWatcher<TSearchOutcome> *FSearch = nullptr;
     std::shared_ptr<std::atomic<bool>> FSearchCancel;
     QList<QFutureWatcher<TSearchOutcome> *> FGivenUp; // cancelled, not yet ended
-    THTTPSend::TMilliseconds FConnectTimeout = std::chrono::seconds(90);
-    THTTPSend::TMilliseconds FReceiveTimeout = std::chrono::seconds(90);
-    // Raised when the window closes: every transfer still running ends.
-    std::shared_ptr<std::atomic<bool>> FCancel;
+    // Raised when the window closes: every transfer still running ends. The
+    // destructor waits for them all before it goes.
+    std::atomic<bool> FCancel{false};
     // Once the window has agreed to close, nothing more is shown.
-    bool Closing() const { return FCancel->load(); }
+    bool Closing() const { return FCancel.load(); }
 
     struct TPendingError
     {
@@ -131,17 +138,5 @@ private:
     bool FShowingError = false;
 };
 
-// The text of the standard error report: a full stop is added unless the
-// last character sorts at or below ".".
-QString ErrorReportText(const QString &Text);
-
 // A tooltip that shows Text as it is, whatever markup it holds.
 QString PlainToolTip(const QString &Text);
-
-// The application title, which the taskbar and the error report use.
-void SetApplicationTitle(const QString &Title);
-QString ApplicationTitle();
-
-// The window's fonts are not on every desktop: name free look-alikes that
-// carry Cyrillic, so the layout keeps its proportions.
-void InstallFontSubstitutes();

@@ -1,10 +1,15 @@
+// The real modal boxes and the real shell, on Qt.
+
 #include "app/Seams.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace
@@ -36,8 +41,19 @@ QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
     if (int Bar = Filter.indexOf(QLatin1Char('|')); Bar >= 0)
         QtFilter = Filter.left(Bar).trimmed() + QStringLiteral(" (") +
                    Filter.mid(Bar + 1).trimmed() + QLatin1Char(')');
-    return QFileDialog::getSaveFileName(Owner, QString(), ProposedName, QtFilter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    QString Folder = FLastFolder;
+    if (Folder.isEmpty())
+    {
+        Folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+        if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
+            Folder = QDir::homePath();
+    }
+    const QString Path =
+        QFileDialog::getSaveFileName(Owner, QString(), QDir(Folder).filePath(ProposedName),
+                                     QtFilter, nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!Path.isEmpty())
+        FLastFolder = QFileInfo(Path).absolutePath();
+    return Path;
 }
 
 bool TQtDialogs::ConfirmClose(QWidget *, const QString &Question)

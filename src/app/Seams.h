@@ -1,5 +1,7 @@
 #pragma once
 
+// The modal boxes and the system shell the windows use, behind interfaces tests can replace.
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,10 +34,15 @@ public:
 class TQtDialogs : public TDialogs
 {
 public:
+    // Opens in the folder of the last file chosen in this run; the first
+    // time in the user's music folder, else the home folder.
     QString GetSaveFileName(QWidget *Owner, const QString &ProposedName,
                             const QString &Filter) override;
     bool ConfirmClose(QWidget *Owner, const QString &Question) override;
     void ShowError(QWidget *Owner, const QString &Title, const QString &Text) override;
+
+private:
+    QString FLastFolder;
 };
 
 class TQtShell : public TShell

@@ -1,3 +1,5 @@
+// The allow-list and encoding of addresses handed to the system.
+
 #include "app/ShellPlus.h"
 
 #include "net/Address.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// Which addresses may be handed to the system's default program, and the text when one may not.
+
 #include <QByteArray>
 #include <QString>
 

@@ -1,5 +1,9 @@
+// The window program: libcurl and Qt set up, the main window shown.
+
 #include "OrvellaConfig.h"
+#include "app/AppPlus.h"
 #include "app/Application.h"
+#include "app/EndSignals.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 
@@ -24,14 +28,17 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
     InstallFontSubstitutes();
 
+    TEndSignals EndSignals;
     TQtDialogs Dialogs;
     TQtShell Shell;
     int Result;
     {
         TMainForm MainForm(Dialogs, Shell, Orvella::ServiceURL);
+        EndWithTheDesktop(MainForm, EndSignals);
         MainForm.show();
         Result = QApplication::exec();
     }
     curl_global_cleanup();
-    return Result;
+    // Ended by a signal, the exit status tells which, as a shell expects.
+    return EndSignals.ExitStatus() != 0 ? EndSignals.ExitStatus() : Result;
 }

@@ -1,3 +1,5 @@
+// Signal handlers that raise the terminal program's cancel flag.
+
 #include "cli/CancelSignals.h"
 
 #include <csignal>
@@ -24,8 +26,10 @@ void InstallCancelHandlers()
     Action.sa_handler = OnCancelSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &Action, nullptr);
-    sigaction(SIGTERM, &Action, nullptr);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(Signal, &Action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 const std::atomic<bool> &CancelFlag()

@@ -1,9 +1,12 @@
+// orvella-cli's list and get commands on the shared core.
+
 #include "cli/Commands.h"
 
 #include "cli/CancelSignals.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
@@ -41,12 +44,12 @@ void PrintError(const TTerminalText &Text, const QString &Message)
 }
 
 // The playlist's tracks, or nothing after the failure has been reported.
-std::optional<std::vector<TTrack>>
-SearchTracks(const std::string &Address, const std::string &ServiceBase, const TTerminalText &Text)
+std::optional<std::vector<TTrack>> SearchTracks(const std::string &Address,
+                                                const std::string &ServiceBase,
+                                                const THTTPSettings &Settings,
+                                                const TTerminalText &Text)
 {
-    TSearchOptions Options;
-    Options.CancelFlag = &CancelFlag();
-    TSearchOutcome Outcome = RunJournalSearch(Address, ServiceBase, Options);
+    TSearchOutcome Outcome = RunJournalSearch(Address, ServiceBase, Settings, &CancelFlag());
     if (CancelFlag().load())
         return std::nullopt;
     if (Outcome.Result != TSearchResult::Found || !Outcome.Store)
@@ -102,15 +105,18 @@ QString FinishedLine(const TJob &Job)
     if (Job.Result.Succeeded())
         return QStringLiteral("Загружен: %1 (%2)")
             .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
-    if (Job.Result.Failure == TDownloadFailure::Cancelled)
+    if (Job.Result.Cancelled())
         return QStringLiteral("Прерван: %1").arg(Job.FileName);
+    if (Job.Result.Failure == TDownloadFailure::NameTaken)
+        return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
     return QStringLiteral("Не загружен: %1: %2")
-        .arg(Job.FileName, QString::fromStdString(Job.Result.Reason()));
+        .arg(Job.FileName, QString::fromStdString(DownloadFailureText(Job.Result)));
 }
 
 // Runs the jobs, at most Jobs at a time; each gets its result. Jobs that a
 // cancel keeps from starting end Cancelled without a transfer.
-void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
+void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, bool Overwrite,
+             TProgressBoard &Board)
 {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -131,9 +137,10 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
             const int Slot = Board.Start(Job->FileName);
             TDownloadOptions Options;
             Options.CancelFlag = &CancelFlag();
+            Options.ReplaceExisting = Overwrite;
             Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
             { Board.Update(Slot, Received, Total); };
-            Job->Result = DownloadToFile(Job->URL, Job->Path, Options);
+            Job->Result = DownloadToFile(Job->URL, Job->Path, Settings, Options);
             Board.Finish(Slot, FinishedLine(*Job));
         }
         std::lock_guard Guard(Lock);
@@ -143,7 +150,8 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
 
     for (TJob &Job : Queue)
     {
-        Job.Result.Failure = TDownloadFailure::Cancelled;
+        Job.Result.Failure = TDownloadFailure::Transfer;
+        Job.Result.Outcome = THTTPOutcome::Cancelled;
         Job.Result.URL = Job.URL;
         Job.Result.TargetFile = Job.Path;
     }
@@ -170,7 +178,7 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, TProgressBoard &Board)
 int RunList(const TListRequest &Request, const TTerminalText &Text)
 {
     std::optional<std::vector<TTrack>> Tracks =
-        SearchTracks(Request.Address, Request.ServiceBase, Text);
+        SearchTracks(Request.Address, Request.ServiceBase, Request.Settings, Text);
     if (!Tracks)
         return FailedSearchStatus();
     const int Digits = static_cast<int>(QString::number(Tracks->size()).size());
@@ -201,7 +209,7 @@ int RunList(const TListRequest &Request, const TTerminalText &Text)
 int RunGet(const TGetRequest &Request, const TTerminalText &Text)
 {
     std::optional<std::vector<TTrack>> Tracks =
-        SearchTracks(Request.Address, Request.ServiceBase, Text);
+        SearchTracks(Request.Address, Request.ServiceBase, Request.Settings, Text);
     if (!Tracks)
         return FailedSearchStatus();
     const int Count = static_cast<int>(Tracks->size());
@@ -236,7 +244,7 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
         Queue.push_back(std::move(Job));
     }
     if (!Queue.empty())
-        RunJobs(Queue, Request.Jobs, Board);
+        RunJobs(Queue, Request.Jobs, Request.Settings, Request.Overwrite, Board);
     Board.Redraw();
 
     int Downloaded = 0;
@@ -245,7 +253,9 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
     {
         if (Job.Result.Succeeded())
             ++Downloaded;
-        else if (Job.Result.Failure != TDownloadFailure::Cancelled)
+        else if (Job.Result.Failure == TDownloadFailure::NameTaken)
+            ++Skipped;
+        else if (!Job.Result.Cancelled())
             Failed.push_back(&Job);
     }
     QString Summary = QStringLiteral("Загружено: %1, пропущено: %2, с ошибкой: %3.")
@@ -254,8 +264,9 @@ int RunGet(const TGetRequest &Request, const TTerminalText &Text)
                           .arg(Failed.size());
     for (const TJob *Job : Failed)
     {
-        Summary += QStringLiteral("\n  %1: %2")
-                       .arg(Job->FileName, QString::fromStdString(Job->Result.Reason()));
+        Summary +=
+            QStringLiteral("\n  %1: %2")
+                .arg(Job->FileName, QString::fromStdString(DownloadFailureText(Job->Result)));
     }
     PrintTo(stdout, Text.Encode(Summary) + "\n");
     std::fflush(stdout);

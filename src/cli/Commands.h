@@ -1,6 +1,9 @@
 #pragma once
 
+// The terminal program's commands: list a diary's playlist, get its tracks.
+
 #include "cli/TerminalText.h"
+#include "net/HTTPSettings.h"
 
 #include <string>
 #include <vector>
@@ -16,6 +19,7 @@ struct TListRequest
 {
     std::string Address; // service bytes, as the window would send them
     std::string ServiceBase;
+    THTTPSettings Settings;
     bool TSV = false;
 };
 
@@ -23,6 +27,7 @@ struct TGetRequest
 {
     std::string Address;
     std::string ServiceBase;
+    THTTPSettings Settings;
     std::vector<int> Tracks; // numbered from 1
     bool All = false;
     std::string Folder; // "" for the current folder

@@ -1,3 +1,5 @@
+// Progress lines of the terminal program's downloads, live or one per file.
+
 #include "cli/ProgressBoard.h"
 
 #include <QLocale>

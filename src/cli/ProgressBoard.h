@@ -1,5 +1,7 @@
 #pragma once
 
+// TProgressBoard: the terminal program's progress lines and sizes.
+
 #include "cli/TerminalText.h"
 
 #include <QString>

@@ -1,3 +1,5 @@
+// Text to and from the terminal's codeset through iconv.
+
 #include "cli/TerminalText.h"
 
 #include <iconv.h>
@@ -11,8 +13,9 @@ namespace
 {
 const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
 
-// Qt's own System encoding is always UTF-8 on Unix, so the locale's codeset
-// goes through iconv, which knows every name nl_langinfo can give.
+// iconv rather than Qt: with //TRANSLIT it writes a look-alike for a letter
+// the locale's codeset lacks (a Cyrillic title in a Latin-1 terminal) where a
+// codec gives only "?"; it also knows every name nl_langinfo can give.
 std::optional<std::string> Convert(void *Handle, std::string_view Input)
 {
     auto *Converter = static_cast<iconv_t>(Handle);

@@ -1,5 +1,7 @@
 #pragma once
 
+// TTerminalText: text in and out of the terminal, in the locale's codeset.
+
 #include <QString>
 
 #include <string>
@@ -20,8 +22,6 @@ public:
     std::string EncodeUtf8(std::string_view Utf8) const;
     // Bytes the codeset does not accept are taken as UTF-8.
     QString Decode(std::string_view Bytes) const;
-
-    bool IsUtf8() const { return FUtf8; }
 
 private:
     bool FUtf8 = true;

@@ -1,3 +1,5 @@
+// Track choice and file names for the terminal program.
+
 #include "cli/TrackFiles.h"
 
 #include "download/FileNames.h"
@@ -12,15 +14,17 @@ std::vector<QString> TrackFileNames(const std::vector<QString> &Titles)
     std::vector<QString> Names;
     Names.reserve(Titles.size());
     std::set<QString> Taken;
-    for (const QString &Title : Titles)
+    for (std::size_t I = 0; I < Titles.size(); ++I)
     {
-        QString Name = ProposedFileName(Title);
+        const int Number = static_cast<int>(I) + 1;
+        QString Name = ProposedFileName(Titles[I], Number);
         if (Taken.count(Name) != 0)
         {
-            const QString Stem = Name.chopped(Extension.size());
+            const QString Stem = FileNameStem(Titles[I], Number);
             for (int N = 2;; ++N)
             {
-                Name = QStringLiteral("%1 (%2)%3").arg(Stem).arg(N).arg(Extension);
+                // The number stays whole; the title gives way to it.
+                Name = FittedFileName(Stem, QStringLiteral(" (%1)%2").arg(N).arg(Extension));
                 if (Taken.count(Name) == 0)
                     break;
             }

@@ -1,13 +1,15 @@
 #pragma once
 
+// Which tracks the terminal program fetches and under which file names.
+
 #include <QString>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-// The file name of every track of a playlist, in playlist order: the cleaned
-// title with ".mp3"; a name an earlier track already holds gets " (2)",
+// The file name of every track of a playlist, in playlist order: the name
+// proposed for it (see ProposedFileName); a name an earlier track already holds gets " (2)",
 // " (3)" ... before ".mp3". Names depend on the whole playlist, never on the
 // tracks chosen, so a track keeps its file name from one run to the next.
 std::vector<QString> TrackFileNames(const std::vector<QString> &Titles);

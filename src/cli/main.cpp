@@ -1,3 +1,5 @@
+// orvella-cli: its arguments, then the list or get command.
+
 #include "OrvellaConfig.h"
 #include "cli/CancelSignals.h"
 #include "cli/Commands.h"
@@ -115,12 +117,13 @@ int main(int argc, char **argv)
         return ExitFailed;
     }
     InstallCancelHandlers();
+    const THTTPSettings Settings;
     int Status;
     if (List->parsed())
-        Status = RunList({Address, Service, Arguments.TSV}, Text);
+        Status = RunList({Address, Service, Settings, Arguments.TSV}, Text);
     else
-        Status = RunGet({Address, Service, Arguments.Tracks, Arguments.All, Arguments.Folder,
-                         Arguments.Jobs, Arguments.Overwrite},
+        Status = RunGet({Address, Service, Settings, Arguments.Tracks, Arguments.All,
+                         Arguments.Folder, Arguments.Jobs, Arguments.Overwrite},
                         Text);
     curl_global_cleanup();
     return Status;

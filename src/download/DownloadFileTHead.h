@@ -1,17 +1,16 @@
 #pragma once
 
-#include "download/SafeDownload.h"
+// TDOWNThread: one background download on a thread of its own.
 
-#include <QMetaType>
+#include "download/SafeDownload.h"
+#include "net/HTTPSettings.h"
+
 #include <QThread>
 
-#include <atomic>
 #include <string>
 
-Q_DECLARE_METATYPE(TDownloadResult)
-
-// One background download: fetches FFileURL into FTargetFile on a thread of
-// its own (see DownloadToFile) and reports through Completed.
+// Fetches FFileURL into FTargetFile (see DownloadToFile) and reports through
+// Completed.
 //
 // Completed is emitted exactly once per task that runs, whatever happens:
 // success, a failed transfer, a file that cannot be written, cancellation.
@@ -28,12 +27,11 @@ class TDOWNThread : public QThread
 public:
     // With CreateSuspended false the task starts itself once control is back
     // in the creating thread's event loop, so its signals can be connected
-    // first; with true it waits for Resume().
+    // first; with true it waits for Resume(). Options.CancelFlag must outlive
+    // the task.
     TDOWNThread(bool CreateSuspended, std::string FileURL, std::string TargetFile,
-                const std::atomic<bool> *CancelFlag = nullptr, QObject *Parent = nullptr);
-    // Options.CancelFlag is the task's cancel flag; shorter waits serve tests.
-    TDOWNThread(bool CreateSuspended, std::string FileURL, std::string TargetFile,
-                TDownloadOptions Options, QObject *Parent = nullptr);
+                THTTPSettings Settings = {}, TDownloadOptions Options = {},
+                QObject *Parent = nullptr);
     ~TDOWNThread() override;
 
     void Resume();
@@ -49,5 +47,6 @@ protected:
     void Execute();
 
 private:
+    const THTTPSettings FSettings;
     const TDownloadOptions FOptions;
 };

@@ -1,8 +1,22 @@
 #pragma once
 
+// ProposedFileName: the file name proposed for a track.
+
 #include <QString>
 
-// The name the save dialog proposes for a track: its title with ".mp3".
-// Characters that cannot stand in a file name become "_", so a title can
-// never point the dialog into another folder.
-QString ProposedFileName(const QString &Title);
+// The most bytes a name takes in a folder (NAME_MAX of Linux file systems).
+constexpr int MaxFileNameBytes = 255;
+
+// The name proposed for track Number (from 1): its title with ".mp3",
+// characters that cannot stand in a file name made "_", so a title can never
+// point into another folder nor hide the file ("." first becomes "_"); an
+// empty title gives «Композиция N.mp3». Long titles are shortened so the name
+// fits the file system.
+QString ProposedFileName(const QString &Title, int Number);
+
+// The same name without ".mp3", not yet shortened.
+QString FileNameStem(const QString &Title, int Number);
+
+// Stem followed by Tail, Stem shortened at a character boundary so that the
+// whole takes at most MaxFileNameBytes in the file system's encoding.
+QString FittedFileName(const QString &Stem, const QString &Tail);

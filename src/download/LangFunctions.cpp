@@ -1,3 +1,5 @@
+// The Russian plural rule and the download caption.
+
 #include "download/LangFunctions.h"
 
 std::uint8_t PluralForm(std::int32_t N)

@@ -1,5 +1,7 @@
 #pragma once
 
+// PluralForm and DownloadCaption: the Russian count in the window's caption.
+
 #include <cstdint>
 #include <string>
 

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "net/HTTPSend.h"
+// DownloadToFile and what it returns: a download that never leaves a damaged
+// file under the target's name.
 
-#include <QString>
+#include "net/HTTPSend.h"
+#include "net/HTTPSettings.h"
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,30 +15,27 @@
 enum class TDownloadFailure
 {
     None,
-    NoConnection,     // no server could be reached, or the address is unusable
-    TLSFailure,       // the secure connection could not be set up
-    TimedOut,         // the server stopped answering
-    NoStatusLine,     // the server closed or answered without an HTTP status line
-    CutShort,         // the body broke off before its end
+    Transfer,         // a request did not complete: TDownloadResult::Outcome says how
     BadStatus,        // the last response was not 2xx (Status says which)
+    NoFile,           // a 2xx that is no whole file: not 200, or an empty 200
+    NoRoom,           // the announced length exceeds the disk's free space
     TooManyRedirects, // more redirects than MaxRedirects
     BadRedirect,      // a redirect without a Location that can be followed
     CannotWrite,      // the file could not be created, written or put in place
-    Cancelled,        // the cancel flag was raised
+    NameTaken,        // without ReplaceExisting, a file came under the name meanwhile
     Internal,         // the program itself failed (out of memory)
 };
 
 struct TDownloadOptions
 {
-    THTTPSend::TMilliseconds ConnectTimeout = std::chrono::seconds(90);
-    THTTPSend::TMilliseconds ReceiveTimeout = std::chrono::seconds(90);
-    // Raising it ends the transfer at once; the task then ends Cancelled.
+    // Raising it ends the transfer at once; the download then ends Cancelled.
     const std::atomic<bool> *CancelFlag = nullptr;
     // Called on the downloading thread with the bytes of the current response
     // so far and its whole size (-1 when unknown); redirects report too.
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
-    // Certificate authorities for https; empty means the system's store.
-    std::string CAFile;
+    // False keeps a file that stands under the target's name when the
+    // download ends; the download then ends NameTaken.
+    bool ReplaceExisting = true;
 };
 
 constexpr int MaxRedirects = 5;
@@ -46,6 +44,7 @@ constexpr int MaxRedirects = 5;
 struct TDownloadResult
 {
     TDownloadFailure Failure = TDownloadFailure::None;
+    THTTPOutcome Outcome = THTTPOutcome::Complete; // how the last request ended
     int Status = 0;                // the last HTTP status received, 0 when none came
     std::int64_t BytesWritten = 0; // the size of the file put in place
     int ErrorNumber = 0;           // errno of a CannotWrite
@@ -53,18 +52,19 @@ struct TDownloadResult
     std::string TargetFile;        // the path written, local 8-bit
 
     bool Succeeded() const { return Failure == TDownloadFailure::None; }
-    // Why it failed, in Russian (UTF-8): "сервер ответил кодом 404".
-    std::string Reason() const;
-    // The whole report for the user, naming the file.
-    QString Message() const;
+    bool Cancelled() const
+    {
+        return Failure == TDownloadFailure::Transfer && Outcome == THTTPOutcome::Cancelled;
+    }
 };
 
 // Fetches URL into TargetPath without ever leaving a damaged file there.
 //
 // The body streams into a hidden temporary file beside the target. Only a
-// complete 2xx response, after up to MaxRedirects redirects, replaces the
-// target, by an atomic rename once the data is on disk. On every failure the
+// complete 200 response with a body, after up to MaxRedirects redirects,
+// becomes the target, by an atomic rename once the data is on disk. On every failure the
 // temporary file is removed and a file already under the target name keeps
 // its bytes.
 TDownloadResult DownloadToFile(const std::string &URL, const std::string &TargetPath,
+                               const THTTPSettings &Settings = {},
                                const TDownloadOptions &Options = {});

@@ -1,3 +1,5 @@
+// Address parsing, encoding and resolution on libcurl's URL API.
+
 #include "net/Address.h"
 
 #include "net/TextPlus.h"

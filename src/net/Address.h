@@ -1,5 +1,7 @@
 #pragma once
 
+// TAddress: addresses parsed, encoded and resolved the way the client sends them.
+
 #include <optional>
 #include <string>
 

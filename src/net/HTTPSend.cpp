@@ -1,26 +1,18 @@
+// One request of THTTPSend: the request lines, the transfer through libcurl
+// and what the reply left in Headers and Document.
 #include "net/HTTPSend.h"
 
-#include "net/TextPlus.h"
-
 #include "net/Address.h"
+#include "net/CurlOutcome.h"
+#include "net/TextPlus.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <mutex>
-#include <new>
-#include <optional>
 #include <string_view>
 
 namespace
 {
-using TClock = std::chrono::steady_clock;
-
 constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 constexpr const char *DefaultProxyPort = "8080";
 // A Content-Length body that breaks off keeps whole blocks of this size only.
@@ -28,11 +20,6 @@ constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
 constexpr long ReceiveBufferSize = 256 * 1024;
 constexpr curl_off_t MaxReserve = 64 * 1024 * 1024;
-
-CURL *Handle(void *Curl)
-{
-    return static_cast<CURL *>(Curl);
-}
 
 bool HoldsLineBreak(std::string_view Text)
 {
@@ -52,44 +39,6 @@ bool IsToken(const std::string &Text)
     return true;
 }
 
-bool IsTLSError(CURLcode Code)
-{
-    switch (Code)
-    {
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-    case CURLE_USE_SSL_FAILED:
-        return true;
-    default:
-        return false;
-    }
-}
-
-struct TSList
-{
-    curl_slist *List = nullptr;
-    ~TSList() { curl_slist_free_all(List); }
-    bool Add(const std::string &Line)
-    {
-        curl_slist *Grown = curl_slist_append(List, Line.c_str());
-        if (Grown == nullptr)
-            return false;
-        List = Grown;
-        return true;
-    }
-};
-
 // The address as far as it can be read, for the request lines of one that is
 // never sent; nothing in it can break a line.
 std::pair<std::string, std::string> RoughTarget(const std::string &URL)
@@ -105,12 +54,6 @@ std::pair<std::string, std::string> RoughTarget(const std::string &URL)
         Target.insert(0, "/");
     return {EncodeTarget(Host), EncodeTarget(Target)};
 }
-
-void InitCurlOnce()
-{
-    static std::once_flag Once;
-    std::call_once(Once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 } // namespace
 
 struct THTTPSend::TTransfer
@@ -119,57 +62,20 @@ struct THTTPSend::TTransfer
 
     THTTPSend &Owner;
     THTTPSink *Sink;
-    bool Connected = false;
-    bool GotStatus = false;
-    bool HeadEnded = false;
-    std::optional<THTTPOutcome> Abort;
-    TClock::time_point LastData = TClock::now();
+    TTransferFacts Facts;
     std::int64_t Reported = -1;
 
     static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User);
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
     static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
     static int OnConnected(void *User, char *, char *, int, int);
-
-    // Header lines reach OnHeader only whole, so a peer that sends a few bytes
-    // at a time would look silent: the sockets tell when bytes last came.
-    void NoteBytesOnTheWire()
-    {
-        for (int Socket : Owner.FSockets)
-        {
-            tcp_info Info{};
-            socklen_t Size = sizeof Info;
-            if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
-                Info.tcpi_state != TCP_ESTABLISHED)
-                continue;
-            const auto Heard = TClock::now() - std::chrono::milliseconds(Info.tcpi_last_data_recv);
-            if (Heard > LastData)
-                LastData = Heard;
-        }
-    }
-    static curl_socket_t OnOpenSocket(void *User, curlsocktype, curl_sockaddr *Address)
-    {
-        auto &Owner = *static_cast<THTTPSend *>(User);
-        const curl_socket_t Socket =
-            ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-        if (Socket != CURL_SOCKET_BAD)
-            Owner.FSockets.push_back(Socket);
-        return Socket;
-    }
-    // The handle may close a socket after the transfer, so the owner keeps the list.
-    static int OnCloseSocket(void *User, curl_socket_t Socket)
-    {
-        auto &Sockets = static_cast<THTTPSend *>(User)->FSockets;
-        std::erase(Sockets, Socket);
-        return ::close(Socket);
-    }
 };
 
 std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::size_t Count,
                                            void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.LastData = TClock::now();
+    Transfer.Owner.FStallWatch.NoteData();
     std::string_view Line(Data, Size * Count);
     if (!Line.empty() && Line.back() == '\n')
         Line.remove_suffix(1);
@@ -178,18 +84,18 @@ std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::si
 
     auto &Headers = Transfer.Owner.Headers;
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!Transfer.GotStatus || Transfer.HeadEnded))
+    if (Line.starts_with("HTTP/") && (!Transfer.Facts.GotStatus || Transfer.Facts.HeadEnded))
     {
         Headers.clear();
-        Transfer.GotStatus = true;
-        Transfer.HeadEnded = false;
+        Transfer.Facts.GotStatus = true;
+        Transfer.Facts.HeadEnded = false;
         Headers.emplace_back(Line);
     }
-    else if (Transfer.GotStatus && !Transfer.HeadEnded)
+    else if (Transfer.Facts.GotStatus && !Transfer.Facts.HeadEnded)
     {
         Headers.emplace_back(Line);
         if (Line.empty())
-            Transfer.HeadEnded = true;
+            Transfer.Facts.HeadEnded = true;
         else
             Transfer.Owner.StoreCookie(Headers.back());
     }
@@ -200,13 +106,13 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
                                          void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.LastData = TClock::now();
+    Transfer.Owner.FStallWatch.NoteData();
     std::size_t Bytes = Size * Count;
     if (Transfer.Sink != nullptr)
     {
         if (!Transfer.Sink->Write(Data, Bytes))
         {
-            Transfer.Abort = THTTPOutcome::WriteFailed;
+            Transfer.Facts.Abort = THTTPOutcome::WriteFailed;
             return 0;
         }
     }
@@ -217,7 +123,7 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
         // the cap keeps a false Content-Length from claiming much memory.
         curl_off_t Length = -1;
         if (Document.empty() &&
-            curl_easy_getinfo(Handle(Transfer.Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+            curl_easy_getinfo(Transfer.Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
                               &Length) == CURLE_OK &&
             Length > 0)
             Document.reserve(static_cast<std::size_t>(std::min<curl_off_t>(Length, MaxReserve)));
@@ -234,21 +140,19 @@ int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, cu
     THTTPSend &Owner = Transfer.Owner;
     if (Owner.CancelFlag != nullptr && Owner.CancelFlag->load())
     {
-        Transfer.Abort = THTTPOutcome::Cancelled;
+        Transfer.Facts.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Transfer.Connected)
-        Transfer.NoteBytesOnTheWire();
-    if (Transfer.Connected && TClock::now() - Transfer.LastData > Owner.FReceiveTimeout)
+    if (Transfer.Facts.Connected && Owner.FStallWatch.Stalled())
     {
-        Transfer.Abort = THTTPOutcome::TimedOut;
+        Transfer.Facts.Abort = THTTPOutcome::TimedOut;
         return 1;
     }
-    if (Owner.OnProgress && Transfer.HeadEnded && Received != Transfer.Reported)
+    if (Owner.OnProgress && Transfer.Facts.HeadEnded && Received != Transfer.Reported)
     {
         Transfer.Reported = Received;
         curl_off_t Total = -1;
-        if (curl_easy_getinfo(Handle(Owner.FCurl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
+        if (curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
             CURLE_OK)
             Total = -1;
         Owner.OnProgress(Received, Total);
@@ -259,24 +163,17 @@ int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, cu
 int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.Connected = true;
-    Transfer.LastData = TClock::now();
+    Transfer.Facts.Connected = true;
+    Transfer.Owner.FStallWatch.NoteData();
     return CURL_PREREQFUNC_OK;
 }
 
-THTTPSend::THTTPSend(TMilliseconds ConnectTimeout, TMilliseconds ReceiveTimeout)
-    : FConnectTimeout(ConnectTimeout), FReceiveTimeout(ReceiveTimeout)
+THTTPSend::THTTPSend(const THTTPSettings &Settings)
+    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
 {
-    InitCurlOnce();
-    FCurl = curl_easy_init();
-    if (FCurl == nullptr)
-        throw std::bad_alloc();
 }
 
-THTTPSend::~THTTPSend()
-{
-    curl_easy_cleanup(Handle(FCurl));
-}
+THTTPSend::~THTTPSend() = default;
 
 void THTTPSend::Clear()
 {
@@ -378,15 +275,13 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
 
     // The request line comes from the URL; the rest goes out as written here,
     // in this order, and curl adds nothing of its own.
-    TSList Extra;
-    bool Built = true;
+    TCurlHeaderList Extra;
     for (std::size_t I = 1; I + 1 < Lines.size(); ++I)
-        Built = Built && Extra.Add(Lines[I]);
-    Built = Built && Extra.Add("Accept:") && Extra.Add("Proxy-Connection:");
-    if (!Built)
-        throw std::bad_alloc();
+        Extra.Add(Lines[I].c_str());
+    Extra.Add("Accept:");
+    Extra.Add("Proxy-Connection:");
 
-    CURL *Curl = Handle(FCurl);
+    CURL *Curl = FCurl.Get();
     curl_easy_reset(Curl);
     TTransfer Transfer(*this, Sink);
     const std::string Target = Address->ToURL();
@@ -403,10 +298,11 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     curl_easy_setopt(Curl, CURLOPT_HTTP09_ALLOWED, 0L);
     curl_easy_setopt(Curl, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(Curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.List);
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.Get());
     curl_easy_setopt(Curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
     curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FConnectTimeout.count()));
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(FSettings.ConnectTimeout.count()));
     if (Proxy)
     {
         curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyURL.c_str());
@@ -441,37 +337,18 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &Transfer);
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &Transfer);
-    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TTransfer::OnOpenSocket);
-    curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
-    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &TTransfer::OnCloseSocket);
-    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, this);
+    FStallWatch.Attach(Curl);
+    FStallWatch.NoteData();
 
-    const CURLcode Code = curl_easy_perform(Curl);
+    Transfer.Facts.Code = curl_easy_perform(Curl);
+    const THTTPOutcome Outcome = OutcomeOf(Transfer.Facts);
 
-    THTTPOutcome Outcome;
-    if (Transfer.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
-        Outcome = *Transfer.Abort;
-    else if (Code == CURLE_OK && Transfer.GotStatus && !Transfer.HeadEnded)
-        Outcome = THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
-    else if (Code == CURLE_OK)
-        Outcome = THTTPOutcome::Complete;
-    else if (Code == CURLE_OPERATION_TIMEDOUT)
-        Outcome = THTTPOutcome::TimedOut;
-    else if (!Transfer.Connected && IsTLSError(Code))
-        Outcome = THTTPOutcome::TLSFailure;
-    else if (!Transfer.Connected)
-        Outcome = THTTPOutcome::NoConnection;
-    else if (!Transfer.GotStatus)
-        Outcome = THTTPOutcome::NoStatusLine;
-    else
-        Outcome = THTTPOutcome::BodyCutShort;
-
-    if (!Transfer.Connected)
+    if (!Transfer.Facts.Connected)
     {
         Headers = std::move(Lines);
         Document.clear();
     }
-    else if (!Transfer.GotStatus)
+    else if (!Transfer.Facts.GotStatus)
     {
         Headers.clear();
         Document = "\r\n";
@@ -481,7 +358,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         long Status = 0;
         curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
         FResultCode = static_cast<int>(Status);
-        if (!Transfer.HeadEnded)
+        if (!Transfer.Facts.HeadEnded)
             Headers.emplace_back();
         curl_off_t Length = -1;
         if (Outcome != THTTPOutcome::Complete &&
@@ -492,28 +369,4 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     // Nothing of this request may stay behind in the handle for the next one.
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
     return Outcome;
-}
-
-const char *OutcomeName(THTTPOutcome Outcome)
-{
-    switch (Outcome)
-    {
-    case THTTPOutcome::Complete:
-        return "Complete";
-    case THTTPOutcome::NoConnection:
-        return "NoConnection";
-    case THTTPOutcome::TLSFailure:
-        return "TLSFailure";
-    case THTTPOutcome::NoStatusLine:
-        return "NoStatusLine";
-    case THTTPOutcome::TimedOut:
-        return "TimedOut";
-    case THTTPOutcome::BodyCutShort:
-        return "BodyCutShort";
-    case THTTPOutcome::WriteFailed:
-        return "WriteFailed";
-    case THTTPOutcome::Cancelled:
-        return "Cancelled";
-    }
-    return "Unknown";
 }

@@ -1,5 +1,11 @@
 #pragma once
 
+// THTTPSend: the blocking HTTP/1.0 client the search and the downloads use.
+
+#include "net/CurlHandle.h"
+#include "net/HTTPSettings.h"
+#include "net/StallWatch.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -45,10 +51,7 @@ public:
 class THTTPSend
 {
 public:
-    using TMilliseconds = std::chrono::milliseconds;
-
-    explicit THTTPSend(TMilliseconds ConnectTimeout = std::chrono::seconds(90),
-                       TMilliseconds ReceiveTimeout = std::chrono::seconds(90));
+    explicit THTTPSend(const THTTPSettings &Settings = {});
     ~THTTPSend();
     THTTPSend(const THTTPSend &) = delete;
     THTTPSend &operator=(const THTTPSend &) = delete;
@@ -80,8 +83,6 @@ public:
     // The status code of the last response, 0 when none came.
     int ResultCode() const { return FResultCode; }
 
-    const std::vector<std::pair<std::string, std::string>> &Cookies() const { return FCookies; }
-
 private:
     struct TTransfer;
 
@@ -89,12 +90,10 @@ private:
     std::vector<std::string> RequestLines(const std::string &Method, const std::string &Target,
                                           const std::string &HostLine) const;
 
-    void *FCurl = nullptr;
-    TMilliseconds FConnectTimeout;
-    TMilliseconds FReceiveTimeout;
+    THTTPSettings FSettings;
+    // Declared before the handle, which may close its sockets through it.
+    TStallWatch FStallWatch;
+    TCurlHandle FCurl;
     int FResultCode = 0;
     std::vector<std::pair<std::string, std::string>> FCookies;
-    std::vector<int> FSockets; // the handle's open sockets
 };
-
-const char *OutcomeName(THTTPOutcome Outcome);

@@ -1,5 +1,7 @@
 #pragma once
 
+// Trimming and ASCII letter-case helpers for byte text.
+
 #include <cstddef>
 #include <string_view>
 

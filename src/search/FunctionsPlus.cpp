@@ -1,3 +1,5 @@
+// ReplaceEvery in one pass.
+
 #include "search/FunctionsPlus.h"
 
 #include <stdexcept>

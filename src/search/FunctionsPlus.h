@@ -1,5 +1,7 @@
 #pragma once
 
+// ReplaceEvery: the text replacement the track titles go through.
+
 #include <string>
 #include <string_view>
 

@@ -1,13 +1,11 @@
+// The status code and field values of a reply's header lines.
+
 #include "search/HTTPPlus.h"
 
 #include "net/TextPlus.h"
 
 #include <charconv>
 #include <string_view>
-
-namespace
-{
-} // namespace
 
 int HeaderResultCode(const std::vector<std::string> &Headers)
 {
@@ -17,18 +15,11 @@ int HeaderResultCode(const std::vector<std::string> &Headers)
     const std::string &StatusLine = Headers.front();
     std::string_view Digits =
         StatusLine.size() > 9 ? std::string_view(StatusLine).substr(9, 3) : std::string_view();
-    bool OnlyDigits = !Digits.empty();
-    for (char C : Digits)
-        OnlyDigits = OnlyDigits && C >= '0' && C <= '9';
-    int Code = 0;
-    // from_chars alone would take a sign and stop at the first non-digit
-    if (OnlyDigits)
-    {
-        auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Code);
-        OnlyDigits = Error == std::errc() && End == Digits.data() + Digits.size();
-    }
-    if (!OnlyDigits)
+    // Digits only: from_chars alone would take a sign and stop at the first non-digit.
+    if (Digits.empty() || Digits.find_first_not_of("0123456789") != std::string_view::npos)
         throw THeaderError(Failure + ": \"" + std::string(Digits) + "\"");
+    int Code = 0;
+    std::from_chars(Digits.data(), Digits.data() + Digits.size(), Code);
     return Code;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// HeaderResultCode and HeaderValue: reading a reply's status and fields from its header lines.
+
 #include <stdexcept>
 #include <string>
 #include <vector>

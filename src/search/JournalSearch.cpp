@@ -1,6 +1,9 @@
+// The journal search: the diary page, the journal number, the playlist.
+
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"
+#include "net/HTTPSend.h"
 #include "net/TextPlus.h"
 #include "search/HTTPPlus.h"
 
@@ -26,13 +29,13 @@ std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
 }
 
 void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
-                    const TSearchOptions &Options, TSearchOutcome &Outcome)
+                    const THTTPSettings &Settings, const std::atomic<bool> *CancelFlag,
+                    TSearchOutcome &Outcome)
 {
-    THTTPSend HTTP(Options.ConnectTimeout, Options.ReceiveTimeout);
+    THTTPSend HTTP(Settings);
     HTTP.ProxyHost.clear();
     HTTP.ProxyPort.clear();
-    HTTP.CancelFlag = Options.CancelFlag;
-    HTTP.CAFile = Options.CAFile;
+    HTTP.CancelFlag = CancelFlag;
 
     HTTP.HTTPMethod("GET", Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
@@ -70,14 +73,14 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
 } // namespace
 
 TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
-                                const TSearchOptions &Options)
+                                const THTTPSettings &Settings, const std::atomic<bool> *CancelFlag)
 {
     TSearchOutcome Outcome;
     try
     {
         const std::string Request(Trimmed(Address));
         if (!Request.empty())
-            RunSearchSteps(Request, ServiceBase, Options, Outcome);
+            RunSearchSteps(Request, ServiceBase, Settings, CancelFlag, Outcome);
     }
     catch (const std::exception &Error)
     {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "net/HTTPSend.h"
+#include "net/HTTPSettings.h"
 #include "search/PlaylistStore.h"
 
 #include <atomic>
-#include <chrono>
 #include <optional>
 #include <string>
 
@@ -14,14 +13,6 @@ enum class TSearchResult
     GenericFailure, // nothing came, no marker, or an error was raised
     DiaryNotFound,  // the marker came with an empty journal number
     NoMusic,        // the playlist has no line
-};
-
-struct TSearchOptions
-{
-    THTTPSend::TMilliseconds ConnectTimeout = std::chrono::seconds(90);
-    THTTPSend::TMilliseconds ReceiveTimeout = std::chrono::seconds(90);
-    const std::atomic<bool> *CancelFlag = nullptr;
-    std::string CAFile;
 };
 
 struct TSearchOutcome
@@ -37,8 +28,10 @@ struct TSearchOutcome
 
 // The journal search: the diary page at Address, the journal number cut from
 // it, the playlist of that journal from ServiceBase (one 302 followed).
+// Raising CancelFlag ends the search's transfer at once.
 TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
-                                const TSearchOptions &Options = {});
+                                const THTTPSettings &Settings = {},
+                                const std::atomic<bool> *CancelFlag = nullptr);
 
 // The texts the window shows, UTF-8.
 const char *SearchingText();

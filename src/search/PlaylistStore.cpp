@@ -1,14 +1,9 @@
+// The playlist store's lines, found on first use.
+
 #include "search/PlaylistStore.h"
 
 #include <algorithm>
 #include <cstring>
-
-void TPlaylistStore::Clear()
-{
-    FContent.clear();
-    FLines.clear();
-    FIndexed = true;
-}
 
 void TPlaylistStore::Load(std::string Body)
 {

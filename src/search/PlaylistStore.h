@@ -1,5 +1,7 @@
 #pragma once
 
+// TPlaylistStore: the lines of a body the search loaded.
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -13,7 +15,6 @@
 class TPlaylistStore
 {
 public:
-    void Clear();
     void Load(std::string Body);
     bool Empty() const { return FContent.empty(); }
     int Count() const;

@@ -1,3 +1,5 @@
+// A playlist line made into uploader, diary link, title and file address.
+
 #include "search/TrackEntry.h"
 
 #include "net/Address.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// MakeTrackEntry: what one playlist line shows.
+
 #include <string>
 #include <string_view>
 

@@ -1,3 +1,5 @@
+// Finding an attribute's value in a playlist line.
+
 #include "search/XMLPlus.h"
 
 namespace

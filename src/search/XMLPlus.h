@@ -1,5 +1,7 @@
 #pragma once
 
+// AttributeValue: an attribute's value in a playlist line.
+
 #include <string>
 #include <string_view>
 

@@ -1,3 +1,5 @@
+// Windows-1251 through Qt's ICU-backed codec.
+
 #include "text/Win1251.h"
 
 #include <QStringDecoder>

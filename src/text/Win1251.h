@@ -1,5 +1,7 @@
 #pragma once
 
+// The Windows-1251 codec between the service's bytes and display text.
+
 #include <QString>
 
 #include <string>

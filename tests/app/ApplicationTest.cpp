@@ -1,6 +1,7 @@
 // An error that an event handler lets out: reported, and the program goes on.
-#include "ModalDriver.h"
 #include "app/Application.h"
+#include "FakeSeams.h"
+#include "ModalDriver.h"
 #include "app/MainUnit.h"
 
 #include <QMessageBox>
@@ -23,7 +24,11 @@ struct TThrowCase
 TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
 {
     ASSERT_NE(qobject_cast<TApplication *>(QCoreApplication::instance()), nullptr);
-    SetApplicationTitle(QStringLiteral("2 файла загружается - Orvella"));
+    // The application title is the main window's caption.
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    TMainForm MainForm(Dialogs, Shell, "http://127.0.0.1:1");
+    MainForm.setWindowTitle(QString::fromUtf8("2 файла загружается - Orvella"));
 
     const TThrowCase Cases[] = {
         {"runtime error", [] { throw std::runtime_error("Не удалось выделить память"); },
@@ -81,6 +86,6 @@ TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
         });
     QTimer::singleShot(0, &Window, [] { throw std::runtime_error("late"); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return Seen; }, 5000));
-    SetApplicationTitle(QStringLiteral("Orvella"));
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()); // the report is the application's, not the window's
 }
 } // namespace

@@ -1,4 +1,5 @@
 #include "WindowDriver.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -28,6 +29,9 @@ protected:
     std::atomic<bool> Release{false};
 
     // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
+    // The waits for the service; a test of its own may want longer ones.
+    virtual std::chrono::milliseconds Waits() const { return std::chrono::milliseconds(2000); }
+
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(Open(
@@ -51,7 +55,7 @@ protected:
                     Connection.Send(HTTPReply(404, "<html>gone</html>"));
                 Connection.Close();
             },
-            std::chrono::milliseconds(2000)));
+            Waits()));
         ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
         ASSERT_EQ(Form->TrackCount(), 3);
     }
@@ -82,6 +86,8 @@ protected:
             << "count " << Form->DownloadCount();
         QApplication::processEvents();
     }
+    QSystemTrayIcon *Tray() const { return Form->findChild<QSystemTrayIcon *>(); }
+    QImage TrayImage() const { return Tray()->icon().pixmap(16).toImage(); }
     QStringList Leftovers() const
     {
         return QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -97,7 +103,7 @@ TEST_F(DownloadWindowTest, TheSaveBoxProposesTheCleanedTitle)
     EXPECT_EQ(Dialogs.SaveFilters[0], QString::fromUtf8("MP3 файлы | *.mp3"));
     EXPECT_EQ(Form->DownloadCount(), 0);
     EXPECT_EQ(Form->windowTitle(), "Orvella");
-    EXPECT_FALSE(Form->Tray()->isVisible());
+    EXPECT_FALSE(Tray()->isVisible());
 
     Click("ButtonNext");
     Click("ButtonSave");
@@ -108,9 +114,9 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
 {
     Save("a.mp3");
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
-    EXPECT_TRUE(Form->Tray()->isVisible());
+    EXPECT_TRUE(Tray()->isVisible());
     // Until its first tick the tray shows the window's own icon.
-    EXPECT_EQ(Form->Tray()->icon().pixmap(16).toImage(), Form->windowIcon().pixmap(16).toImage());
+    EXPECT_EQ(Tray()->icon().pixmap(16).toImage(), Form->windowIcon().pixmap(16).toImage());
     Save("b.mp3"); // the same track twice: two tasks
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
     Click("ButtonNext"); // a running task keeps its address and path
@@ -122,15 +128,15 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
 
     // The spinner turns while downloads run.
-    const int Frame = Form->TrayFrame();
+    const QImage Frame = TrayImage();
     QTest::qWait(450);
-    EXPECT_NE(Form->TrayFrame(), Frame);
+    EXPECT_NE(TrayImage(), Frame);
 
     Release = true;
     WaitForCount(0);
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
     EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
-    EXPECT_FALSE(Form->Tray()->isVisible());
+    EXPECT_FALSE(Tray()->isVisible());
     for (const char *Name : {"a.mp3", "b.mp3", "c.mp3"})
     {
         QFile File(Path(Name));
@@ -141,9 +147,9 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 
     // Shown again, the spinner goes on from the frame it stopped at.
-    const int Stopped = Form->TrayFrame();
+    const QImage Stopped = TrayImage();
     QTest::qWait(300);
-    EXPECT_EQ(Form->TrayFrame(), Stopped);
+    EXPECT_EQ(TrayImage(), Stopped);
 }
 
 TEST(TrayFrames, EightDistinctFramesWithOneBitTransparency)
@@ -219,14 +225,19 @@ TEST_F(DownloadWindowTest, NoToTheCloseQuestionKeepsTheDownloads)
     EXPECT_EQ(Dialogs.Questions.size(), 1);
 }
 
-TEST_F(DownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
+// The server stays silent and the waits are long: only the cancel can end them.
+class SilentDownloadWindowTest : public DownloadWindowTest
+{
+protected:
+    std::chrono::milliseconds Waits() const override { return std::chrono::seconds(90); }
+};
+
+TEST_F(SilentDownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
 {
     QFile Old(Path("a.mp3"));
     ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
     Old.write("old bytes");
     Old.close();
-    // The server stays silent and the waits are long: only the cancel can end them.
-    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
     Save("a.mp3");
     Save("b.mp3");
     QTest::qWait(100); // both transfers are waiting on the server

@@ -1,5 +1,6 @@
 #include "ModalDriver.h"
 #include "WindowDriver.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -247,21 +248,19 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
                 QThread::msleep(10);
             Connection.Send(HTTPReply(200, "<html/>"));
             Connection.Close();
-        });
-    Form->SetTimeouts(std::chrono::milliseconds(5000), std::chrono::milliseconds(5000));
+        },
+        std::chrono::milliseconds(5000));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
     Click("ButtonSearch");
     QTest::qWait(200); // the window's loop keeps running meanwhile
     EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
-    EXPECT_TRUE(Form->Searching());
     // While it runs the search can be started again (and this one given up).
     EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
     Release = true;
     ASSERT_TRUE(Finished.wait(5000));
     EXPECT_EQ(Finished.count(), 1);
     EXPECT_EQ(Server->ConnectionCount(), 1);
-    EXPECT_FALSE(Form->Searching());
     EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
 }
 
@@ -284,8 +283,8 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
             else if (Connection.Target() == "/playlist.php?journalid=77")
                 Connection.Send(HTTPReply(200, ThreeTracks));
             Connection.Close();
-        });
-    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
+        },
+        std::chrono::seconds(90));
     auto *Edit = Get<QLineEdit>("EditLink");
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
 
@@ -315,20 +314,14 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
     ExpectInfoView(false);
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
-    EXPECT_FALSE(Form->Searching());
 }
 
 TEST_F(MainFormTest, EnterStartsNothingWhileASearchRuns)
 {
-    Open(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(std::chrono::seconds(30));
-        });
-    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
+    Open(SilentAfterRequest(std::chrono::seconds(30)), std::chrono::seconds(90));
     auto *Edit = Get<QLineEdit>("EditLink");
     Edit->setText(QString::fromStdString(Server->BaseURL() + "/silent"));
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
     Click("ButtonSearch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
     Edit->setFocus();
@@ -336,18 +329,13 @@ TEST_F(MainFormTest, EnterStartsNothingWhileASearchRuns)
     QTest::keyClick(Edit, Qt::Key_Enter);
     QTest::qWait(200);
     EXPECT_EQ(Server->ConnectionCount(), 1);
-    EXPECT_TRUE(Form->Searching());
+    EXPECT_EQ(Finished.count(), 0);
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
 }
 
 TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
 {
-    Open(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(std::chrono::seconds(60)); // never answers
-        });
-    Form->SetTimeouts(std::chrono::seconds(90), std::chrono::seconds(90));
+    Open(SilentAfterRequest(std::chrono::seconds(60)), std::chrono::seconds(90));
     Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
     Click("ButtonSearch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
@@ -387,7 +375,7 @@ TEST_F(MainFormTest, EnterInTheEditStartsNothing)
     QTest::keyClick(Edit, Qt::Key_Return);
     QTest::keyClick(Edit, Qt::Key_Enter);
     QTest::qWait(100);
-    EXPECT_FALSE(Form->Searching());
+    EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
     EXPECT_EQ(Text("InterLabelInfo"), Before);
     EXPECT_EQ(Server->ConnectionCount(), 0);
 }

@@ -3,8 +3,8 @@
 // Answering the program's real modal boxes from inside their own loops.
 
 #include <QApplication>
-#include <QTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>

@@ -1,17 +1,12 @@
 // The real boxes the window asks the user through, answered from their own
 // loops as a user would.
-#include "ModalDriver.h"
 #include "app/Seams.h"
+#include "ModalDriver.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -37,12 +32,14 @@ struct TConfirmCase
 TEST(RealBoxes, TheCloseQuestionIsAnsweredEachWay)
 {
     const TConfirmCase Cases[] = {
-        {"Yes", [](QMessageBox *Box) { QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton); },
+        {"Yes",
+         [](QMessageBox *Box) { QTest::mouseClick(Box->button(QMessageBox::Yes), Qt::LeftButton); },
          true},
         {"Enter", [](QMessageBox *Box) { QTest::keyClick(FocusOf(Box), Qt::Key_Return); }, true},
         // The window manager's close request, as the close box and Alt+F4 send it.
         {"close box", [](QMessageBox *Box) { Box->windowHandle()->close(); }, true},
-        {"No", [](QMessageBox *Box) { QTest::mouseClick(Box->button(QMessageBox::No), Qt::LeftButton); },
+        {"No",
+         [](QMessageBox *Box) { QTest::mouseClick(Box->button(QMessageBox::No), Qt::LeftButton); },
          false},
         {"Escape", [](QMessageBox *Box) { QTest::keyClick(FocusOf(Box), Qt::Key_Escape); }, false},
     };
@@ -100,50 +97,4 @@ TEST(RealBoxes, TheErrorReportIsPlainTextWithOneOK)
     EXPECT_TRUE(Seen);
 }
 
-TEST(RealBoxes, TheSaveDialogProposesTheNameAndReplacesWithoutAQuestion)
-{
-    QTemporaryDir Folder;
-    const QString Existing = Folder.filePath(QString::fromUtf8("Песня.mp3"));
-    QFile File(Existing);
-    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-    File.close();
-
-    TQtDialogs Dialogs;
-    bool Seen = false, Asked = false;
-    QPointer<QTimer> Overwrite;
-    WhenModal<QFileDialog>(
-        [&](QFileDialog *Dialog)
-        {
-            Seen = true;
-            EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
-            EXPECT_EQ(Dialog->nameFilters(), QStringList{QString::fromUtf8("MP3 файлы (*.mp3)")});
-            EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
-            auto *Name = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(Name, nullptr);
-            EXPECT_EQ(Name->text(), QString::fromUtf8("Песня.mp3"));
-            // An existing file is taken as it is: no second box asks.
-            Dialog->setDirectory(Folder.path());
-            Dialog->selectFile(Existing);
-            Overwrite = WhenModal<QMessageBox>(
-                [&](QMessageBox *Box)
-                {
-                    Asked = true;
-                    Box->accept();
-                },
-                300, false);
-            static_cast<QDialog *>(Dialog)->accept(); // as the Save button does
-        });
-    const QString Chosen =
-        Dialogs.GetSaveFileName(nullptr, QString::fromUtf8("Песня.mp3"),
-                                QString::fromUtf8("MP3 файлы | *.mp3"));
-    delete Overwrite; // no longer waited for
-    EXPECT_TRUE(Seen);
-    EXPECT_FALSE(Asked);
-    EXPECT_EQ(QDir::cleanPath(Chosen), QDir::cleanPath(Existing));
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-
-    // Cancelled, the dialog gives an empty path.
-    WhenModal<QFileDialog>([](QFileDialog *Dialog) { Dialog->reject(); });
-    EXPECT_TRUE(Dialogs.GetSaveFileName(nullptr, "a.mp3", "MP3 | *.mp3").isEmpty());
-}
 } // namespace

@@ -55,8 +55,8 @@ protected:
               std::chrono::milliseconds Wait = std::chrono::milliseconds(1000))
     {
         Server = std::make_unique<TScriptedServer>(std::move(Script));
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL());
-        Form->SetTimeouts(Wait, Wait);
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL(),
+                                           THTTPSettings{Wait, Wait});
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }

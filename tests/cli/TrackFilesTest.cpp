@@ -71,3 +71,16 @@ TEST(TrackPathTest, FolderJoinedOnce)
     EXPECT_EQ(TrackPath("music", Name), "music/Эхо.mp3");
     EXPECT_EQ(TrackPath("music/", Name), "music/Эхо.mp3");
 }
+
+TEST(TrackFileNamesTest, NumberedNamesStayWithinTheLimitAndEmptyTitlesAreNamed)
+{
+    const QString Long(200, QChar(u'ж'));
+    const std::vector<QString> Got = TrackFileNames({Long, Long, QString(), QString()});
+    ASSERT_EQ(Got.size(), 4u);
+    EXPECT_EQ(Got[0], QString(125, QChar(u'ж')) + QStringLiteral(".mp3"));
+    EXPECT_EQ(Got[1], QString(123, QChar(u'ж')) + QStringLiteral(" (2).mp3"));
+    EXPECT_EQ(Got[2], QString::fromUtf8("Композиция 3.mp3"));
+    EXPECT_EQ(Got[3], QString::fromUtf8("Композиция 4.mp3"));
+    for (const QString &Name : Got)
+        EXPECT_LE(Name.toUtf8().size(), 255);
+}

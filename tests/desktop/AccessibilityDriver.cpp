@@ -3,6 +3,7 @@
 // Ends when its standard input closes, or after a minute in any case.
 
 #include "app/AboutUnit.h"
+#include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
 

@@ -1,5 +1,7 @@
 #include "DownloadTestSupport.h"
 
+#include "support/OutcomeNames.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
@@ -30,30 +32,6 @@ std::vector<std::string> TDownloadFolderTest::Entries() const
     return FolderEntries(FFolder);
 }
 
-std::vector<std::string> FolderEntries(const std::string &Folder)
-{
-    std::vector<std::string> Names;
-    for (const auto &Entry : std::filesystem::directory_iterator(Folder))
-        Names.push_back(Entry.path().filename().string());
-    std::sort(Names.begin(), Names.end());
-    return Names;
-}
-
-void WriteFile(const std::string &Path, const std::string &Bytes)
-{
-    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
-    Out << Bytes;
-    ASSERT_TRUE(Out.good()) << Path;
-}
-
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Bytes;
-    Bytes << In.rdbuf();
-    return Bytes.str();
-}
-
 std::string BinaryBody(std::size_t Size)
 {
     std::mt19937 Generator(20240611);
@@ -75,47 +53,57 @@ bool WaitFor(const std::function<bool()> &Done, std::chrono::milliseconds Limit)
     return Done();
 }
 
-TDownloadOptions ShortWaits()
+namespace
 {
-    TDownloadOptions Options;
-    Options.ConnectTimeout = std::chrono::seconds(1);
-    Options.ReceiveTimeout = std::chrono::seconds(1);
-    return Options;
-}
-
 const char *FailureName(TDownloadFailure Failure)
 {
     switch (Failure)
     {
     case TDownloadFailure::None:
         return "None";
-    case TDownloadFailure::NoConnection:
-        return "NoConnection";
-    case TDownloadFailure::TLSFailure:
-        return "TLSFailure";
-    case TDownloadFailure::TimedOut:
-        return "TimedOut";
-    case TDownloadFailure::NoStatusLine:
-        return "NoStatusLine";
-    case TDownloadFailure::CutShort:
-        return "CutShort";
+    case TDownloadFailure::Transfer:
+        return "Transfer";
     case TDownloadFailure::BadStatus:
         return "BadStatus";
     case TDownloadFailure::TooManyRedirects:
         return "TooManyRedirects";
     case TDownloadFailure::BadRedirect:
         return "BadRedirect";
+    case TDownloadFailure::NoFile:
+        return "NoFile";
+    case TDownloadFailure::NoRoom:
+        return "NoRoom";
     case TDownloadFailure::CannotWrite:
         return "CannotWrite";
-    case TDownloadFailure::Cancelled:
-        return "Cancelled";
+    case TDownloadFailure::NameTaken:
+        return "NameTaken";
     case TDownloadFailure::Internal:
         return "Internal";
     }
     return "?";
 }
+} // namespace
 
-void PrintTo(TDownloadFailure Failure, std::ostream *Out)
+THTTPSettings ShortWaits()
 {
-    *Out << FailureName(Failure);
+    return {std::chrono::seconds(1), std::chrono::seconds(1)};
+}
+
+TEnding EndingOf(const TDownloadResult &Result)
+{
+    if (Result.Failure == TDownloadFailure::Transfer)
+        return {Result.Failure, Result.Outcome};
+    return {Result.Failure};
+}
+
+TEnding Transferred(THTTPOutcome Outcome)
+{
+    return {TDownloadFailure::Transfer, Outcome};
+}
+
+void PrintTo(const TEnding &Ending, std::ostream *Out)
+{
+    *Out << FailureName(Ending.Failure);
+    if (Ending.Failure == TDownloadFailure::Transfer)
+        *Out << "/" << OutcomeName(Ending.Outcome);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "download/SafeDownload.h"
+#include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,6 @@ private:
     std::string FFolder;
 };
 
-void WriteFile(const std::string &Path, const std::string &Bytes);
-std::string ReadFile(const std::string &Path);
-std::vector<std::string> FolderEntries(const std::string &Folder);
-
 // Bytes of every value, CR, LF and NUL among them, in no simple pattern.
 std::string BinaryBody(std::size_t Size);
 
@@ -39,8 +36,16 @@ std::string BinaryBody(std::size_t Size);
 bool WaitFor(const std::function<bool()> &Done,
              std::chrono::milliseconds Limit = std::chrono::seconds(10));
 
-TDownloadOptions ShortWaits();
+THTTPSettings ShortWaits();
 
-const char *FailureName(TDownloadFailure Failure);
-// So GoogleTest prints a failure kind by name.
-void PrintTo(TDownloadFailure Failure, std::ostream *Out);
+// How a download ended, comparable in one go: its failure and, for a failed
+// transfer, how the request ended.
+struct TEnding
+{
+    TDownloadFailure Failure = TDownloadFailure::None;
+    THTTPOutcome Outcome = THTTPOutcome::Complete;
+    bool operator==(const TEnding &) const = default;
+};
+TEnding EndingOf(const TDownloadResult &Result);
+TEnding Transferred(THTTPOutcome Outcome);
+void PrintTo(const TEnding &Ending, std::ostream *Out);

@@ -1,11 +1,14 @@
 #include "DownloadTestSupport.h"
 
+#include "messages/FailureText.h"
+
 #include "download/DownloadFileTHead.h"
 #include "support/ScriptedServer.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+#include <cerrno>
 
 #include <map>
 #include <thread>
@@ -72,12 +75,12 @@ TEST_F(DownloadThread, ThreeAtOnceEachCompleteOnce)
     QObject Receiver;
     std::map<std::string, TCompletions> Seen;
     std::vector<QPointer<TDOWNThread>> Tasks;
-    TDownloadOptions Options;
-    Options.ReceiveTimeout = 10s;
+    THTTPSettings Settings;
+    Settings.ReceiveTimeout = 10s;
     for (const auto &[Name, Body] : Bodies)
     {
         auto *Task =
-            new TDOWNThread(true, Server.BaseURL() + Name, Path(Name.substr(1) + ".mp3"), Options);
+            new TDOWNThread(true, Server.BaseURL() + Name, Path(Name.substr(1) + ".mp3"), Settings);
         EXPECT_EQ(Task->FFileURL, Server.BaseURL() + Name);
         Tasks.push_back(Watch(Task, Receiver, Seen[Name]));
     }
@@ -102,7 +105,8 @@ TEST_F(DownloadThread, ThreeAtOnceEachCompleteOnce)
         const TCompletions &Task = Seen[Name];
         ASSERT_EQ(Task.Results.size(), 1u) << Name;
         EXPECT_TRUE(Task.AllOnMainThread) << Name;
-        EXPECT_TRUE(Task.Results[0].Succeeded()) << Name << ": " << Task.Results[0].Reason();
+        EXPECT_TRUE(Task.Results[0].Succeeded())
+            << Name << ": " << DownloadFailureText(Task.Results[0]);
         EXPECT_EQ(Task.Results[0].TargetFile, Path(Name.substr(1) + ".mp3"));
         EXPECT_TRUE(ReadFile(Path(Name.substr(1) + ".mp3")) == Body) << Name;
     }
@@ -121,15 +125,15 @@ TEST_F(DownloadThread, CancelEndsASlowBodyAndCleansUp)
             Connection.SendSlowly(std::string(1000000, 'x'), 1000, 20ms); // about 20 s
         });
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, "old bytes");
+    ASSERT_TRUE(WriteFile(Target, "old bytes"));
     std::atomic<bool> Cancel{false};
 
     QObject Receiver;
     TCompletions Seen;
     TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
-    QPointer<TDOWNThread> Task =
-        Watch(new TDOWNThread(true, Server.BaseURL() + "/slow", Target, Options), Receiver, Seen);
+    QPointer<TDOWNThread> Task = Watch(
+        new TDOWNThread(true, Server.BaseURL() + "/slow", Target, {}, Options), Receiver, Seen);
     Task->Resume();
 
     ASSERT_TRUE(WaitFor([&Sending] { return Sending.load(); }));
@@ -139,7 +143,7 @@ TEST_F(DownloadThread, CancelEndsASlowBodyAndCleansUp)
     EXPECT_TRUE(WaitFor([&] { return !Task && !Seen.Results.empty(); }, 5s));
     Settle();
     ASSERT_EQ(Seen.Results.size(), 1u);
-    EXPECT_EQ(Seen.Results[0].Failure, TDownloadFailure::Cancelled);
+    EXPECT_TRUE(Seen.Results[0].Cancelled());
     EXPECT_EQ(ReadFile(Target), "old bytes");
     EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
 }
@@ -151,34 +155,26 @@ TEST_F(DownloadThread, StartsItselfAndReportsAWriteFailureOnce)
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
     QObject Receiver;
     TCompletions Seen;
-    QPointer<TDOWNThread> Task =
-        Watch(new TDOWNThread(false, Server.BaseURL() + "/t", Path("missing/t.mp3"), nullptr),
-              Receiver, Seen);
+    QPointer<TDOWNThread> Task = Watch(
+        new TDOWNThread(false, Server.BaseURL() + "/t", Path("missing/t.mp3")), Receiver, Seen);
 
     EXPECT_TRUE(WaitFor([&] { return !Task; }));
     Settle();
     ASSERT_EQ(Seen.Results.size(), 1u);
     EXPECT_EQ(Seen.Results[0].Failure, TDownloadFailure::CannotWrite);
-    EXPECT_EQ(Seen.Results[0].Message(),
-              QStringLiteral("Не удалось загрузить файл \"%1\": "
-                             "не удаётся записать файл: папка не найдена")
-                  .arg(QString::fromStdString(Path("missing/t.mp3"))));
+    EXPECT_EQ(Seen.Results[0].ErrorNumber, ENOENT);
+    EXPECT_EQ(Seen.Results[0].TargetFile, Path("missing/t.mp3"));
     EXPECT_TRUE(Entries().empty());
 }
 
 // The window's shutdown: the shared flag raised, then the tasks destroyed.
 TEST_F(DownloadThread, DestroyingARunningTaskAfterCancelJoinsIt)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(10s);
-        });
+    TScriptedServer Server(SilentAfterRequest(10s));
     std::atomic<bool> Cancel{false};
     TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
-    auto *Task = new TDOWNThread(true, Server.BaseURL() + "/t", Path("t.mp3"), Options);
+    auto *Task = new TDOWNThread(true, Server.BaseURL() + "/t", Path("t.mp3"), {}, Options);
     Task->Resume();
     ASSERT_TRUE(WaitFor([&Server] { return Server.ConnectionCount() == 1; }));
 

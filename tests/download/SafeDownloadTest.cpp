@@ -1,6 +1,7 @@
 #include "DownloadTestSupport.h"
 
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
 
 #include <sched.h>
@@ -20,38 +21,6 @@ using namespace std::chrono_literals;
 namespace
 {
 const std::string OldBytes = "the file that stood here before";
-
-std::string Head(int Status, const std::vector<std::string> &Headers)
-{
-    std::string Text = "HTTP/1.1 " + std::to_string(Status) + " Status\r\n";
-    for (const auto &Header : Headers)
-        Text += Header + "\r\n";
-    return Text + "Connection: close\r\n\r\n";
-}
-
-// Answers every request with Reply, then closes.
-TScriptedServer::TScript Always(std::string Reply)
-{
-    return [Reply = std::move(Reply)](TConnection &Connection)
-    {
-        Connection.ReadRequest();
-        Connection.Send(Reply);
-        Connection.Close();
-    };
-}
-
-std::string ChunkedBody(const std::string &Body, std::size_t Piece)
-{
-    std::string Text;
-    for (std::size_t At = 0; At < Body.size(); At += Piece)
-    {
-        const std::string Part = Body.substr(At, Piece);
-        char Size[32];
-        std::snprintf(Size, sizeof Size, "%zx\r\n", Part.size());
-        Text += Size + Part + "\r\n";
-    }
-    return Text + "0\r\n\r\n";
-}
 } // namespace
 
 // ---- Failures: the old file keeps its bytes and nothing is left beside it.
@@ -60,7 +29,7 @@ struct TFailureCase
 {
     const char *Name;
     TScriptedServer::TScript Script; // empty: nobody listens
-    TDownloadFailure Failure;
+    TEnding Ending;
     int Status;
 };
 
@@ -85,11 +54,11 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
         URL = Server->BaseURL() + "/track.mp3";
     }
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     const TDownloadResult Result = DownloadToFile(URL, Target, ShortWaits());
 
-    EXPECT_EQ(Result.Failure, Case.Failure);
+    EXPECT_EQ(EndingOf(Result), Case.Ending);
     EXPECT_EQ(Result.Status, Case.Status);
     EXPECT_EQ(Result.BytesWritten, 0);
     EXPECT_FALSE(Result.Succeeded());
@@ -100,51 +69,48 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
 INSTANTIATE_TEST_SUITE_P(
     Transfer, SafeDownloadFailure,
     testing::Values(
-        TFailureCase{"Refused", {}, TDownloadFailure::NoConnection, 0},
-        TFailureCase{"Silent",
-                     [](TConnection &Connection)
-                     {
-                         Connection.ReadRequest();
-                         Connection.WaitForPeer(10s);
-                     },
-                     TDownloadFailure::TimedOut, 0},
+        TFailureCase{"Refused", {}, Transferred(THTTPOutcome::NoConnection), 0},
+        TFailureCase{"Silent", SilentAfterRequest(10s), Transferred(THTTPOutcome::TimedOut), 0},
         TFailureCase{"StallsInTheBody",
                      [](TConnection &Connection)
                      {
                          Connection.ReadRequest();
-                         Connection.Send(Head(200, {"Content-Length: 100000"}) + "first bytes");
+                         Connection.Send(ReplyHead(200, {"Content-Length: 100000"}) +
+                                         "first bytes");
                          Connection.WaitForPeer(10s);
                      },
-                     TDownloadFailure::TimedOut, 200},
+                     Transferred(THTTPOutcome::TimedOut), 200},
         TFailureCase{"ClosedBeforeStatusLine",
                      [](TConnection &Connection)
                      {
                          Connection.ReadRequest();
                          Connection.Close();
                      },
-                     TDownloadFailure::NoStatusLine, 0},
-        TFailureCase{"NoHTTPStatusLine", Always("garbage, not a status line\r\n\r\nbody"),
-                     TDownloadFailure::NoStatusLine, 0},
+                     Transferred(THTTPOutcome::NoStatusLine), 0},
+        TFailureCase{"NoHTTPStatusLine", AnswerEvery("garbage, not a status line\r\n\r\nbody"),
+                     Transferred(THTTPOutcome::NoStatusLine), 0},
         TFailureCase{"ShortOfContentLength",
-                     Always(Head(200, {"Content-Length: 1000"}) + "only ten.."),
-                     TDownloadFailure::CutShort, 200},
-        TFailureCase{"ChunkCutShort",
-                     Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n20\r\nabc"),
-                     TDownloadFailure::CutShort, 200},
+                     AnswerEvery(ReplyHead(200, {"Content-Length: 1000"}) + "only ten.."),
+                     Transferred(THTTPOutcome::BodyCutShort), 200},
+        TFailureCase{
+            "ChunkCutShort",
+            AnswerEvery(ReplyHead(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n20\r\nabc"),
+            Transferred(THTTPOutcome::BodyCutShort), 200},
         TFailureCase{"NoLastChunk",
-                     Always(Head(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n"),
-                     TDownloadFailure::CutShort, 200},
-        TFailureCase{"NotFoundPage", Always(HTTPReply(404, "<html>no such track</html>")),
-                     TDownloadFailure::BadStatus, 404},
-        TFailureCase{"ServerError", Always(HTTPReply(500, "<html>oops</html>")),
-                     TDownloadFailure::BadStatus, 500},
-        TFailureCase{"RedirectWithoutLocation", Always(HTTPReply(302, "moved, but where?")),
-                     TDownloadFailure::BadRedirect, 302},
+                     AnswerEvery(ReplyHead(200, {"Transfer-Encoding: chunked"}) + "5\r\nhello\r\n"),
+                     Transferred(THTTPOutcome::BodyCutShort), 200},
+        TFailureCase{"NotFoundPage", AnswerEvery(HTTPReply(404, "<html>no such track</html>")),
+                     TEnding{TDownloadFailure::BadStatus}, 404},
+        TFailureCase{"ServerError", AnswerEvery(HTTPReply(500, "<html>oops</html>")),
+                     TEnding{TDownloadFailure::BadStatus}, 500},
+        TFailureCase{"RedirectWithoutLocation", AnswerEvery(HTTPReply(302, "moved, but where?")),
+                     TEnding{TDownloadFailure::BadRedirect}, 302},
         TFailureCase{"RedirectOutOfHTTP",
-                     Always(HTTPReply(301, "moved", {"Location: ftp://127.0.0.1/track.mp3"})),
-                     TDownloadFailure::BadRedirect, 301},
-        TFailureCase{"RedirectToEmptyLocation", Always(HTTPReply(307, "moved", {"Location:  "})),
-                     TDownloadFailure::BadRedirect, 307}),
+                     AnswerEvery(HTTPReply(301, "moved", {"Location: ftp://127.0.0.1/track.mp3"})),
+                     TEnding{TDownloadFailure::BadRedirect}, 301},
+        TFailureCase{"RedirectToEmptyLocation",
+                     AnswerEvery(HTTPReply(307, "moved", {"Location:  "})),
+                     TEnding{TDownloadFailure::BadRedirect}, 307}),
     [](const testing::TestParamInfo<TFailureCase> &Info) { return std::string(Info.param.Name); });
 
 class SafeDownload : public TDownloadFolderTest
@@ -157,13 +123,13 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
         [](TConnection &Connection)
         {
             Connection.ReadRequest();
-            Connection.Send(Head(200, {"Content-Length: 1000000"}));
+            Connection.Send(ReplyHead(200, {"Content-Length: 1000000"}));
             Connection.SendSlowly(std::string(1000000, 'x'), 1000, 10ms);
         });
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
     std::atomic<bool> Cancel{false};
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
     Options.OnProgress = [&Cancel](std::int64_t Received, std::int64_t)
     {
@@ -171,9 +137,10 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
             Cancel = true;
     };
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::Cancelled);
+    EXPECT_TRUE(Result.Cancelled());
     EXPECT_EQ(ReadFile(Target), OldBytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
 }
@@ -182,12 +149,13 @@ TEST_F(SafeDownload, CancelledBeforeTheStartSendsNothing)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
     std::atomic<bool> Cancel{true};
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.CancelFlag = &Cancel;
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits(), Options);
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::Cancelled);
+    EXPECT_TRUE(Result.Cancelled());
     EXPECT_EQ(Server.ConnectionCount(), 0);
     EXPECT_TRUE(Entries().empty());
 }
@@ -197,7 +165,7 @@ TEST_F(SafeDownload, CancelledBeforeTheStartSendsNothing)
 TEST_F(SafeDownload, FolderThatCannotHoldTheFile)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
-    WriteFile(Path("plain-file"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("plain-file"), OldBytes));
     const struct
     {
         const char *Name;
@@ -230,7 +198,7 @@ TEST_F(SafeDownload, TargetThatIsAFolderStaysAndTheBodyGoes)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));
     std::filesystem::create_directory(Path("track.mp3"));
-    WriteFile(Path("track.mp3/inside"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("track.mp3/inside"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/t", Path("track.mp3"), ShortWaits());
@@ -253,10 +221,11 @@ TEST_F(SafeDownload, DiskFullLeavesTheOldFile)
         ::mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
 
+    // Of unstated length, so only the full disk stops it.
     const std::string Body = BinaryBody(1 << 20);
-    TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, Body)}}));
+    TScriptedServer Server(AnswerEvery(ReplyHead(200) + Body));
     const std::string Target = Small + "/track.mp3";
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
 
@@ -272,7 +241,7 @@ TEST_F(SafeDownload, FileSizeLimitLeavesTheOldFile)
     const std::string Body = BinaryBody(1 << 20);
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, Body)}}));
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
 
     rlimit Saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Saved), 0);
@@ -311,15 +280,16 @@ class SafeDownloadSuccess : public TDownloadFolderTest,
 TEST_P(SafeDownloadSuccess, ReplacesTheFileWithTheExactBody)
 {
     const std::string Body = BinaryBody(3 * 1024 * 1024 + 17);
-    TScriptedServer Server(Always(GetParam().Reply(Body)));
+    TScriptedServer Server(AnswerEvery(GetParam().Reply(Body)));
     const std::string Target = Path("track.mp3");
-    WriteFile(Target, OldBytes);
+    ASSERT_TRUE(WriteFile(Target, OldBytes));
     std::int64_t LastProgress = -1;
-    TDownloadOptions Options = ShortWaits();
+    TDownloadOptions Options;
     Options.OnProgress = [&LastProgress](std::int64_t Received, std::int64_t)
     { LastProgress = Received; };
 
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, Options);
+    const TDownloadResult Result =
+        DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
 
     EXPECT_EQ(Result.Failure, TDownloadFailure::None);
     EXPECT_TRUE(Result.Succeeded());
@@ -332,12 +302,15 @@ TEST_P(SafeDownloadSuccess, ReplacesTheFileWithTheExactBody)
 
 INSTANTIATE_TEST_SUITE_P(
     Framing, SafeDownloadSuccess,
-    testing::Values(
-        TFramingCase{"ContentLength", [](const std::string &Body) { return HTTPReply(200, Body); }},
-        TFramingCase{
-            "Chunked", [](const std::string &Body)
-            { return Head(200, {"Transfer-Encoding: chunked"}) + ChunkedBody(Body, 100000); }},
-        TFramingCase{"UntilClose", [](const std::string &Body) { return Head(200, {}) + Body; }}),
+    testing::Values(TFramingCase{"ContentLength",
+                                 [](const std::string &Body) { return HTTPReply(200, Body); }},
+                    TFramingCase{"Chunked",
+                                 [](const std::string &Body) {
+                                     return ReplyHead(200, {"Transfer-Encoding: chunked"}) +
+                                            ChunkedBody(Body, 100000);
+                                 }},
+                    TFramingCase{"UntilClose", [](const std::string &Body)
+                                 { return ReplyHead(200, {}) + Body; }}),
     [](const testing::TestParamInfo<TFramingCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
@@ -350,26 +323,13 @@ TEST_F(SafeDownload, NewFileTakesTheUsersPermissions)
         const TDownloadResult Result =
             DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
         ::umask(Saved);
-        ASSERT_TRUE(Result.Succeeded()) << Result.Reason();
+        ASSERT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
         struct stat Info
         {
         };
         ASSERT_EQ(::stat(Target.c_str(), &Info), 0);
         EXPECT_EQ(Info.st_mode & 07777, 0666 & ~Mask) << "umask " << std::oct << Mask;
     }
-}
-
-TEST_F(SafeDownload, EmptySuccessfulBodyGivesAnEmptyFile)
-{
-    TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "")}}));
-    WriteFile(Path("t.mp3"), OldBytes);
-
-    const TDownloadResult Result =
-        DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits());
-
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
-    EXPECT_EQ(ReadFile(Path("t.mp3")), "");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
 }
 
 TEST_F(SafeDownload, RelativeTargetAndLongNameLandWhereAsked)
@@ -383,8 +343,8 @@ TEST_F(SafeDownload, RelativeTargetAndLongNameLandWhereAsked)
     const TDownloadResult Long = DownloadToFile(Server.BaseURL() + "/t", LongName, ShortWaits());
     std::filesystem::current_path(Saved);
 
-    EXPECT_TRUE(Relative.Succeeded()) << Relative.Reason();
-    EXPECT_TRUE(Long.Succeeded()) << Long.Reason();
+    EXPECT_TRUE(Relative.Succeeded()) << DownloadFailureText(Relative);
+    EXPECT_TRUE(Long.Succeeded()) << DownloadFailureText(Long);
     EXPECT_EQ(ReadFile(Path("plain.mp3")), "body");
     EXPECT_EQ(ReadFile(Path(LongName)), "body");
     EXPECT_EQ(Entries(), (std::vector<std::string>{LongName, "plain.mp3"}));
@@ -414,12 +374,12 @@ TEST_P(SafeDownloadRedirect, FollowsToTheFinalBodyOnly)
             Connection.Close();
         });
     Self = &Server;
-    WriteFile(Path("t.mp3"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/start", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(Result.Status, 200);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "final body");
     EXPECT_EQ(Server.Requests().size(), 2u);
@@ -448,7 +408,7 @@ TEST_F(SafeDownload, RelativeLocationIsResolvedAgainstTheCurrentAddress)
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/a/b/start", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "found");
     EXPECT_EQ(Server.Requests().size(), 3u);
 }
@@ -468,12 +428,12 @@ TEST_F(SafeDownload, FollowsAChainOfFiveRedirects)
                     HTTPReply(302, "again", {"Location: /r" + std::to_string(Left - 1)}));
             Connection.Close();
         });
-    WriteFile(Path("t.mp3"), OldBytes);
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/r5", Path("t.mp3"), ShortWaits());
 
-    EXPECT_TRUE(Result.Succeeded()) << Result.Reason();
+    EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
     EXPECT_EQ(Server.Requests().size(), 6u);
     EXPECT_EQ(ReadFile(Path("t.mp3")), "at last");
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
@@ -481,8 +441,8 @@ TEST_F(SafeDownload, FollowsAChainOfFiveRedirects)
 
 TEST_F(SafeDownload, RedirectLoopFailsAfterSixRequests)
 {
-    TScriptedServer Server(Always(HTTPReply(301, "round", {"Location: /loop"})));
-    WriteFile(Path("t.mp3"), OldBytes);
+    TScriptedServer Server(AnswerEvery(HTTPReply(301, "round", {"Location: /loop"})));
+    ASSERT_TRUE(WriteFile(Path("t.mp3"), OldBytes));
 
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/loop", Path("t.mp3"), ShortWaits());
@@ -491,22 +451,4 @@ TEST_F(SafeDownload, RedirectLoopFailsAfterSixRequests)
     EXPECT_EQ(Server.Requests().size(), 6u);
     EXPECT_EQ(ReadFile(Path("t.mp3")), OldBytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"t.mp3"});
-}
-
-// ---- What the user is told.
-
-TEST(DownloadResultMessage, NamesTheFileAndTheReason)
-{
-    TDownloadResult Result;
-    Result.Failure = TDownloadFailure::BadStatus;
-    Result.Status = 404;
-    Result.TargetFile = "/home/user/Музыка/Песня.mp3";
-    EXPECT_EQ(Result.Reason(), "сервер ответил кодом 404");
-    EXPECT_EQ(Result.Message(),
-              QStringLiteral("Не удалось загрузить файл \"/home/user/Музыка/Песня.mp3\": "
-                             "сервер ответил кодом 404"));
-
-    Result.Failure = TDownloadFailure::CannotWrite;
-    Result.ErrorNumber = ENOSPC;
-    EXPECT_EQ(Result.Reason(), "не удаётся записать файл: на диске нет места");
 }

@@ -30,7 +30,7 @@ TEST(ClientFaultTest, AHeadClosedBeforeItsEndIsCutShort)
     {
         SCOPED_TRACE(Head);
         TScriptedServer Server(Then([Head](TConnection &C) { C.Send(Head); }));
-        THTTPSend HTTP(2s, 2s);
+        THTTPSend HTTP({2s, 2s});
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/a"), THTTPOutcome::BodyCutShort);
         EXPECT_EQ(HTTP.ResultCode(), 200);
         EXPECT_TRUE(HTTP.Document.empty());
@@ -43,7 +43,7 @@ TEST(ClientFaultTest, AByteAtATimeWithinTheWaitIsNoTimeout)
 {
     const std::string Reply = "HTTP/1.0 200 OK\r\nX-Slow: yes\r\n\r\nslow body";
     TScriptedServer Server(Then([&](TConnection &C) { C.SendSlowly(Reply, 1, 40ms); }));
-    THTTPSend HTTP(400ms, 400ms);
+    THTTPSend HTTP({400ms, 400ms});
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/a"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.Headers, (std::vector<std::string>{"HTTP/1.0 200 OK", "X-Slow: yes", ""}));
     EXPECT_EQ(HTTP.Document, "slow body");
@@ -59,7 +59,7 @@ TEST(ClientFaultTest, AStallInsideTheStatusLineTimesOut)
             C.Send("HTTP/1.0 2");
             C.WaitForClose(5s);
         }));
-    THTTPSend HTTP(300ms, 300ms);
+    THTTPSend HTTP({300ms, 300ms});
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/a"), THTTPOutcome::TimedOut);
 }
 } // namespace

@@ -108,8 +108,8 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     TFakeShell Shell;
     QTemporaryDir Folder;
     const fs::path Dir = Folder.path().toStdString();
-    auto Form = std::make_unique<TMainForm>(Dialogs, Shell, Service.BaseURL());
-    Form->SetTimeouts(1000ms, 1000ms);
+    auto Form = std::make_unique<TMainForm>(Dialogs, Shell, Service.BaseURL(),
+                                            THTTPSettings{1000ms, 1000ms});
     Form->show();
     ASSERT_TRUE(SearchByClick(*Form, Service.BaseURL() + "/diary"));
     ASSERT_EQ(Form->TrackCount(), Downloads);
@@ -142,7 +142,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
         Identical += Checksum(ReadFile(Dir / Name)) == Checksum(Source(N));
     }
     std::sort(Expected.begin(), Expected.end());
-    EXPECT_EQ(FilesIn(Dir), Expected); // no partial file, no temporary file
+    EXPECT_EQ(FolderEntries(Dir), Expected); // no partial file, no temporary file
     EXPECT_EQ(Identical, Downloads - Failing);
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
     for (TWay Way : FailingWays)

@@ -270,8 +270,7 @@ protected:
                         {"/playlist.php?journalid=77", HTTPReply(200, PlaylistBody(File))}}));
         const std::string Base =
             Stage() == TStage::Playlist ? Endpoint->BaseURL() : Service->BaseURL();
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base);
-        Form->SetTimeouts(Wait, Wait);
+        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base, THTTPSettings{Wait, Wait});
         Form->show();
     }
 
@@ -322,7 +321,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     }
 
     ASSERT_EQ(Form->TrackCount(), 1) << Info()->text().toStdString();
-    WriteFile(Target(), OldBytes);
+    ASSERT_TRUE(WriteFile(Target(), OldBytes));
     Dialogs.SavePath = QString::fromStdString(Target().string());
     ClickButton(*Form, "ButtonSave");
     EXPECT_EQ(Form->DownloadCount(), 1);
@@ -330,7 +329,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     QApplication::processEvents();
     QApplication::processEvents();
 
-    EXPECT_EQ(FilesIn(Target().parent_path()), std::vector<std::string>{"track.mp3"});
+    EXPECT_EQ(FolderEntries(Target().parent_path()), std::vector<std::string>{"track.mp3"});
     if (Fault().DownloadReason != nullptr)
     {
         ASSERT_EQ(Dialogs.Errors.size(), 1);

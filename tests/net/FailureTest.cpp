@@ -100,7 +100,7 @@ TEST(TimeoutTest, AConnectionAttemptGivesUp)
     TFullBacklog Backlog;
     if (!Backlog.Full)
         GTEST_SKIP() << "could not fill a listen queue here";
-    THTTPSend HTTP(300ms, 30s);
+    THTTPSend HTTP({300ms, 30s});
     const std::string Host = "127.0.0.1:" + std::to_string(Backlog.Port);
     EXPECT_EQ(HTTP.HTTPMethod("GET", "http://" + Host + "/c"), THTTPOutcome::TimedOut);
     EXPECT_EQ(HTTP.Headers, RequestLines("/c", Host));
@@ -124,8 +124,8 @@ TEST(NoStatusLineTest, LeavesNoHeadersAndALineBreak)
     for (const auto &Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        TScriptedServer Server(Answer(Case.Reply));
-        THTTPSend HTTP(5s, 5s);
+        TScriptedServer Server(AnswerEvery(Case.Reply));
+        THTTPSend HTTP({5s, 5s});
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::NoStatusLine);
         EXPECT_TRUE(HTTP.Headers.empty());
         EXPECT_EQ(HTTP.Document, CRLF);
@@ -135,13 +135,8 @@ TEST(NoStatusLineTest, LeavesNoHeadersAndALineBreak)
 
 TEST(TimeoutTest, ASilentServerCostsOneWait)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(20s);
-        });
-    THTTPSend HTTP(5s, ShortWait);
+    TScriptedServer Server(SilentAfterRequest(20s));
+    THTTPSend HTTP({5s, ShortWait});
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::TimedOut);
     EXPECT_TRUE(HTTP.Headers.empty());
     EXPECT_EQ(HTTP.Document, CRLF);
@@ -159,7 +154,7 @@ TEST(TimeoutTest, TheWaitIsPerWaitNotPerRequest)
             Connection.SendSlowly(Reply, 10, 150ms);
             Connection.Close();
         });
-    THTTPSend HTTP(5s, ShortWait);
+    THTTPSend HTTP({5s, ShortWait});
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.Document, Body(40));
 }
@@ -211,7 +206,7 @@ TEST(BrokenBodyTest, KeepsWhatWasComplete)
                     Connection.WaitForPeer(20s);
                 Connection.Close();
             });
-        THTTPSend HTTP(5s, ShortWait);
+        THTTPSend HTTP({5s, ShortWait});
         const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Server.BaseURL() + "/");
         EXPECT_EQ(Outcome, Case.Outcome) << OutcomeName(Outcome);
         EXPECT_EQ(HTTP.Document.size(), Case.Document.size());
@@ -233,7 +228,7 @@ TEST(CancelTest, ARaisedFlagEndsASlowBody)
             Connection.SendSlowly(Body(1000000), 100, 20ms);
         });
     std::atomic<bool> Cancel{false};
-    THTTPSend HTTP(5s, 30s);
+    THTTPSend HTTP({5s, 30s});
     HTTP.CancelFlag = &Cancel;
     HTTP.OnProgress = [&](std::int64_t Received, std::int64_t)
     {
@@ -248,14 +243,9 @@ TEST(CancelTest, ARaisedFlagEndsASlowBody)
 
 TEST(CancelTest, ARaisedFlagEndsASilentWait)
 {
-    TScriptedServer Server(
-        [](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            Connection.WaitForPeer(20s);
-        });
+    TScriptedServer Server(SilentAfterRequest(20s));
     std::atomic<bool> Cancel{false};
-    THTTPSend HTTP(5s, 30s);
+    THTTPSend HTTP({5s, 30s});
     HTTP.CancelFlag = &Cancel;
     std::thread Raiser(
         [&]

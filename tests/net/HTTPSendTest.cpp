@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -128,17 +127,13 @@ TEST(CookieTest, AreKeptReplacedRemovedAndSent)
                                "Set-Cookie: nothing"})},
         {"/show", HTTPReply(200, "")},
     }));
-    using TCookies = std::vector<std::pair<std::string, std::string>>;
     THTTPSend HTTP;
     HTTP.HTTPMethod("GET", Server.BaseURL() + "/set");
-    EXPECT_EQ(HTTP.Cookies(), (TCookies{{"a", "1"}, {"b", "two"}, {"c", "3=3"}}));
-
+    // Clear empties the reply but keeps the cookies.
     HTTP.Clear();
     EXPECT_TRUE(HTTP.Headers.empty());
     EXPECT_TRUE(HTTP.Document.empty());
-    EXPECT_EQ(HTTP.Cookies().size(), 3u);
     HTTP.HTTPMethod("GET", Server.BaseURL() + "/change");
-    EXPECT_EQ(HTTP.Cookies(), (TCookies{{"a", "changed"}, {"c", "3=3"}, {"d", "4"}}));
     HTTP.Clear();
     HTTP.HTTPMethod("GET", Server.BaseURL() + "/show");
 
@@ -229,7 +224,7 @@ TEST(BodyTest, IsReadByItsFraming)
     for (const auto &Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        TScriptedServer Server(Answer(Case.Reply));
+        TScriptedServer Server(AnswerEvery(Case.Reply));
         THTTPSend HTTP;
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
         EXPECT_EQ(HTTP.Document, Case.Document);
@@ -254,7 +249,7 @@ TEST(BodyTest, NoBodyIsReadFor204And304)
                 Connection.Send(Head + "garbage");
                 Connection.WaitForPeer(10s);
             });
-        THTTPSend HTTP(5s, 2s);
+        THTTPSend HTTP({5s, 2s});
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
         EXPECT_EQ(HTTP.Document, "");
         ASSERT_EQ(HTTP.Headers.size(), 3u);
@@ -283,7 +278,7 @@ private:
 TEST(SinkTest, TakesTheBodyInsteadOfDocument)
 {
     const std::string Body = Big(300000);
-    TScriptedServer Server(Answer(HTTPReply(200, Body)));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Body)));
     THTTPSend HTTP;
     TCollectingSink Sink;
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::Complete);
@@ -295,7 +290,7 @@ TEST(SinkTest, TakesTheBodyInsteadOfDocument)
 
 TEST(SinkTest, ARefusingSinkEndsTheRequest)
 {
-    TScriptedServer Server(Answer(HTTPReply(200, Big(300000))));
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Big(300000))));
     THTTPSend HTTP;
     TCollectingSink Sink(false);
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::WriteFailed);
@@ -311,7 +306,7 @@ TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
     {
         SCOPED_TRACE(Sized ? "Content-Length" : "until close");
         TScriptedServer Server(
-            Answer(Sized ? HTTPReply(200, Body) : "HTTP/1.0 200 OK\r\n\r\n" + Body));
+            AnswerEvery(Sized ? HTTPReply(200, Body) : "HTTP/1.0 200 OK\r\n\r\n" + Body));
         THTTPSend HTTP;
         std::vector<std::pair<std::int64_t, std::int64_t>> Calls;
         HTTP.OnProgress = [&](std::int64_t Received, std::int64_t Total)
@@ -325,16 +320,4 @@ TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
     }
 }
 
-TEST(OutcomeNameTest, NamesEachOutcome)
-{
-    const THTTPOutcome All[] = {THTTPOutcome::Complete,    THTTPOutcome::NoConnection,
-                                THTTPOutcome::TLSFailure,  THTTPOutcome::NoStatusLine,
-                                THTTPOutcome::TimedOut,    THTTPOutcome::BodyCutShort,
-                                THTTPOutcome::WriteFailed, THTTPOutcome::Cancelled};
-    std::set<std::string> Names;
-    for (auto Outcome : All)
-        Names.insert(OutcomeName(Outcome));
-    EXPECT_EQ(Names.size(), std::size(All));
-    EXPECT_STREQ(OutcomeName(THTTPOutcome::Complete), "Complete");
-}
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/HTTPSend.h"
+#include "support/OutcomeNames.h"
 #include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Failures then name the outcome rather than print its bytes.
-inline void PrintTo(THTTPOutcome Outcome, std::ostream *Stream)
-{
-    *Stream << OutcomeName(Outcome);
-}
 
 namespace nettest
 {
@@ -43,14 +38,4 @@ inline std::string HostOf(const TScriptedServer &Server)
     return "127.0.0.1:" + std::to_string(Server.Port());
 }
 
-// A script that reads the request and then sends Reply as it stands.
-inline TScriptedServer::TScript Answer(std::string Reply)
-{
-    return [Reply = std::move(Reply)](TConnection &Connection)
-    {
-        Connection.ReadRequest();
-        Connection.Send(Reply);
-        Connection.Close();
-    };
-}
 } // namespace nettest

@@ -46,10 +46,8 @@ public:
 
     TSearchOutcome Search(const std::string &Path, std::string Address = "")
     {
-        TSearchOptions Options;
-        Options.ConnectTimeout = std::chrono::seconds(1);
-        Options.ReceiveTimeout = std::chrono::seconds(1);
-        return RunJournalSearch(Address.empty() ? Base() + Path : Address, Base(), Options);
+        return RunJournalSearch(Address.empty() ? Base() + Path : Address, Base(),
+                                {std::chrono::seconds(1), std::chrono::seconds(1)});
     }
 
     // The request targets in the order they came.
@@ -316,12 +314,10 @@ TEST(JournalSearch, DiaryPageFailures)
 
 TEST(JournalSearch, RefusedConnectionIsGenericFailure)
 {
-    TSearchOptions Options;
-    Options.ConnectTimeout = std::chrono::seconds(1);
-    Options.ReceiveTimeout = std::chrono::seconds(1);
     const std::string Base = "http://127.0.0.1:" + std::to_string(RefusedPort());
 
-    TSearchOutcome Outcome = RunJournalSearch(Base + "/diary", Base, Options);
+    TSearchOutcome Outcome =
+        RunJournalSearch(Base + "/diary", Base, {std::chrono::seconds(1), std::chrono::seconds(1)});
 
     EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
     EXPECT_FALSE(Outcome.TrackCount);

@@ -75,13 +75,15 @@ TEST(PlaylistStore, OutsideTheLinesReadsEmpty)
         EXPECT_EQ(Store.Line(Index), "") << Index;
 }
 
-TEST(PlaylistStore, LoadReplacesAndClearEmpties)
+TEST(PlaylistStore, LoadReplacesWhatWasLoaded)
 {
     TPlaylistStore Store;
     Store.Load("a\nb\nc");
+    EXPECT_EQ(Store.Count(), 3);
     Store.Load("d");
     EXPECT_EQ(LinesOf(Store), std::vector<std::string>{"d"});
-    Store.Clear();
+    Store.Load("");
+    EXPECT_TRUE(Store.Empty());
     EXPECT_EQ(Store.Count(), 0);
     EXPECT_EQ(Store.Line(0), "");
 }
@@ -105,6 +107,7 @@ TEST(PlaylistStore, HoldsAManyLinePlaylist)
     EXPECT_EQ(Store.Line(0), "<track n=\"0\"/>");
     EXPECT_EQ(Store.Line(199999), "<track n=\"199999\"/>");
 }
+
 TEST(PlaylistStore, LineContainingFindsTheFirstLineThatHoldsTheText)
 {
     struct TCase
@@ -119,7 +122,7 @@ TEST(PlaylistStore, LineContainingFindsTheFirstLineThatHoldsTheText)
         {"x\n\rmark", "mark"},
         {"no such\nthing", std::nullopt},
         {"", std::nullopt},
-        {"before\0mark", std::nullopt}, // the content ends at the NUL
+        {std::string("before\0mark", 11), std::nullopt}, // the content ends at the NUL
         {std::string(5000, 'y') + "mark\"" + "\nz", std::string(5000, 'y') + "mark\""},
     };
     for (const auto &Case : Cases)
@@ -129,7 +132,9 @@ TEST(PlaylistStore, LineContainingFindsTheFirstLineThatHoldsTheText)
         auto Found = Store.LineContaining("mark");
         ASSERT_EQ(Found.has_value(), Case.Line.has_value()) << Case.Body.substr(0, 40);
         if (Found)
+        {
             EXPECT_EQ(*Found, *Case.Line);
+        }
         // It agrees with reading the lines one by one.
         std::optional<std::string> ByLines;
         for (int I = 0; I < Store.Count() && !ByLines; ++I)

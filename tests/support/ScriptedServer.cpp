@@ -1,6 +1,7 @@
 #include "support/ScriptedServer.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -210,6 +211,48 @@ std::string HTTPReply(int Status, std::string_view Body,
     Reply += "Connection: close\r\n\r\n";
     Reply += Body;
     return Reply;
+}
+
+std::string ReplyHead(int Status, const std::vector<std::string> &Headers)
+{
+    std::string Text = "HTTP/1.1 " + std::to_string(Status) + " Status\r\n";
+    for (const auto &Header : Headers)
+        Text += Header + "\r\n";
+    return Text + "Connection: close\r\n\r\n";
+}
+
+std::string ChunkedBody(std::string_view Body, std::size_t Piece)
+{
+    std::string Text;
+    for (std::size_t At = 0; At < Body.size(); At += Piece)
+    {
+        const std::string_view Part = Body.substr(At, Piece);
+        char Size[32];
+        std::snprintf(Size, sizeof Size, "%zx\r\n", Part.size());
+        Text += Size;
+        Text += Part;
+        Text += "\r\n";
+    }
+    return Text + "0\r\n\r\n";
+}
+
+TScriptedServer::TScript AnswerEvery(std::string Reply)
+{
+    return [Reply = std::move(Reply)](TConnection &Connection)
+    {
+        Connection.ReadRequest();
+        Connection.Send(Reply);
+        Connection.Close();
+    };
+}
+
+TScriptedServer::TScript SilentAfterRequest(std::chrono::milliseconds Limit)
+{
+    return [Limit](TConnection &Connection)
+    {
+        Connection.ReadRequest();
+        Connection.WaitForPeer(Limit);
+    };
 }
 
 TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes)

@@ -1,5 +1,8 @@
 #pragma once
 
+// TScriptedServer: an HTTP peer for tests that answers by script, and the
+// canned replies and scripts the tests share.
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -84,6 +87,21 @@ private:
 std::string HTTPReply(int Status, std::string_view Body,
                       const std::vector<std::string> &ExtraHeaders = {},
                       std::string_view Reason = "");
+
+// A status line and headers without a body, ending the head; the connection
+// is to close after the reply.
+std::string ReplyHead(int Status, const std::vector<std::string> &Headers = {});
+
+// Body in the chunked transfer coding, Piece bytes a chunk, with its last chunk.
+std::string ChunkedBody(std::string_view Body, std::size_t Piece);
+
+// A script that reads the request and then sends Reply as it stands.
+TScriptedServer::TScript AnswerEvery(std::string Reply);
+
+// A script that reads the request and never answers, until the peer closes,
+// the server stops or Limit passes.
+TScriptedServer::TScript
+SilentAfterRequest(std::chrono::milliseconds Limit = std::chrono::seconds(30));
 
 // A script that answers each request by its path from a table; an unknown
 // path gets 404. Each reply is sent whole and the connection closed.

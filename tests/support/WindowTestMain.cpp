@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include "app/AppPlus.h"
 #include "app/Application.h"
 #include "app/MainUnit.h"
 

@@ -1,0 +1,157 @@
+// Names of temporary download files, their clean-up, and the no-replace rename.
+
+#include "download/PartFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <ctime>
+#include <limits>
+
+namespace
+{
+constexpr std::string_view Marker = ".orvella-";
+constexpr std::string_view Extension = ".part";
+constexpr std::size_t TagSize = 6;
+// Room for the dot, the marker, a pid, the tag and the extension.
+constexpr std::size_t MaxStem = 255 - 1 - Marker.size() - 10 - 1 - TagSize - Extension.size();
+
+bool IsTagChar(char C)
+{
+    return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+}
+
+// A cut inside a UTF-8 sequence would leave a name no listing can show.
+std::string_view CutAtCharacter(std::string_view Name, std::size_t Limit)
+{
+    if (Name.size() <= Limit)
+        return Name;
+    std::size_t End = Limit;
+    while (End > 0 && (static_cast<unsigned char>(Name[End]) & 0xC0) == 0x80)
+        --End;
+    return Name.substr(0, End);
+}
+
+bool ProcessHasEnded(pid_t Pid)
+{
+    return ::kill(Pid, 0) != 0 && errno == ESRCH;
+}
+} // namespace
+
+std::string PartFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag)
+{
+    std::string Name = ".";
+    Name += CutAtCharacter(TargetName, MaxStem);
+    Name += Marker;
+    Name += std::to_string(Pid);
+    Name += '-';
+    Name += Tag;
+    Name += Extension;
+    return Name;
+}
+
+std::optional<pid_t> PartFileMaker(std::string_view Name)
+{
+    if (Name.size() < 1 + Marker.size() + 1 + 1 + TagSize + Extension.size() ||
+        Name.front() != '.' || !Name.ends_with(Extension))
+        return std::nullopt;
+    Name.remove_suffix(Extension.size());
+    const std::string_view Tag = Name.substr(Name.size() - TagSize);
+    for (char C : Tag)
+    {
+        if (!IsTagChar(C))
+            return std::nullopt;
+    }
+    Name.remove_suffix(TagSize);
+    if (!Name.ends_with('-'))
+        return std::nullopt;
+    Name.remove_suffix(1);
+    const std::size_t Start = Name.rfind(Marker);
+    if (Start == std::string_view::npos || Start == 0)
+        return std::nullopt;
+    const std::string_view Digits = Name.substr(Start + Marker.size());
+    pid_t Pid = 0;
+    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Pid);
+    if (Digits.empty() || Error != std::errc() || End != Digits.data() + Digits.size() || Pid <= 0)
+        return std::nullopt;
+    return Pid;
+}
+
+int RemoveStaleParts(int FolderFd)
+{
+    const int ListFd = ::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (ListFd < 0)
+        return 0;
+    DIR *Folder = ::fdopendir(ListFd);
+    if (Folder == nullptr)
+    {
+        ::close(ListFd);
+        return 0;
+    }
+    const std::time_t Before =
+        std::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(StalePartAge).count();
+    const uid_t User = ::geteuid();
+    const pid_t Self = ::getpid();
+    int Removed = 0;
+    while (const dirent *Entry = ::readdir(Folder))
+    {
+        const std::optional<pid_t> Maker = PartFileMaker(Entry->d_name);
+        if (!Maker || *Maker == Self)
+            continue;
+        struct stat Info
+        {
+        };
+        if (::fstatat(FolderFd, Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(Info.st_mode) || Info.st_uid != User || Info.st_mtime > Before ||
+            !ProcessHasEnded(*Maker))
+            continue;
+        if (::unlinkat(FolderFd, Entry->d_name, 0) == 0)
+            ++Removed;
+    }
+    ::closedir(Folder);
+    return Removed;
+}
+
+int PlaceFile(int FolderFd, const std::string &From, const std::string &To, bool Replace)
+{
+    if (Replace)
+        return ::renameat(FolderFd, From.c_str(), FolderFd, To.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(FolderFd, From.c_str(), FolderFd, To.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system without the flag: a new link fails on a taken name just as well.
+    if (::linkat(FolderFd, From.c_str(), FolderFd, To.c_str(), 0) == 0)
+    {
+        ::unlinkat(FolderFd, From.c_str(), 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK)
+        return errno;
+    // Nor links (FAT): the narrowest window left is a look just before the rename.
+    struct stat Info
+    {
+    };
+    if (::fstatat(FolderFd, To.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(FolderFd, From.c_str(), FolderFd, To.c_str()) == 0 ? 0 : errno;
+}
+
+bool FitsFreeSpace(int Fd, std::int64_t Length)
+{
+    struct statvfs Info
+    {
+    };
+    if (Length <= 0 || ::fstatvfs(Fd, &Info) != 0)
+        return true;
+    const unsigned long long Free = static_cast<unsigned long long>(Info.f_bavail) *
+                                    static_cast<unsigned long long>(Info.f_frsize);
+    return static_cast<unsigned long long>(Length) <= Free;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// TTempFile and TFileSink: where a download's body goes until it is complete.
+//
+// A hidden file is made beside the target, the body streams into it through a
+// fixed buffer, and only Commit puts it under the target's name. QSaveFile is
+// not used: its temporary name is visible in the folder while the download
+// runs, it cannot be emptied and reused when a redirect's body must be dropped,
+// it offers no way to start writing back to disk while the data still arrives
+// (so the final sync waits for the whole file), and it does not sync the folder
+// after the rename, which the rename needs to last through a crash.
+
+#include "net/HTTPSend.h"
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A hidden file beside the target that becomes the target only by Commit;
+// otherwise it is removed when this object goes. The folder is held open, so
+// a folder renamed meanwhile still loses the file. Making one removes the
+// stale temporary files that ended runs left in the folder.
+class TTempFile
+{
+public:
+    TTempFile() = default;
+    TTempFile(const TTempFile &) = delete;
+    TTempFile &operator=(const TTempFile &) = delete;
+    ~TTempFile();
+
+    // Gives errno on failure, 0 on success; ENAMETOOLONG before anything is
+    // made for a name the folder cannot hold.
+    int Create(const std::string &TargetPath);
+
+    int Descriptor() const { return FFd; }
+
+    // Empties the file for the next response (after a redirect). Gives errno.
+    int Reset();
+
+    // Puts the data on disk and the file under the target's name; without
+    // Replace a file that stands there is kept (EEXIST). Gives errno on
+    // failure, 0 on success.
+    int Commit(bool Replace);
+
+private:
+    int FFolderFd = -1;
+    int FFd = -1;
+    std::string FName; // the temporary file's, in the folder
+    std::string FTargetName;
+};
+
+// Streams a body into a file through a fixed buffer, so memory stays flat
+// whatever the size.
+class TFileSink : public THTTPSink
+{
+public:
+    explicit TFileSink(int Fd);
+
+    bool Write(const char *Data, std::size_t Size) override;
+    bool Flush();
+    // Forgets what was written, for the next response.
+    void Reset();
+
+    int Error() const { return FError; } // errno of the failed write, 0 when none
+    std::int64_t Written() const { return FWritten; }
+
+private:
+    bool WriteOut(const char *Data, std::size_t Size);
+
+    int FFd;
+    std::vector<char> FBuffer;
+    int FError = 0;
+    std::int64_t FWritten = 0;
+    off_t FOnFile = 0;      // bytes handed to the file
+    off_t FWrittenBack = 0; // bytes whose writing to disk has been started
+};

@@ -1,0 +1,52 @@
+// The mapping from what libcurl reported to the client's outcome.
+
+#include "net/CurlOutcome.h"
+
+namespace
+{
+bool IsTLSError(CURLcode Code)
+{
+    switch (Code)
+    {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+    case CURLE_USE_SSL_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+THTTPOutcome OutcomeOf(const TTransferFacts &Facts)
+{
+    const CURLcode Code = Facts.Code;
+    // Our callbacks stop a transfer by returning an error; curl then reports
+    // one of these two, and the callback's reason is the real one.
+    if (Facts.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
+        return *Facts.Abort;
+    if (Code == CURLE_OK && Facts.GotStatus && !Facts.HeadEnded)
+        return THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
+    if (Code == CURLE_OK)
+        return THTTPOutcome::Complete;
+    if (Code == CURLE_OPERATION_TIMEDOUT)
+        return THTTPOutcome::TimedOut;
+    if (!Facts.Connected && IsTLSError(Code))
+        return THTTPOutcome::TLSFailure;
+    if (!Facts.Connected)
+        return THTTPOutcome::NoConnection;
+    if (!Facts.GotStatus)
+        return THTTPOutcome::NoStatusLine;
+    return THTTPOutcome::BodyCutShort;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// The receive wait of a transfer: when the peer last sent a byte, and whether
+// it has been silent longer than the wait allows.
+//
+// curl's low-speed limit cannot say this. It compares an average speed over
+// a window with a threshold, so a peer that sends a byte now and then is cut
+// off although it never went silent for a whole wait, and a threshold of
+// nothing at all is not expressible. Nor do curl's callbacks tell when bytes
+// came: header lines reach us only whole, so a peer sending a long header a
+// few bytes at a time would look silent. The kernel knows, per socket, when
+// the last byte was received (TCP_INFO); this class opens the transfer's
+// sockets itself so that it can ask.
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <vector>
+
+class TStallWatch
+{
+public:
+    explicit TStallWatch(std::chrono::milliseconds Wait) : FWait(Wait) {}
+    TStallWatch(const TStallWatch &) = delete;
+    TStallWatch &operator=(const TStallWatch &) = delete;
+
+    // Has the handle open its sockets through this watch. The watch must
+    // outlive the handle, which may close a socket after the transfer.
+    void Attach(CURL *Curl);
+
+    // The wait starts over: a connection was made or data came.
+    void NoteData() { FLastData = TClock::now(); }
+
+    // Whether nothing has come for longer than the wait, counting bytes that
+    // reached a socket but not yet a callback.
+    bool Stalled();
+
+private:
+    using TClock = std::chrono::steady_clock;
+
+    static curl_socket_t OpenSocket(void *User, curlsocktype, curl_sockaddr *Address);
+    static int CloseSocket(void *User, curl_socket_t Socket);
+
+    std::chrono::milliseconds FWait;
+    TClock::time_point FLastData = TClock::now();
+    std::vector<curl_socket_t> FSockets;
+};

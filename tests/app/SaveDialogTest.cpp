@@ -1,0 +1,161 @@
+// The real save dialog: the folder it opens in, first and after a save.
+
+#include "ModalDriver.h"
+#include "app/Seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// Sets a variable for one test and puts the old value back.
+class TEnvironment
+{
+public:
+    TEnvironment(const char *Name, const QString &Value)
+        : FName(Name), FHad(qEnvironmentVariableIsSet(Name)), FOld(qgetenv(Name))
+    {
+        qputenv(Name, Value.toLocal8Bit());
+    }
+    ~TEnvironment()
+    {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+struct TSeen
+{
+    QString Folder;
+    QStringList Selected;
+};
+
+// Opens the dialog through the seam; Answer gets the open box and closes it.
+QString Ask(TQtDialogs &Dialogs, TSeen &Seen, const std::function<void(QFileDialog &)> &Answer)
+{
+    bool Answered = false;
+    std::function<void()> Look;
+    Look = [&]
+    {
+        auto *Box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (Box == nullptr)
+        {
+            QTimer::singleShot(20, Look);
+            return;
+        }
+        Seen.Folder = Box->directory().absolutePath();
+        Seen.Selected = Box->selectedFiles();
+        Answered = true;
+        Answer(*Box);
+    };
+    QTimer::singleShot(0, Look);
+    const QString Path =
+        Dialogs.GetSaveFileName(nullptr, QStringLiteral("Трек.mp3"), QStringLiteral("MP3 | *.mp3"));
+    EXPECT_TRUE(Answered);
+    return Path;
+}
+} // namespace
+
+TEST(SaveDialog, OpensInTheMusicFolderThenWhereTheLastFileWent)
+{
+    QTemporaryDir Home;
+    ASSERT_TRUE(Home.isValid());
+    const QDir Root(Home.path());
+    ASSERT_TRUE(Root.mkpath(QStringLiteral("config")) && Root.mkpath(QStringLiteral("Songs")) &&
+                Root.mkpath(QStringLiteral("Elsewhere")));
+    QFile Dirs(Root.filePath(QStringLiteral("config/user-dirs.dirs")));
+    ASSERT_TRUE(Dirs.open(QIODevice::WriteOnly));
+    Dirs.write("XDG_MUSIC_DIR=\"$HOME/Songs\"\n");
+    Dirs.close();
+    TEnvironment SetHome("HOME", Home.path());
+    TEnvironment SetConfig("XDG_CONFIG_HOME", Root.filePath(QStringLiteral("config")));
+    const QString Songs = Root.filePath(QStringLiteral("Songs"));
+    const QString Elsewhere = Root.filePath(QStringLiteral("Elsewhere"));
+
+    TQtDialogs Dialogs;
+    TSeen Seen;
+    const QString Chosen = Ask(Dialogs, Seen,
+                               [&](QFileDialog &Box)
+                               {
+                                   Box.selectFile(QDir(Elsewhere).filePath("Другое.mp3"));
+                                   static_cast<QDialog &>(Box).accept();
+                               });
+    EXPECT_EQ(Seen.Folder, Songs);
+    EXPECT_EQ(Seen.Selected, QStringList{QDir(Songs).filePath(QStringLiteral("Трек.mp3"))});
+    EXPECT_EQ(Chosen, QDir(Elsewhere).filePath(QStringLiteral("Другое.mp3")));
+
+    // Where the last file went, even when the next question is cancelled...
+    EXPECT_TRUE(Ask(Dialogs, Seen, [](QFileDialog &Box) { Box.reject(); }).isEmpty());
+    EXPECT_EQ(Seen.Folder, Elsewhere);
+    Ask(Dialogs, Seen, [](QFileDialog &Box) { Box.reject(); });
+    EXPECT_EQ(Seen.Folder, Elsewhere);
+
+    // ... and a new run without a music folder starts at home.
+    ASSERT_TRUE(QDir(Songs).removeRecursively());
+    TQtDialogs Fresh;
+    Ask(Fresh, Seen, [](QFileDialog &Box) { Box.reject(); });
+    EXPECT_EQ(Seen.Folder, Home.path());
+}
+
+TEST(SaveDialog, ProposesTheNameFiltersMP3AndReplacesWithoutAQuestion)
+{
+    QTemporaryDir Folder;
+    const QString Existing = Folder.filePath(QString::fromUtf8("Песня.mp3"));
+    QFile File(Existing);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.close();
+
+    TQtDialogs Dialogs;
+    bool Seen = false, Asked = false;
+    QPointer<QTimer> Overwrite;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog *Dialog)
+        {
+            Seen = true;
+            EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(Dialog->nameFilters(), QStringList{QString::fromUtf8("MP3 файлы (*.mp3)")});
+            EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            auto *Name = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(Name, nullptr);
+            EXPECT_EQ(Name->text(), QString::fromUtf8("Песня.mp3"));
+            // An existing file is taken as it is: no second box asks.
+            Dialog->setDirectory(Folder.path());
+            Dialog->selectFile(Existing);
+            Overwrite = WhenModal<QMessageBox>(
+                [&](QMessageBox *Box)
+                {
+                    Asked = true;
+                    Box->accept();
+                },
+                300, false);
+            static_cast<QDialog *>(Dialog)->accept(); // as the Save button does
+        });
+    const QString Chosen = Dialogs.GetSaveFileName(nullptr, QString::fromUtf8("Песня.mp3"),
+                                                   QString::fromUtf8("MP3 файлы | *.mp3"));
+    delete Overwrite; // no longer waited for
+    EXPECT_TRUE(Seen);
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(QDir::cleanPath(Chosen), QDir::cleanPath(Existing));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Cancelled, the dialog gives an empty path.
+    WhenModal<QFileDialog>([](QFileDialog *Dialog) { Dialog->reject(); });
+    EXPECT_TRUE(Dialogs.GetSaveFileName(nullptr, "a.mp3", "MP3 | *.mp3").isEmpty());
+}

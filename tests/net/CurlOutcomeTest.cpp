@@ -1,0 +1,58 @@
+#include "net/CurlOutcome.h"
+#include "support/OutcomeNames.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct TOutcomeCase
+{
+    const char *Name;
+    TTransferFacts Facts;
+    THTTPOutcome Outcome;
+};
+
+TTransferFacts Facts(CURLcode Code, bool Connected, bool GotStatus, bool HeadEnded,
+                     std::optional<THTTPOutcome> Abort = std::nullopt)
+{
+    return {Code, Abort, Connected, GotStatus, HeadEnded};
+}
+
+TEST(CurlOutcome, EachEndingOfATransferHasItsOutcome)
+{
+    const TOutcomeCase Cases[] = {
+        {"whole reply", Facts(CURLE_OK, true, true, true), THTTPOutcome::Complete},
+        {"closed inside the head", Facts(CURLE_OK, true, true, false), THTTPOutcome::BodyCutShort},
+        {"cancelled by the tick",
+         Facts(CURLE_ABORTED_BY_CALLBACK, true, true, true, THTTPOutcome::Cancelled),
+         THTTPOutcome::Cancelled},
+        {"silent past the wait",
+         Facts(CURLE_ABORTED_BY_CALLBACK, true, false, false, THTTPOutcome::TimedOut),
+         THTTPOutcome::TimedOut},
+        {"sink refused", Facts(CURLE_WRITE_ERROR, true, true, true, THTTPOutcome::WriteFailed),
+         THTTPOutcome::WriteFailed},
+        // A reason of ours counts only when curl says a callback stopped it.
+        {"stale abort reason", Facts(CURLE_RECV_ERROR, true, true, true, THTTPOutcome::Cancelled),
+         THTTPOutcome::BodyCutShort},
+        {"connect timeout", Facts(CURLE_OPERATION_TIMEDOUT, false, false, false),
+         THTTPOutcome::TimedOut},
+        {"refused", Facts(CURLE_COULDNT_CONNECT, false, false, false), THTTPOutcome::NoConnection},
+        {"unresolved", Facts(CURLE_COULDNT_RESOLVE_HOST, false, false, false),
+         THTTPOutcome::NoConnection},
+        {"certificate", Facts(CURLE_PEER_FAILED_VERIFICATION, false, false, false),
+         THTTPOutcome::TLSFailure},
+        {"handshake", Facts(CURLE_SSL_CONNECT_ERROR, false, false, false),
+         THTTPOutcome::TLSFailure},
+        {"nothing came back", Facts(CURLE_GOT_NOTHING, true, false, false),
+         THTTPOutcome::NoStatusLine},
+        {"HTTP/0.9 reply", Facts(CURLE_UNSUPPORTED_PROTOCOL, true, false, false),
+         THTTPOutcome::NoStatusLine},
+        {"short of Content-Length", Facts(CURLE_PARTIAL_FILE, true, true, true),
+         THTTPOutcome::BodyCutShort},
+        {"reset in the body", Facts(CURLE_RECV_ERROR, true, true, true),
+         THTTPOutcome::BodyCutShort},
+    };
+    for (const TOutcomeCase &Case : Cases)
+        EXPECT_EQ(OutcomeOf(Case.Facts), Case.Outcome) << Case.Name;
+}
+} // namespace
