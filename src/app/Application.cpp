@@ -1,3 +1,5 @@
+// The application object: what a handler lets out is reported, not fatal.
+
 #include "app/Application.h"
 
 #include "app/AppPlus.h"
@@ -47,7 +49,7 @@ void TApplication::ShowNextReport()
     FShowing = true;
     const QString Text = FPending.takeFirst();
     QWidget *Owner = activeModalWidget() ? activeModalWidget() : activeWindow();
-    FDialogs->ShowError(Owner, ApplicationTitle(), Text);
+    FDialogs.ShowError(Owner, ApplicationTitle(), Text);
     FShowing = false;
     if (!FPending.isEmpty())
         QTimer::singleShot(0, this, &TApplication::ShowNextReport);

@@ -66,7 +66,10 @@ TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
                 EXPECT_EQ(Box->standardButton(Box->buttons()[0]), QMessageBox::Ok);
                 QTest::mouseClick(Box->buttons()[0], Qt::LeftButton);
             });
-        QTest::mouseClick(&Failing, Qt::LeftButton); // the handler ends; the click returns
+        // Clicked from the event loop. (A throw out of Qt's own mouse delivery
+        // works the same, but Qt's frames there, built without exceptions,
+        // leave a few hundred bytes behind that LeakSanitizer reports.)
+        QTimer::singleShot(0, &Failing, &QToolButton::click);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Seen; }, 5000));
         QTest::qWait(20);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
