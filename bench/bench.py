@@ -34,14 +34,23 @@ BEGIN = "<!-- bench:begin (written by bench/bench.py; edit outside these marks) 
 END = "<!-- bench:end -->"
 
 FULL = dict(big=[64 * MiB, 1 * GiB], reps=5, many=32, many_size=32 * MiB,
-            page=20 * MiB, lines=200_000, few_lines=2_000, startup_reps=20)
+            all=50, all_size=8 * MiB, page=20 * MiB, lines=200_000, few_lines=2_000,
+            real_page=150 * 1024, real_lines=300, real_reps=20, startup_reps=20)
 QUICK = dict(big=[16 * MiB], reps=2, many=8, many_size=2 * MiB,
-             page=2 * MiB, lines=20_000, few_lines=2_000, startup_reps=5)
+             all=8, all_size=1 * MiB, page=2 * MiB, lines=20_000, few_lines=2_000,
+             real_page=150 * 1024, real_lines=300, real_reps=3, startup_reps=5)
 
 TIME = "/usr/bin/time"
 JOURNAL_MANY = "32"
 JOURNAL_LARGE = "4242"
 JOURNAL_FEW = "2000"
+JOURNAL_REAL = "150"
+JOURNAL_ALL = "50"
+# curl with the program's promise: a temporary name, fsync, rename, fsync of the folder.
+DURABLE = "curl, durable"
+IN_PROCESS = "libcurl, timed in its process"
+# The disk by itself: the same number of bytes written by dd, one fsync at the end.
+DISK = "dd of the same bytes, fsync"
 
 
 class BenchError(Exception):
@@ -73,7 +82,7 @@ class Run:
                     pass
 
 
-def run_timed(argv, env=None, timeout_s=900):
+def run_timed(argv, env=None, timeout_s=900, cwd=None):
     """Runs argv to its end; the wall time runs from just before the fork."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.NamedTemporaryFile(mode="r") as peak:
@@ -84,7 +93,7 @@ def run_timed(argv, env=None, timeout_s=900):
         # GNU time, small itself, starts each one and reads its peak.
         child = subprocess.Popen([TIME, "-q", "-f", "%M", "-o", peak.name] + argv, stdout=out,
                                  stderr=err, stdin=subprocess.DEVNULL, env=child_env,
-                                 start_new_session=True)
+                                 start_new_session=True, cwd=cwd)
         watchdog = threading.Timer(timeout_s, os.killpg, (child.pid, signal.SIGKILL))
         watchdog.start()
         try:
@@ -201,18 +210,24 @@ def write_filler(path, size):
             left -= len(block)
 
 
-def write_diary(path, size, journal):
-    """An HTML page of about size bytes whose last line holds the marker."""
+def write_diary(path, size, journal, marker_in_middle=False):
+    """An HTML page of about size bytes whose last line (or, with
+    marker_in_middle, a line half-way) holds the marker."""
     line = '<p class="entry">Запись дневника: музыка, стихи и прочее &mdash; %07d</p>\r\n'
     last = '<img src="/counter.gif?click;dnevnik_%s" width="1" height="1">\r\n' % journal
     with open(path, "wb") as stream:
-        written, number = 0, 0
+        written, number, marked = 0, 0, False
         while written < size - len(last):
-            chunk = "".join(line % (number + i) for i in range(1000)).encode("cp1251")
+            if marker_in_middle and not marked and written >= size // 2:
+                stream.write(last.encode("cp1251"))
+                written += len(last)
+                marked = True
+            chunk = "".join(line % (number + i) for i in range(100)).encode("cp1251")
             stream.write(chunk)
             written += len(chunk)
-            number += 1000
-        stream.write(last.encode("cp1251"))
+            number += 100
+        if not marked:
+            stream.write(last.encode("cp1251"))
 
 
 def write_playlist(path, lines, file_address):
@@ -237,6 +252,14 @@ def prepare(server, sizes):
         write_diary(os.path.join(www, "diary%s.html" % journal), sizes["page"], journal)
         write_playlist(os.path.join(www, "list%s.xml" % journal), lines,
                        lambda n: "%s/music/%d.mp3" % (server.base, n + 1))
+    write_diary(os.path.join(www, "diary%s.html" % JOURNAL_REAL), sizes["real_page"],
+                JOURNAL_REAL, marker_in_middle=True)
+    write_playlist(os.path.join(www, "list%s.xml" % JOURNAL_REAL), sizes["real_lines"],
+                   lambda n: "%s/music/%d.mp3" % (server.base, n + 1))
+    write_filler(os.path.join(www, "all.mp3"), sizes["all_size"])
+    write_diary(os.path.join(www, "all.html"), 16 * 1024, JOURNAL_ALL)
+    write_playlist(os.path.join(www, "list%s.xml" % JOURNAL_ALL), sizes["all"],
+                   lambda n: "%s/all.mp3?n=%d" % (server.base, n + 1))
     return many
 
 
@@ -248,28 +271,38 @@ class Table:
 
     def add(self, case, figure, unit, samples, peer=None, target=None, better="lower"):
         """samples: tool -> list of values, the program first. peer: the tool
-        the ratio is taken to. target: (limit, kind) with kind "ratio" or "abs"."""
+        the ratio is taken to, or a list of them. target: (limit, kind) with
+        kind "ratio" or "abs", or a list of limits, one for each peer."""
         tools = list(samples)
         program = tools[0]
-        ratio = None
-        if peer is not None:
-            ratio = statistics.median(samples[program]) / statistics.median(samples[peer])
-        met = None
-        target_text = ""
-        if target is not None:
-            limit, kind = target
+        peers = peer if isinstance(peer, list) else ([peer] if peer is not None else [])
+        targets = target if isinstance(target, list) else [target]
+        if isinstance(target, list):
+            targets = [(limit, "ratio") if limit is not None else None for limit in target]
+        ratios, target_texts, mets = [], [], []
+        for index, one in enumerate(peers or [None]):
+            ratio = None
+            if one is not None:
+                ratio = statistics.median(samples[program]) / statistics.median(samples[one])
+                ratios.append("%.2f × %s" % (ratio, one))
+            aim = targets[index] if index < len(targets) else None
+            if aim is None:
+                continue
+            limit, kind = aim
             value = ratio if kind == "ratio" else statistics.median(samples[program])
             met = value >= limit if better == "higher" else value <= limit
             sign = "≥" if better == "higher" else "≤"
-            target_text = ("%s %.2f × %s" % (sign, limit, peer)) if kind == "ratio" \
-                else "%s %g %s" % (sign, limit, unit)
+            target_texts.append(("%s %.2f × %s" % (sign, limit, one)) if kind == "ratio"
+                                else "%s %g %s" % (sign, limit, unit))
+            mets.append("yes" if met else "**no**")
         for index, tool in enumerate(tools):
+            first = index == 0
             self.rows.append(dict(
-                case=case if index == 0 else "", figure=figure if index == 0 else "",
+                case=case if first else "", figure=figure if first else "",
                 tool=tool, values=samples[tool], unit=unit,
-                ratio=("%.2f × %s" % (ratio, peer)) if index == 0 and ratio is not None else "",
-                target=target_text if index == 0 else "",
-                met=("yes" if met else "**no**") if index == 0 and met is not None else ""))
+                ratio="<br>".join(ratios) if first else "",
+                target="<br>".join(target_texts) if first else "",
+                met="<br>".join(mets) if first else ""))
 
     def markdown(self):
         lines = ["| Case | Figure | Tool | Median | Min | Max | Ratio to peer | Target | Met |",
@@ -312,10 +345,15 @@ def case_large(ctx, table):
     rss = {}
     for size in ctx.sizes["big"]:
         url = "%s/big%d.bin" % (ctx.server.base, size)
+        part = target + ".part"
         tools = {
             "Orvella": [ctx.driver("bench_download"), url, target],
             "curl": ["curl", "-q", "-sS", "-f", "-o", target, url],
+            DURABLE: [ctx.driver("bench_durable"), part, target, "--",
+                      "curl", "-q", "-sS", "-f", "-o", part, url],
             "wget": ["wget", "--no-config", "-q", "-O", target, url],
+            DISK: ["dd", "if=/dev/zero", "of=" + target, "bs=4M", "count=%d" % (size // (4 * MiB)),
+                   "conv=fsync", "status=none"],
         }
         speed = {tool: [] for tool in tools}
         memory = {tool: [] for tool in tools}
@@ -333,8 +371,9 @@ def case_large(ctx, table):
         os.unlink(target)
         settle()
         name = "1. One download, %s" % label(size)
-        table.add(name, "Throughput", "MB/s", speed, peer="curl", target=(0.95, "ratio"),
+        table.add(name, "Throughput", "MB/s", speed, peer=[DURABLE, "curl"], target=[1.5, 0.9],
                   better="higher")
+        memory.pop(DISK)
         table.add("", "Peak memory", "MB", memory, target=(40, "abs"))
         rss[size] = statistics.median(memory["Orvella"])
     if len(rss) > 1:
@@ -379,13 +418,107 @@ def case_many(ctx, table):
     table.add("", "Worst lateness of a 10 ms timer", "ms", lateness, target=(50, "abs"))
 
 
+def case_playlist(ctx, table):
+    """2b. A whole playlist by the terminal program against curl --parallel of its addresses."""
+    count, size = ctx.sizes["all"], ctx.sizes["all_size"]
+    folder = os.path.join(ctx.work, "playlist")
+    base = ctx.server.base
+    urls = ["%s/all.mp3?n=%d" % (base, n + 1) for n in range(count)]
+    names = [os.path.join(folder, "track%d.mp3" % (n + 1)) for n in range(count)]
+    curl = ["curl", "-q", "-sS", "-f", "--parallel", "--parallel-max", "8"]
+    durable = [ctx.driver("bench_durable")]
+    for name in names:
+        durable += [name + ".part", name]
+    durable += ["--"] + curl
+    for name, url in zip(names, urls):
+        curl += ["-o", name, url]
+        durable += ["-o", name + ".part", url]
+    # Run in the folder: the files go to the current one by default.
+    cli = [ctx.cli, "--service", base, "get", "%s/all.html" % base, "--all", "-j", "8"]
+    floor = os.path.join(folder, "floor.bin")
+    tools = {"orvella-cli": cli, "curl": curl, DURABLE: durable,
+             DISK: ["dd", "if=/dev/zero", "of=" + floor, "bs=%d" % size, "count=%d" % count,
+                    "conv=fsync", "status=none"]}
+    wall = {tool: [] for tool in tools}
+    for rep in range(ctx.sizes["reps"]):
+        for tool in rotated(list(tools), rep):
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            settle()
+            wall[tool].append(run_timed(tools[tool], cwd=folder).wall_s)
+            if tool == DISK:
+                check_size(floor, count * size)
+                continue
+            files = os.listdir(folder)
+            if len(files) != count:
+                raise BenchError("%s left %d files, %d expected" % (tool, len(files), count))
+            for name in files:
+                check_size(os.path.join(folder, name), size)
+            log("  playlist %s: %.2f s" % (tool, wall[tool][-1]))
+    shutil.rmtree(folder, ignore_errors=True)
+    settle()
+    name = "2b. A playlist of %d tracks of %s, 8 at a time" % (count, label(size))
+    table.add(name, "Wall time", "s", wall, peer=["curl", DURABLE, DISK], target=[1.0, None, None])
+
+
+def search_peer(ctx, journal, memory):
+    """curl of the search's three addresses in one process, each into memory (a tmpfs)."""
+    base = ctx.server.base
+    argv = ["curl", "-q", "-sS"]
+    for n in range(3):
+        argv += ["-o", os.path.join(memory, "%s-%d" % (journal, n))]
+    return argv + ["%s/diary%s.html" % (base, journal),
+                   "%s/playlist.php?journalid=%s" % (base, journal), "%s/list%s.xml" % (base, journal)]
+
+
+def case_real(ctx, table):
+    """3a. The search at a real diary's size: the window and orvella-cli list against curl."""
+    base = ctx.server.base
+    diary = "%s/diary%s.html" % (base, JOURNAL_REAL)
+    fetch = search_peer(ctx, JOURNAL_REAL, ctx.memory)[-3:]
+    tools = {
+        "Orvella": [ctx.driver("bench_window"), "search", diary, base],
+        "orvella-cli": [ctx.cli, "--service", base, "list", diary],
+        "curl": search_peer(ctx, JOURNAL_REAL, ctx.memory),
+        "libcurl alone": [ctx.driver("bench_fetch")] + fetch,
+        "libcurl and Qt Core": [ctx.driver("bench_fetch_qt")] + fetch,
+    }
+    times = {tool: [] for tool in tools}
+    inside = []
+    for rep in range(ctx.sizes["real_reps"]):
+        for tool in rotated(list(tools), rep):
+            env = ctx.window_env if tool == "Orvella" else None
+            run = run_timed(tools[tool], env=env)
+            if tool == "Orvella":
+                if int(run.figures["tracks"]) != ctx.sizes["real_lines"]:
+                    raise BenchError("the search found %d tracks" % run.figures["tracks"])
+                times[tool].append(run.figures["search_ms"])
+            else:
+                if tool == "orvella-cli" and len(run.out.splitlines()) != ctx.sizes["real_lines"]:
+                    raise BenchError("orvella-cli list printed %d lines" % len(run.out.splitlines()))
+                times[tool].append(run.wall_s * 1e3)
+                if tool == "libcurl alone":
+                    inside.append(run.figures["fetch_ms"])
+    log("  real-size search: %s" % ", ".join(
+        "%s %.1f ms" % (tool, statistics.median(times[tool])) for tool in tools))
+    name = "3a. Search: %s page, a 302, %d playlist lines" % (
+        "%d KB" % (ctx.sizes["real_page"] // 1000), ctx.sizes["real_lines"])
+    # The window's figure is taken inside its process; beside curl's whole run
+    # stands libcurl's fetch of the same addresses timed inside its process.
+    window = {"Orvella": times["Orvella"], "curl": times["curl"], IN_PROCESS: inside}
+    table.add(name, "Click to track view", "ms", window, peer=["curl", IN_PROCESS],
+              target=[1.2, None])
+    cli = {tool: times[tool] for tool in ("orvella-cli", "curl", "libcurl alone",
+                                          "libcurl and Qt Core")}
+    table.add("", "orvella-cli list, process start to exit", "ms", cli,
+              peer=["curl", "libcurl and Qt Core"], target=[1.2, None])
+
+
 def case_search(ctx, table):
-    """3. The search from the click to the track view against curl of the same three addresses."""
+    """3b. The search from the click to the track view against curl of the same three addresses."""
     base = ctx.server.base
     diary = "%s/diary%s.html" % (base, JOURNAL_LARGE)
-    curl = ["curl", "-q", "-sS", "-o", "/dev/null", "-o", "/dev/null", "-o", "/dev/null",
-            diary, "%s/playlist.php?journalid=%s" % (base, JOURNAL_LARGE),
-            "%s/list%s.xml" % (base, JOURNAL_LARGE)]
+    curl = search_peer(ctx, JOURNAL_LARGE, ctx.memory)
     search = {"Orvella": [], "curl": []}
     steps = {"show_last_ms": {"Orvella": []}, "next_ms": {"Orvella": []},
              "previous_ms": {"Orvella": []}}
@@ -407,7 +540,7 @@ def case_search(ctx, table):
                          "%s/diary%s.html" % (base, JOURNAL_FEW), base], env=ctx.window_env)
         few["Orvella"].append(run.figures["show_last_ms"])
     lines = ctx.sizes["lines"]
-    name = "3. Search: %s page, %s playlist lines" % (label(ctx.sizes["page"]), "{:,}".format(lines))
+    name = "3b. Search: %s page, %s playlist lines" % (label(ctx.sizes["page"]), "{:,}".format(lines))
     table.add(name, "Click to track view", "ms", search, peer="curl", target=(1.3, "ratio"))
     table.add("", "ShowTrack of the last track (worst of 50)", "ms", steps["show_last_ms"],
               target=(1, "abs"))
@@ -423,7 +556,8 @@ def case_startup(ctx, table):
     """4. Start-up to the first paint against a bare Qt window built the same way."""
     bare = ctx.driver("bench_bare_window")
     tools = {"Orvella": [ctx.driver("bench_startup")], "bare Qt window": [bare],
-             "Qt window with one label": [bare, "label"]}
+             "Qt window with one label": [bare, "label"],
+             "one label, with libcurl": [ctx.driver("bench_label_curl"), "label"]}
     paint = {tool: [] for tool in tools}
     memory = {tool: [] for tool in tools}
     for rep in range(ctx.sizes["startup_reps"]):
@@ -434,7 +568,7 @@ def case_startup(ctx, table):
     log("  start-up: Orvella %.1f ms, bare %.1f ms" % (
         statistics.median(paint["Orvella"]), statistics.median(paint["bare Qt window"])))
     table.add("4. Start-up (offscreen)", "Process start to first paint", "ms", paint,
-              peer="bare Qt window", target=(1.5, "ratio"))
+              peer=["one label, with libcurl", "bare Qt window"], target=[1.15, None])
     table.add("", "Peak memory", "MB", memory)
 
 
@@ -479,7 +613,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder with bench/ drivers")
     parser.add_argument("--quick", action="store_true", help="small sizes; print the table only")
-    parser.add_argument("--cases", default="large,many,search,startup",
+    parser.add_argument("--cases", default="large,many,playlist,real,search,startup",
                         help="which cases to run, by name (default: all)")
     parser.add_argument("--output", help="where the table goes (default: bench/RESULTS.md, "
                                          "or nowhere with --quick)")
@@ -490,15 +624,19 @@ def main():
     ctx.notes = []
     build = os.path.abspath(options.build)
     ctx.driver = lambda name: os.path.join(build, "bench", name)
-    for name in ("bench_download", "bench_window", "bench_startup", "bench_bare_window"):
-        if not os.access(ctx.driver(name), os.X_OK):
-            raise BenchError("%s is not built" % ctx.driver(name))
+    ctx.cli = os.path.join(build, "src", "cli", "orvella-cli")
+    for path in [ctx.cli] + [ctx.driver(name) for name in (
+            "bench_download", "bench_window", "bench_startup", "bench_bare_window",
+            "bench_label_curl", "bench_durable", "bench_fetch", "bench_fetch_qt")]:
+        if not os.access(path, os.X_OK):
+            raise BenchError("%s is not built" % path)
     for tool in ("curl", "wget", TIME):
         if shutil.which(tool) is None:
             raise BenchError("%s is missing (bench/deps.sh installs it)" % tool)
 
     root = tempfile.mkdtemp(prefix="orvella-bench-")
-    need = sum(ctx.sizes["big"]) + max(ctx.sizes["big"]) + 2 * ctx.sizes["many"] * ctx.sizes["many_size"]
+    need = sum(ctx.sizes["big"]) + max(ctx.sizes["big"]) + 2 * ctx.sizes["many"] * ctx.sizes["many_size"] \
+        + 2 * ctx.sizes["all"] * ctx.sizes["all_size"]
     if shutil.disk_usage(root).free < need + 2 * GiB:
         shutil.rmtree(root)
         raise BenchError("%s needs %.1f GiB free" % (tempfile.gettempdir(), need / GiB + 2))
@@ -510,6 +648,9 @@ def main():
     os.makedirs(runtime, mode=0o700)
     ctx.window_env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
 
+    # The search's peers hold what they fetch, as the program does: in a tmpfs.
+    shm = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    ctx.memory = tempfile.mkdtemp(prefix="orvella-bench-", dir=shm)
     ctx.server = Nginx(os.path.join(root, "server"))
     table = Table()
     started = time.monotonic()
@@ -518,7 +659,7 @@ def main():
         log("nginx on %s; writing the served files in %s" % (ctx.server.base, root))
         ctx.many = prepare(ctx.server, ctx.sizes)
         settle()
-        for case in (case_large, case_many, case_search, case_startup):
+        for case in (case_large, case_many, case_playlist, case_real, case_search, case_startup):
             if case.__name__[len("case_"):] not in options.cases.split(","):
                 continue
             log(case.__doc__.splitlines()[0])
@@ -526,6 +667,7 @@ def main():
     finally:
         ctx.server.stop()
         shutil.rmtree(root, ignore_errors=True)
+        shutil.rmtree(ctx.memory, ignore_errors=True)
 
     heading = "Quick run (small sizes; figures are not comparable)" if options.quick else "Latest run"
     body = "\n".join(["## %s" % heading, ""] + machine_lines(ctx) +

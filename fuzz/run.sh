@@ -9,7 +9,7 @@ seconds=${FUZZ_SECONDS:-60}
 build=${BUILD_FUZZ:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 targets=(header_result_code header_value attribute_value replace_every playlist_store address
-         proposed_file_name)
+         reply_head proposed_file_name)
 
 tools/deps.sh --only clang-14 libclang-rt-14-dev
 

@@ -24,6 +24,8 @@ std::string OutcomeText(THTTPOutcome Outcome)
         return "не удаётся записать полученные данные";
     case THTTPOutcome::Cancelled:
         return "загрузка отменена";
+    case THTTPOutcome::MalformedReply:
+        return "сервер прислал неверный ответ";
     }
     return "внутренняя ошибка программы";
 }

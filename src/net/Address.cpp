@@ -133,10 +133,20 @@ bool IsValidHostName(const std::string &Host)
             break;
         Name.remove_prefix(Dot + 1);
     }
-    // A numeric last label makes it an IPv4 address in some form (2130706433, 127.1),
-    // which the resolver would accept; only the dotted literal is taken, and not here.
-    for (char C : LastLabel)
-        if (!IsDigit(C))
+    // A last label that is a number, decimal or hexadecimal (2130706433, 127.1,
+    // 0x7f000001, 127.0.0.0x1), makes the whole an IPv4 address in some form,
+    // which the resolver would accept; only the dotted-decimal literal is taken,
+    // and not here.
+    std::string_view Digits = LastLabel;
+    auto IsNumberDigit = IsDigit;
+    if (Digits.size() >= 2 && Digits[0] == '0' && (Digits[1] == 'x' || Digits[1] == 'X'))
+    {
+        Digits.remove_prefix(2);
+        IsNumberDigit = [](char C)
+        { return IsDigit(C) || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); };
+    }
+    for (char C : Digits)
+        if (!IsNumberDigit(C))
             return true;
     return false;
 }

@@ -27,6 +27,14 @@ bool IsTLSError(CURLcode Code)
         return false;
     }
 }
+
+// How libcurl refuses a head by rules of its own: a line without a colon (a
+// continuation before any field among them), a NUL, a line over its bound.
+bool IsRefusedHead(CURLcode Code)
+{
+    return Code == CURLE_WEIRD_SERVER_REPLY || Code == CURLE_BAD_FUNCTION_ARGUMENT ||
+           Code == CURLE_OUT_OF_MEMORY;
+}
 } // namespace
 
 THTTPOutcome OutcomeOf(const TTransferFacts &Facts)
@@ -36,6 +44,8 @@ THTTPOutcome OutcomeOf(const TTransferFacts &Facts)
     // one of these two, and the callback's reason is the real one.
     if (Facts.Abort && (Code == CURLE_ABORTED_BY_CALLBACK || Code == CURLE_WRITE_ERROR))
         return *Facts.Abort;
+    if (Facts.GotStatus && !Facts.HeadEnded && IsRefusedHead(Code))
+        return THTTPOutcome::MalformedReply;
     if (Code == CURLE_OK && Facts.GotStatus && !Facts.HeadEnded)
         return THTTPOutcome::BodyCutShort; // closed within the head: nothing is whole
     if (Code == CURLE_OK)

@@ -4,11 +4,13 @@
 
 #include "net/Address.h"
 #include "net/CurlOutcome.h"
+#include "net/ReplyHead.h"
 #include "net/TextPlus.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
 #include <string_view>
 
 namespace
@@ -39,6 +41,13 @@ bool IsToken(const std::string &Text)
     return true;
 }
 
+long ResponseCode(CURL *Curl)
+{
+    long Status = 0;
+    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
+    return Status;
+}
+
 // The address as far as it can be read, for the request lines of one that is
 // never sent; nothing in it can break a line.
 std::pair<std::string, std::string> RoughTarget(const std::string &URL)
@@ -63,72 +72,133 @@ struct THTTPSend::TTransfer
     THTTPSend &Owner;
     THTTPSink *Sink;
     TTransferFacts Facts;
+    TReplyHeadCheck Check;
+    std::exception_ptr Error; // raised in a callback, raised again once curl is done
     std::int64_t Reported = -1;
 
     static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User);
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
     static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
     static int OnConnected(void *User, char *, char *, int, int);
+
+    std::size_t Header(std::string_view Line);
+    std::size_t Body(const char *Data, std::size_t Bytes);
+    int Tick(curl_off_t Received);
+
+    // Nothing may be raised through libcurl's C frames: the error is kept and
+    // the transfer stopped with Failed, curl's value for an abort.
+    template <typename TResult, typename TWork> TResult Guarded(TResult Failed, TWork Work)
+    {
+        try
+        {
+            return Work();
+        }
+        catch (...)
+        {
+            Error = std::current_exception();
+            return Failed;
+        }
+    }
 };
 
 std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::size_t Count,
                                            void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.Owner.FStallWatch.NoteData();
-    std::string_view Line(Data, Size * Count);
+    return Transfer.Guarded<std::size_t>(
+        0, [&] { return Transfer.Header(std::string_view(Data, Size * Count)); });
+}
+
+std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
+{
+    Owner.FStallWatch.NoteData();
+    const std::size_t Taken = Line.size();
+    auto &Headers = Owner.Headers;
+    switch (Check.Feed(Line))
+    {
+    case TReplyHeadCheck::TVerdict::Refuse:
+        Facts.Abort = THTTPOutcome::MalformedReply;
+        return 0;
+    case TReplyHeadCheck::TVerdict::Drop:
+        return Taken;
+    case TReplyHeadCheck::TVerdict::Join:
+        // Trailers after the body are held to the rules but kept nowhere.
+        if (Facts.GotStatus && !Facts.HeadEnded)
+        {
+            Headers.back() = Check.LastField();
+            Owner.StoreCookie(Headers.back());
+        }
+        return Taken;
+    case TReplyHeadCheck::TVerdict::Take:
+        break;
+    }
     if (!Line.empty() && Line.back() == '\n')
         Line.remove_suffix(1);
     if (!Line.empty() && Line.back() == '\r')
         Line.remove_suffix(1);
 
-    auto &Headers = Transfer.Owner.Headers;
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!Transfer.Facts.GotStatus || Transfer.Facts.HeadEnded))
+    if (Line.starts_with("HTTP/") && (!Facts.GotStatus || Facts.HeadEnded))
     {
         Headers.clear();
-        Transfer.Facts.GotStatus = true;
-        Transfer.Facts.HeadEnded = false;
+        Facts.GotStatus = true;
+        Facts.HeadEnded = false;
         Headers.emplace_back(Line);
     }
-    else if (Transfer.Facts.GotStatus && !Transfer.Facts.HeadEnded)
+    else if (Facts.GotStatus && !Facts.HeadEnded)
     {
         Headers.emplace_back(Line);
         if (Line.empty())
-            Transfer.Facts.HeadEnded = true;
+            Facts.HeadEnded = true;
         else
-            Transfer.Owner.StoreCookie(Headers.back());
+            Owner.StoreCookie(Headers.back());
     }
-    return Size * Count;
+    return Taken;
 }
 
 std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size_t Count,
                                          void *User)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    Transfer.Owner.FStallWatch.NoteData();
-    std::size_t Bytes = Size * Count;
-    if (Transfer.Sink != nullptr)
+    return Transfer.Guarded<std::size_t>(0, [&] { return Transfer.Body(Data, Size * Count); });
+}
+
+std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
+{
+    Owner.FStallWatch.NoteData();
+    if (Sink != nullptr)
     {
-        if (!Transfer.Sink->Write(Data, Bytes))
+        if (!Sink->Write(Data, Bytes))
         {
-            Transfer.Facts.Abort = THTTPOutcome::WriteFailed;
+            Facts.Abort = THTTPOutcome::WriteFailed;
             return 0;
         }
+        return Bytes;
     }
-    else
+    std::string &Document = Owner.Document;
+    if (Bytes > Owner.DocumentLimit - Document.size())
     {
-        std::string &Document = Transfer.Owner.Document;
+        Facts.Abort = THTTPOutcome::WriteFailed;
+        return 0;
+    }
+    if (Document.size() + Bytes > Document.capacity())
+    {
         // A body of known size grows in place rather than by doubling copies;
-        // the cap keeps a false Content-Length from claiming much memory.
+        // the cap keeps a false Content-Length from claiming much memory, and
+        // no growth passes the limit (a string's own reserve would double).
+        std::size_t Room = std::max(Document.capacity() * 2, Document.size() + Bytes);
         curl_off_t Length = -1;
         if (Document.empty() &&
-            curl_easy_getinfo(Transfer.Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                              &Length) == CURLE_OK &&
+            curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
+                CURLE_OK &&
             Length > 0)
-            Document.reserve(static_cast<std::size_t>(std::min<curl_off_t>(Length, MaxReserve)));
-        Document.append(Data, Bytes);
+            Room = std::max(static_cast<std::size_t>(std::min(Length, MaxReserve)), Bytes);
+        std::string Grown;
+        Grown.reserve(std::min(Room, Owner.DocumentLimit));
+        Grown.append(Document);
+        Document.swap(Grown);
     }
+    Document.append(Data, Bytes);
     return Bytes;
 }
 
@@ -137,20 +207,24 @@ int THTTPSend::TTransfer::OnTick(void *User, curl_off_t, curl_off_t Received, cu
                                  curl_off_t)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
-    THTTPSend &Owner = Transfer.Owner;
+    return Transfer.Guarded(1, [&] { return Transfer.Tick(Received); });
+}
+
+int THTTPSend::TTransfer::Tick(curl_off_t Received)
+{
     if (Owner.CancelFlag != nullptr && Owner.CancelFlag->load())
     {
-        Transfer.Facts.Abort = THTTPOutcome::Cancelled;
+        Facts.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Transfer.Facts.Connected && Owner.FStallWatch.Stalled())
+    if (Facts.Connected && Owner.FStallWatch.Stalled())
     {
-        Transfer.Facts.Abort = THTTPOutcome::TimedOut;
+        Facts.Abort = THTTPOutcome::TimedOut;
         return 1;
     }
-    if (Owner.OnProgress && Transfer.Facts.HeadEnded && Received != Transfer.Reported)
+    if (Owner.OnProgress && Facts.HeadEnded && Received != Reported)
     {
-        Transfer.Reported = Received;
+        Reported = Received;
         curl_off_t Total = -1;
         if (curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
             CURLE_OK)
@@ -348,6 +422,15 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         Headers = std::move(Lines);
         Document.clear();
     }
+    else if (Outcome == THTTPOutcome::MalformedReply)
+    {
+        // Nothing of a refused reply is to be used but what tells why.
+        if (Transfer.Facts.GotStatus)
+            FResultCode = static_cast<int>(ResponseCode(Curl));
+        if (Transfer.Facts.GotStatus && !Transfer.Facts.HeadEnded)
+            Headers.emplace_back();
+        Document.clear();
+    }
     else if (!Transfer.Facts.GotStatus)
     {
         Headers.clear();
@@ -355,9 +438,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     }
     else
     {
-        long Status = 0;
-        curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-        FResultCode = static_cast<int>(Status);
+        FResultCode = static_cast<int>(ResponseCode(Curl));
         if (!Transfer.Facts.HeadEnded)
             Headers.emplace_back();
         curl_off_t Length = -1;
@@ -368,5 +449,10 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     }
     // Nothing of this request may stay behind in the handle for the next one.
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+    if (Transfer.Error)
+    {
+        Clear();
+        std::rethrow_exception(Transfer.Error);
+    }
     return Outcome;
 }

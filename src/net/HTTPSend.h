@@ -18,14 +18,15 @@
 // and Document then hold what the failure left (see THTTPSend).
 enum class THTTPOutcome
 {
-    Complete,     // a whole response was received
-    NoConnection, // nothing reached a server: refused, unresolved, bad address
-    TLSFailure,   // the TLS handshake or the certificate check failed
-    NoStatusLine, // a connection was made but no HTTP status line came back
-    TimedOut,     // a wait for data or a connection attempt ran out
-    BodyCutShort, // the body ended early: short of Content-Length, broken chunks
-    WriteFailed,  // the sink refused the body's bytes
-    Cancelled,    // the cancel flag was raised
+    Complete,       // a whole response was received
+    NoConnection,   // nothing reached a server: refused, unresolved, bad address
+    TLSFailure,     // the TLS handshake or the certificate check failed
+    NoStatusLine,   // a connection was made but no HTTP status line came back
+    TimedOut,       // a wait for data or a connection attempt ran out
+    BodyCutShort,   // the body ended early: short of Content-Length, broken chunks
+    WriteFailed,    // the sink refused the body's bytes
+    Cancelled,      // the cancel flag was raised
+    MalformedReply, // the reply broke HTTP/1.1's rules and was refused unread
 };
 
 // Where a body goes instead of Document. Write returns false to stop the
@@ -41,10 +42,12 @@ public:
 // each over a new connection. Text is bytes throughout.
 //
 // After a request Headers holds the status line, then each header line as
-// received without its line end, then one empty line, and Document the body.
-// When no connection could be made, Headers holds the request's own lines and
-// Document is empty; when a connection was made but no status line came back,
-// Headers is empty and Document is CR LF.
+// received without its line end (a continued field joined into one line), then
+// one empty line, and Document the body. When no connection could be made,
+// Headers holds the request's own lines and Document is empty; when a
+// connection was made but no status line came back, Headers is empty and
+// Document is CR LF. A reply refused by the head rules (MalformedReply) leaves
+// its head as far as it came and no body.
 //
 // Cookies that responses set are kept by the object and sent with its later
 // requests; Clear() keeps them.
@@ -69,11 +72,17 @@ public:
     // Read by the transfer while it runs; raising it ends the request at once.
     const std::atomic<bool> *CancelFlag = nullptr;
 
+    // A body held in Document that grows past this many bytes ends the
+    // request WriteFailed.
+    std::size_t DocumentLimit = std::size_t(-1);
+
     // Told of the body's progress: bytes so far and the whole size (-1 unknown).
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
 
     // Sends one request. With a Sink the body is written there and Document
     // stays empty (but for the CR LF of a reply without a status line).
+    // What a callback of the transfer raises (out of memory, a sink's or
+    // OnProgress's error) ends the transfer and is raised again here.
     THTTPOutcome HTTPMethod(const std::string &Method, const std::string &URL,
                             THTTPSink *Sink = nullptr);
 

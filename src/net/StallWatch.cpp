@@ -37,8 +37,18 @@ curl_socket_t TStallWatch::OpenSocket(void *User, curlsocktype, curl_sockaddr *A
     auto &Watch = *static_cast<TStallWatch *>(User);
     const curl_socket_t Socket =
         ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-    if (Socket != CURL_SOCKET_BAD)
+    if (Socket == CURL_SOCKET_BAD)
+        return Socket;
+    // Nothing may be raised through libcurl's C frames.
+    try
+    {
         Watch.FSockets.push_back(Socket);
+    }
+    catch (...)
+    {
+        ::close(Socket);
+        return CURL_SOCKET_BAD;
+    }
     return Socket;
 }
 

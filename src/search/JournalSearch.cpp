@@ -28,6 +28,48 @@ std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
     return std::string(Line->substr(Start, Quote - Start));
 }
 
+// Why a request got no status line from a server, in words.
+std::string NoReplyReason(THTTPOutcome Outcome)
+{
+    switch (Outcome)
+    {
+    case THTTPOutcome::NoConnection:
+        return "сервер не найден или не принимает соединений";
+    case THTTPOutcome::TLSFailure:
+        return "не удалось установить защищённое соединение";
+    case THTTPOutcome::TimedOut:
+        return "сервер не отвечает";
+    case THTTPOutcome::Cancelled:
+        return "поиск отменён";
+    default:
+        return "сервер не прислал ответа";
+    }
+}
+
+// One GET of the search. A body past the store's capacity is cut off unread.
+THTTPOutcome Fetch(THTTPSend &HTTP, const std::string &Address)
+{
+    HTTP.Clear();
+    const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Address);
+    if (Outcome == THTTPOutcome::WriteFailed)
+        throw TStoreOverflow();
+    return Outcome;
+}
+
+// A status is read only from a status line that came from a server: without
+// one the header list holds our own request lines, or nothing.
+void RequireReply(const THTTPSend &HTTP, THTTPOutcome Outcome, const std::string &Address)
+{
+    if (Outcome == THTTPOutcome::MalformedReply)
+        throw THeaderError("Не удалось прочитать ответ сервера: сервер прислал неверный ответ");
+    if (HTTP.ResultCode() != 0)
+        return;
+    const std::optional<TAddress> Target = ParseAddress(Address);
+    throw THeaderError("Не удалось соединиться с сервером" +
+                       (Target ? " " + Target->Host : std::string()) + ": " +
+                       NoReplyReason(Outcome));
+}
+
 void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
                     const THTTPSettings &Settings, const std::atomic<bool> *CancelFlag,
                     TSearchOutcome &Outcome)
@@ -36,8 +78,9 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     HTTP.ProxyHost.clear();
     HTTP.ProxyPort.clear();
     HTTP.CancelFlag = CancelFlag;
+    HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
-    HTTP.HTTPMethod("GET", Address);
+    Fetch(HTTP, Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
     if (Store.Empty())
@@ -52,8 +95,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     }
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
-    HTTP.Clear();
-    HTTP.HTTPMethod("GET", Request);
+    RequireReply(HTTP, Fetch(HTTP, Request), Request);
     if (HeaderResultCode(HTTP.Headers) == 302)
     {
         std::string Location = HeaderValue(HTTP.Headers, "Location");
@@ -63,7 +105,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
             Target = ResolveAddress(Request, Location);
         HTTP.Clear();
         if (Target)
-            HTTP.HTTPMethod("GET", *Target);
+            RequireReply(HTTP, Fetch(HTTP, *Target), *Target);
     }
 
     Store.Load(std::move(HTTP.Document));

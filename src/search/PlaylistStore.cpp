@@ -7,6 +7,8 @@
 
 void TPlaylistStore::Load(std::string Body)
 {
+    if (Body.size() > Capacity)
+        throw TStoreOverflow();
     FLines.clear();
     FIndexed = false;
     FContent = std::move(Body);

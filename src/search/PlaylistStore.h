@@ -4,10 +4,18 @@
 
 #include <cstddef>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// Raised by a load of more than TPlaylistStore::Capacity bytes.
+class TStoreOverflow : public std::length_error
+{
+public:
+    TStoreOverflow() : std::length_error("Text exceeds memo capacity") {}
+};
 
 // The playlist store: the lines of the last body loaded. CR LF, a lone CR and
 // a lone LF each end a line; a last line that is empty is not counted; the
@@ -15,6 +23,10 @@
 class TPlaylistStore
 {
 public:
+    // Generous for a diary page; what is larger is no page of the service.
+    static constexpr std::size_t Capacity = 64 * 1024 * 1024;
+
+    // Raises TStoreOverflow for a Body over Capacity, and then keeps what it held.
     void Load(std::string Body);
     bool Empty() const { return FContent.empty(); }
     int Count() const;

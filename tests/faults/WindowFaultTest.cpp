@@ -142,10 +142,21 @@ const TFault Faults[] = {
      [](TConnection &C, const std::string &, const std::string &)
      { C.Send("HTTP/1.1 200 OK\r\n"); },
      AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+    // Over libcurl's bound for one line.
     {"HeaderOfOneMebibyte", TFault::Scripted,
      [](TConnection &C, const std::string &Body, const std::string &)
      { C.Send(HTTPReply(200, Body, {"X-Big: " + std::string(1 << 20, 'h')})); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"ThousandsOfHeaderLines", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     {
+         std::vector<std::string> Lines;
+         for (int I = 0; I < 4000; ++I)
+             Lines.push_back("X-Line-" + std::to_string(I) + ": v");
+         C.Send(HTTPReply(200, Body, Lines));
+     },
+     AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
     {"TenThousandHeaderLines", TFault::Scripted,
      [](TConnection &C, const std::string &Body, const std::string &)
      {
@@ -154,7 +165,40 @@ const TFault Faults[] = {
              Lines.push_back("X-Line-" + std::to_string(I) + ": v");
          C.Send(HTTPReply(200, Body, Lines));
      },
-     AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"HeaderBlockOfHalfAMebibyte", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     {
+         C.Send(HTTPReply(200, Body,
+                          std::vector<std::string>(8, "X-Big: " + std::string(64 << 10, 'h'))));
+     },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"StatusLineOfSixteenKibibytes", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body, {}, std::string(16 << 10, 'r'))); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"TwoDifferentContentLengths", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     {
+         C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) +
+                "\r\nContent-Length: " + std::to_string(Body.size() / 2) + "\r\n\r\n" + Body);
+     },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"BareCRInAHeaderLine", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &)
+     { C.Send(HTTPReply(200, Body, {"X-A: a\rContent-Length: 0"})); },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
+    {"TwoDifferentLocations", TFault::Scripted,
+     [](TConnection &C, const std::string &Body, const std::string &Self) {
+         C.Send(HTTPReply(302, Body, {"Location: " + Self + "/a", "Location: " + Self + "/b"}));
+     },
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+     "сервер прислал неверный ответ"},
     {"ContentLengthLargerThanTheBody", TFault::Scripted,
      [](TConnection &C, const std::string &Body, const std::string &)
      {

@@ -31,6 +31,8 @@ TEST(FailureText, TellsWhyADownloadFailed)
         {Ended(TDownloadFailure::Transfer, THTTPOutcome::NoConnection),
          "нет соединения с сервером"},
         {Ended(TDownloadFailure::Transfer, THTTPOutcome::BodyCutShort), "передача прервана"},
+        {Ended(TDownloadFailure::Transfer, THTTPOutcome::MalformedReply),
+         "сервер прислал неверный ответ"},
         {Ended(TDownloadFailure::TooManyRedirects), "слишком много перенаправлений"},
         {Ended(TDownloadFailure::CannotWrite, THTTPOutcome::Complete, 200, ENOSPC),
          "не удаётся записать файл: на диске нет места"},
@@ -45,10 +47,10 @@ TEST(FailureText, TellsWhyADownloadFailed)
 
 TEST(FailureText, EveryOutcomeHasWordsOfItsOwn)
 {
-    const THTTPOutcome All[] = {THTTPOutcome::Complete,    THTTPOutcome::NoConnection,
-                                THTTPOutcome::TLSFailure,  THTTPOutcome::NoStatusLine,
-                                THTTPOutcome::TimedOut,    THTTPOutcome::BodyCutShort,
-                                THTTPOutcome::WriteFailed, THTTPOutcome::Cancelled};
+    const THTTPOutcome All[] = {
+        THTTPOutcome::Complete,     THTTPOutcome::NoConnection, THTTPOutcome::TLSFailure,
+        THTTPOutcome::NoStatusLine, THTTPOutcome::TimedOut,     THTTPOutcome::BodyCutShort,
+        THTTPOutcome::WriteFailed,  THTTPOutcome::Cancelled,    THTTPOutcome::MalformedReply};
     std::set<std::string> Texts;
     for (THTTPOutcome Outcome : All)
         Texts.insert(OutcomeText(Outcome));

@@ -79,6 +79,15 @@ const TParseCase ParseCases[] = {
     {"NumericHost", "http://2130706433/", false, "", "", 0, "", ""},
     {"ShortIPv4", "http://127.1/", false, "", "", 0, "", ""},
     {"IPv4OutOfRange", "http://256.1.1.1/", false, "", "", 0, "", ""},
+    {"HexIPv4", "http://0x7f000001/", false, "", "", 0, "", ""},
+    {"HexLastPartOfIPv4", "http://127.0.0.0x1/", false, "", "", 0, "", ""},
+    {"HexPartsOfIPv4", "http://0X7F.0.0.1/", false, "", "", 0, "", ""},
+    {"BareHexPrefix", "http://a.0x/", false, "", "", 0, "", ""},
+    {"OctalIPv4", "http://0177.0.0.1/", false, "", "", 0, "", ""},
+    {"OctalPartOfIPv4", "http://127.0.0.01/", false, "", "", 0, "", ""},
+    {"HexLookingLabelIsAName", "http://0xcafe.example/", true, "http", "0xcafe.example", 80, "/",
+     "0xcafe.example"},
+    {"NotQuiteHex", "http://files.0xg1/", true, "http", "files.0xg1", 80, "/", "files.0xg1"},
 };
 
 class TParseAddressTest : public ::testing::TestWithParam<TParseCase>
@@ -183,6 +192,9 @@ TEST(IsValidHostNameTest, FollowsTheLabelRules)
         {"[::1]", false},
         {"127.0.0.1", false},
         {"2130706433", false},
+        {"0x7f000001", false},
+        {"a.0xFF", false},
+        {"a.0xFG", true},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(IsValidHostName(Case.Host), Case.Valid) << Case.Host;

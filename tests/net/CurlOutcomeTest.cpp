@@ -51,6 +51,15 @@ TEST(CurlOutcome, EachEndingOfATransferHasItsOutcome)
          THTTPOutcome::BodyCutShort},
         {"reset in the body", Facts(CURLE_RECV_ERROR, true, true, true),
          THTTPOutcome::BodyCutShort},
+        {"head refused by the client",
+         Facts(CURLE_WRITE_ERROR, true, true, false, THTTPOutcome::MalformedReply),
+         THTTPOutcome::MalformedReply},
+        {"line without a colon", Facts(CURLE_WEIRD_SERVER_REPLY, true, true, false),
+         THTTPOutcome::MalformedReply},
+        {"header line over curl's bound", Facts(CURLE_OUT_OF_MEMORY, true, true, false),
+         THTTPOutcome::MalformedReply},
+        {"out of memory in the body", Facts(CURLE_OUT_OF_MEMORY, true, true, true),
+         THTTPOutcome::BodyCutShort},
     };
     for (const TOutcomeCase &Case : Cases)
         EXPECT_EQ(OutcomeOf(Case.Facts), Case.Outcome) << Case.Name;

@@ -320,4 +320,94 @@ TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
     }
 }
 
+TEST(BodyTest, DocumentStopsAtItsLimit)
+{
+    for (const char *Framing : {"Content-Length", "until close"})
+    {
+        SCOPED_TRACE(Framing);
+        const std::string Body = Big(300000);
+        TScriptedServer Server(AnswerEvery(std::string_view(Framing) == "until close"
+                                               ? "HTTP/1.0 200 OK\r\n\r\n" + Body
+                                               : HTTPReply(200, Body)));
+        THTTPSend HTTP;
+        HTTP.DocumentLimit = 100000;
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::WriteFailed);
+        EXPECT_LE(HTTP.Document.capacity(), HTTP.DocumentLimit);
+        HTTP.DocumentLimit = Body.size();
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+        EXPECT_EQ(HTTP.Document, Body);
+    }
+}
+
+class TThrowingSink : public THTTPSink
+{
+public:
+    bool Write(const char *, std::size_t) override { throw std::runtime_error("sink broke"); }
+};
+
+// An error raised inside a transfer comes out of HTTPMethod, not through
+// libcurl's C frames, and the client serves the next request.
+TEST(CallbackTest, AnErrorInACallbackIsRaisedAfterTheTransfer)
+{
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Big(100000))));
+    THTTPSend HTTP;
+    TThrowingSink Sink;
+    EXPECT_THROW(
+        {
+            try
+            {
+                HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink);
+            }
+            catch (const std::runtime_error &Error)
+            {
+                EXPECT_STREQ(Error.what(), "sink broke");
+                throw;
+            }
+        },
+        std::runtime_error);
+
+    HTTP.OnProgress = [](std::int64_t, std::int64_t) { throw std::bad_alloc(); };
+    EXPECT_THROW(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), std::bad_alloc);
+    EXPECT_TRUE(HTTP.Headers.empty());
+    EXPECT_TRUE(HTTP.Document.empty());
+
+    HTTP.OnProgress = nullptr;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Document.size(), 100000u);
+}
+
+TEST(HeadRulesTest, AContinuedFieldReadsAsOneLine)
+{
+    TScriptedServer Server(
+        AnswerEvery("HTTP/1.1 200 OK\r\nX-A: one\r\n  two\r\nContent-Length: 2\r\n\r\nok"));
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Headers, (std::vector<std::string>{"HTTP/1.1 200 OK", "X-A: one two",
+                                                      "Content-Length: 2", ""}));
+    EXPECT_EQ(HTTP.Document, "ok");
+}
+
+TEST(HeadRulesTest, TrailersLeaveTheHeadAsItCame)
+{
+    TScriptedServer Server(AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                       "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n more\r\n\r\n"));
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Headers,
+              (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", ""}));
+    EXPECT_EQ(HTTP.Document, "ok");
+}
+
+TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
+{
+    TScriptedServer Server(AnswerEvery(
+        "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\nContent-Length: 4\r\n\r\nbody"));
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::MalformedReply);
+    EXPECT_EQ(HTTP.ResultCode(), 302);
+    EXPECT_EQ(HTTP.Headers.front(), "HTTP/1.1 302 Found");
+    EXPECT_EQ(HTTP.Headers.back(), "");
+    EXPECT_TRUE(HTTP.Document.empty());
+}
+
 } // namespace

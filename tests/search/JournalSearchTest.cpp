@@ -325,24 +325,112 @@ TEST(JournalSearch, RefusedConnectionIsGenericFailure)
     EXPECT_EQ(Outcome.Store->Count(), 0);
 }
 
-TEST(JournalSearch, PlaylistWithoutStatusLineIsAnError)
+// A status is read only from a status line a server sent; without one the
+// error says what happened, in words, and quotes nothing of our own request.
+TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnErrorInWords)
 {
-    for (const auto &[What, Answer] : {std::pair{"closed without a reply", CloseWithoutReply},
-                                       std::pair{"silent until the time-out", StaySilent}})
+    const std::string Refused = "http://127.0.0.1:" + std::to_string(RefusedPort());
+    const struct
     {
-        SCOPED_TRACE(What);
+        const char *What;
+        TAnswer Playlist;
+        bool PlaylistRefused; // the service's host takes no connection
+        std::string Text;
+    } Cases[] = {
+        {"closed without a reply", CloseWithoutReply, false,
+         "Не удалось соединиться с сервером 127.0.0.1: сервер не прислал ответа"},
+        {"silent until the time-out", StaySilent, false,
+         "Не удалось соединиться с сервером 127.0.0.1: сервер не отвечает"},
+        {"no status line", Reply("SPAM/9 ??? whatever\r\n\r\n"), false,
+         "Не удалось соединиться с сервером 127.0.0.1: сервер не прислал ответа"},
+        {"refused", nullptr, true,
+         "Не удалось соединиться с сервером 127.0.0.1: сервер не найден или не принимает "
+         "соединений"},
+        {"redirect to a host that refuses", Redirect(302, "Location: " + Refused + "/list"), false,
+         "Не удалось соединиться с сервером 127.0.0.1: сервер не найден или не принимает "
+         "соединений"},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
         TFakeService Service;
         Service.Route("/diary", Page(DiaryPage("123")));
-        Service.Route(PlaylistTarget, Answer);
+        if (Case.Playlist)
+            Service.Route(PlaylistTarget, Case.Playlist);
 
-        TSearchOutcome Outcome = Service.Search("/diary");
+        TSearchOutcome Outcome = RunJournalSearch(
+            Service.Base() + "/diary", Case.PlaylistRefused ? Refused : Service.Base(),
+            {std::chrono::seconds(1), std::chrono::seconds(1)});
 
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
-        EXPECT_NE(Outcome.ErrorText, "");
+        EXPECT_EQ(Outcome.ErrorText, Case.Text);
+        EXPECT_EQ(Outcome.ErrorText.find("lis"), std::string::npos);
         EXPECT_FALSE(Outcome.TrackCount);
         // the diary page was the last body loaded
         ASSERT_TRUE(Outcome.Store);
         EXPECT_EQ(Outcome.Store->Line(0), "<html>");
+    }
+}
+
+// Sends Head, then Piece over and over until the client hangs up.
+TAnswer Endless(std::string Head, std::string Piece)
+{
+    return [Head = std::move(Head), Piece = std::move(Piece)](TConnection &Connection)
+    {
+        if (!Connection.Send(Head))
+            return;
+        while (Connection.Send(Piece))
+        {
+        }
+    };
+}
+
+std::string Chunk(const std::string &Data)
+{
+    char Size[32];
+    std::snprintf(Size, sizeof Size, "%zx\r\n", Data.size());
+    return Size + Data + "\r\n";
+}
+
+// A body past the store's capacity stops the transfer: the search fails with
+// the store's own error, having held no more than the capacity.
+TEST(JournalSearch, AnEndlessBodyEndsTheSearch)
+{
+    std::string Filler;
+    while (Filler.size() < (1 << 20))
+        Filler += "<p>not the marker, not a track</p>\r\n";
+    std::string Tracks;
+    while (Tracks.size() < (1 << 20))
+        Tracks += ThreeTracks;
+    const struct
+    {
+        const char *What;
+        bool OnThePage;
+        TAnswer Answer;
+    } Cases[] = {
+        {"page of unstated length", true, Endless("HTTP/1.0 200 OK\r\n\r\n", Filler)},
+        {"chunked playlist", false,
+         Endless("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", Chunk(Tracks))},
+        {"playlist of unstated length after its redirect", false, nullptr},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        TFakeService Service;
+        Service.Route("/diary", Case.OnThePage ? Case.Answer : Page(DiaryPage("123")));
+        if (Case.Answer && !Case.OnThePage)
+            Service.Route(PlaylistTarget, Case.Answer);
+        if (!Case.Answer)
+        {
+            Service.Route(PlaylistTarget, Redirect(302, "Location: /list"));
+            Service.Route("/list", Endless("HTTP/1.0 200 OK\r\n\r\n", Tracks));
+        }
+
+        TSearchOutcome Outcome = Service.Search("/diary");
+
+        EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
+        EXPECT_EQ(Outcome.ErrorText, "Text exceeds memo capacity");
+        EXPECT_FALSE(Outcome.TrackCount);
     }
 }
 

@@ -26,6 +26,8 @@ inline const char *OutcomeName(THTTPOutcome Outcome)
         return "WriteFailed";
     case THTTPOutcome::Cancelled:
         return "Cancelled";
+    case THTTPOutcome::MalformedReply:
+        return "MalformedReply";
     }
     return "Unknown";
 }

@@ -1,0 +1,147 @@
+// The head check alone: a table of heads and the verdict each must get.
+
+#include "net/ReplyHead.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using TVerdict = TReplyHeadCheck::TVerdict;
+
+// Feeds Head line by line as libcurl hands them over (split after each LF)
+// and gives each line's verdict, up to the first refusal.
+std::vector<TVerdict> FeedHead(TReplyHeadCheck &Check, const std::string &Head)
+{
+    std::vector<TVerdict> Verdicts;
+    std::size_t Start = 0;
+    while (Start < Head.size())
+    {
+        auto End = Head.find('\n', Start);
+        End = End == std::string::npos ? Head.size() : End + 1;
+        Verdicts.push_back(Check.Feed(std::string_view(Head).substr(Start, End - Start)));
+        if (Verdicts.back() == TVerdict::Refuse)
+            break;
+        Start = End;
+    }
+    return Verdicts;
+}
+
+bool Refused(const std::string &Head)
+{
+    TReplyHeadCheck Check;
+    const auto Verdicts = FeedHead(Check, Head);
+    return !Verdicts.empty() && Verdicts.back() == TVerdict::Refuse;
+}
+
+std::string Fields(std::size_t Count, const std::string &Field)
+{
+    std::string Text;
+    for (std::size_t I = 0; I < Count; ++I)
+        Text += Field;
+    return Text;
+}
+
+struct TCase
+{
+    const char *Name;
+    std::string Head;
+    bool Refused;
+};
+
+const std::string Status = "HTTP/1.1 200 OK\r\n";
+
+const TCase Cases[] = {
+    {"Plain", Status + "Content-Length: 5\r\nX-A: b\r\n\r\n", false},
+    {"LoneLFEndsLines", "HTTP/1.1 200 OK\nContent-Length: 5\nX-A: b\n\n", false},
+    {"TwoDifferentLengths", Status + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n", true},
+    {"ListOfDifferentLengths", Status + "Content-Length: 5, 6\r\n\r\n", true},
+    {"EqualRepeats", Status + "Content-Length: 5\r\ncontent-length:5\r\n\r\n", false},
+    {"EqualList", Status + "Content-Length: 5 ,5,\t5\r\n\r\n", false},
+    {"EmptyListElement", Status + "Content-Length: 5,,5\r\n\r\n", true},
+    {"EmptyLength", Status + "Content-Length:\r\n\r\n", true},
+    {"SignedLength", Status + "Content-Length: +5\r\n\r\n", true},
+    {"HexLength", Status + "Content-Length: 0x5\r\n\r\n", true},
+    {"LengthWithTrailingText", Status + "Content-Length: 5x\r\n\r\n", true},
+    {"LargestLength", Status + "Content-Length: 9223372036854775807\r\n\r\n", false},
+    {"LengthBeyond63Bits", Status + "Content-Length: 9223372036854775808\r\n\r\n", true},
+    {"LengthFarBeyond", Status + "Content-Length: 99999999999999999999999\r\n\r\n", true},
+    {"ConflictUnderTransferEncoding",
+     Status + "Content-Length: 5\r\nContent-Length: 6\r\nTransfer-Encoding: chunked\r\n\r\n",
+     false},
+    {"TransferEncodingBeforeABadLength",
+     Status + "Transfer-Encoding: chunked\r\nContent-Length: x\r\n\r\n", false},
+    {"BareCRInAField", Status + "X-A: a\rb\r\n\r\n", true},
+    {"BareCRInTheStatusLine", "HTTP/1.1 200\rOK\r\n\r\n", true},
+    {"CRBeforeTheLineEndOnly", Status + "X-A: a\r\r\n\r\n", true},
+    {"FoldBeforeAnyField", Status + " folded\r\nX-A: b\r\n\r\n", false},
+    {"FoldAfterAField", Status + "X-A: a\r\n  more\r\n\r\n", false},
+    {"FoldOfContentLength", Status + "Content-Length:\r\n 5\r\n\r\n", true},
+    {"FoldOfTransferEncoding", Status + "Transfer-Encoding:\r\n\tchunked\r\n\r\n", true},
+    {"TwoDifferentLocations", Status + "Location: /a\r\nLocation: /b\r\n\r\n", true},
+    {"TwoEqualLocations", Status + "Location: /a\r\nlocation:  /a \r\n\r\n", false},
+    {"LocationsDifferingByAFold", Status + "Location: /a\r\nLocation: /a\r\n b\r\n\r\n", true},
+    {"FieldsAtTheBound", Status + Fields(TReplyHeadCheck::MaxFields, "X: y\r\n") + "\r\n", false},
+    {"OneFieldTooMany", Status + Fields(TReplyHeadCheck::MaxFields + 1, "X: y\r\n") + "\r\n", true},
+    {"HeadBlockTooLarge",
+     Status + Fields(5, "X: " + std::string(TReplyHeadCheck::MaxHeadBytes / 5, 'v') + "\r\n") +
+         "\r\n",
+     true},
+    {"StatusLineAtTheBound",
+     "HTTP/1.1 200 " + std::string(TReplyHeadCheck::MaxStatusLine - 13, 'r') + "\r\n\r\n", false},
+    {"StatusLineTooLong",
+     "HTTP/1.1 200 " + std::string(TReplyHeadCheck::MaxStatusLine - 12, 'r') + "\r\n\r\n", true},
+    // Each head is held to the rules alone; their sizes add up.
+    {"InterimHeadThenItsOwnLength",
+     "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n" + Status + "Content-Length: 6\r\n\r\n",
+     false},
+    {"InterimHeadsThatNeverEnd", Fields(20000, "HTTP/1.1 100 Continue\r\n\r\n"), true},
+};
+
+class ReplyHeadTable : public testing::TestWithParam<TCase>
+{
+};
+
+TEST_P(ReplyHeadTable, Verdict)
+{
+    EXPECT_EQ(Refused(GetParam().Head), GetParam().Refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, ReplyHeadTable, testing::ValuesIn(Cases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(ReplyHeadTest, AFoldJoinsItsFieldWithOneSpace)
+{
+    TReplyHeadCheck Check;
+    EXPECT_EQ(FeedHead(Check, Status + "X-A: one \r\n \t two\r\n\tthree\r\n"),
+              (std::vector{TVerdict::Take, TVerdict::Take, TVerdict::Join, TVerdict::Join}));
+    EXPECT_EQ(Check.LastField(), "X-A: one two three");
+}
+
+TEST(ReplyHeadTest, AFoldBeforeAnyFieldIsDropped)
+{
+    TReplyHeadCheck Check;
+    EXPECT_EQ(FeedHead(Check, Status + " stray\r\nX-A: b\r\n\r\n"),
+              (std::vector{TVerdict::Take, TVerdict::Drop, TVerdict::Take, TVerdict::Take}));
+    EXPECT_EQ(Check.LastField(), "");
+}
+
+TEST(ReplyHeadTest, ARefusalStands)
+{
+    TReplyHeadCheck Check;
+    EXPECT_EQ(Check.Feed("HTTP/1.1 200\rOK\r\n"), TVerdict::Refuse);
+    EXPECT_EQ(Check.Feed("X-A: b\r\n"), TVerdict::Refuse);
+    EXPECT_EQ(Check.Feed("\r\n"), TVerdict::Refuse);
+}
+
+// The conflict is known only once the head ends: the refusal comes with its
+// blank line, still before any byte of the body.
+TEST(ReplyHeadTest, AFramingConflictIsRefusedAtTheHeadsEnd)
+{
+    TReplyHeadCheck Check;
+    EXPECT_EQ(FeedHead(Check, Status + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n"),
+              (std::vector{TVerdict::Take, TVerdict::Take, TVerdict::Take, TVerdict::Refuse}));
+}
+} // namespace
