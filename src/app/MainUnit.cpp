@@ -56,6 +56,16 @@ QString DownloadReportText(const TDownloadResult &Result)
 }
 } // namespace
 
+QString PlainToolTip(const QString &Text)
+{
+    // A tooltip guesses its format from the text; an escaped paragraph is
+    // always taken as rich text and so draws the text exactly as it is.
+    if (Text.isEmpty())
+        return Text;
+    return QStringLiteral("<p style='white-space:pre'>") + Text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
                      const THTTPSettings &Settings, QWidget *Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -88,6 +98,10 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
 TMainForm::~TMainForm()
 {
     FCancel.store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
+    for (auto *Search : FGivenUp)
+        Search->waitForFinished();
     if (FSearch)
         FSearch->waitForFinished();
     // The tasks read the cancel flag until they end, and it goes with the
@@ -186,32 +200,50 @@ void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
 
 void TMainForm::ButtonSearchClick()
 {
-    if (FSearch)
-        return;
+    // A click while a search runs gives that one up and starts anew at once.
+    GiveUpSearch();
     FUi->InterLabelInfo->setText(QString::fromUtf8(SearchingText()));
     SetInfoMode(true);
-    FUi->ButtonSearch->setEnabled(false);
 
+    // Each search has a cancel flag of its own: a new click gives it up,
+    // and closing the window ends it at once.
+    auto Cancel = std::make_shared<std::atomic<bool>>(false);
     std::string Address = ToWin1251(FUi->EditLink->text());
 
-    // The requests run on a worker, so the window keeps painting meanwhile;
-    // the cancel flag ends it at once when the window closes.
-    FSearch = new QFutureWatcher<TSearchOutcome>(this);
-    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this,
-            [this]
+    // The requests run on a worker, so the window keeps painting meanwhile.
+    auto *Search = new QFutureWatcher<TSearchOutcome>(this);
+    FSearch = Search;
+    FSearchCancel = Cancel;
+    connect(Search, &QFutureWatcher<TSearchOutcome>::finished, this,
+            [this, Search]
             {
+                Search->deleteLater();
+                if (Search != FSearch)
+                {
+                    FGivenUp.removeOne(Search); // its outcome is dropped
+                    return;
+                }
                 // Taken, not copied: the outcome holds the whole playlist.
-                TSearchOutcome Outcome = FSearch->future().takeResult();
-                FSearch->deleteLater();
+                TSearchOutcome Outcome = Search->future().takeResult();
                 FSearch = nullptr;
-                FUi->ButtonSearch->setEnabled(true);
+                FSearchCancel.reset();
                 if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    FSearch->setFuture(
-        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel = &FCancel]
-                          { return RunJournalSearch(Address, Base, Settings, Cancel); }));
+    Search->setFuture(
+        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel]
+                          { return RunJournalSearch(Address, Base, Settings, Cancel.get()); }));
+}
+
+void TMainForm::GiveUpSearch()
+{
+    if (!FSearch)
+        return;
+    FSearchCancel->store(true);
+    FGivenUp.append(FSearch);
+    FSearch = nullptr;
+    FSearchCancel.reset();
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
@@ -251,7 +283,7 @@ void TMainForm::ShowTrack(int N)
     FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
+    FUi->LFileName->setToolTip(PlainToolTip(FromWin1251(Entry.FileAddress)));
 }
 
 void TMainForm::ButtonNextClick()
@@ -270,9 +302,9 @@ void TMainForm::ButtonPreClick()
     ShowTrack(FTrackIndex);
 }
 
-void TMainForm::ReportError(const QString &Text)
+void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    FPendingErrors.append(ErrorReportText(Text));
+    FPendingErrors.append({Title, ErrorReportText(Text)});
     if (!FShowingError)
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
 }
@@ -283,8 +315,8 @@ void TMainForm::ShowNextError()
     if (FShowingError || FPendingErrors.isEmpty())
         return;
     FShowingError = true;
-    QString Text = FPendingErrors.takeFirst();
-    FDialogs.ShowError(this, ApplicationTitle(), Text);
+    TPendingError Error = FPendingErrors.takeFirst();
+    FDialogs.ShowError(this, Error.Title.isEmpty() ? ApplicationTitle() : Error.Title, Error.Text);
     FShowingError = false;
     if (!FPendingErrors.isEmpty())
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
@@ -309,6 +341,8 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         return;
     }
     FCancel.store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
@@ -362,8 +396,10 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
     UpdateDownloadCaption();
+    // Not the application title: that is the caption just set, "all files
+    // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(DownloadReportText(Result));
+        ReportError(DownloadReportText(Result), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 
@@ -429,9 +465,11 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
 {
     // A playlist may carry any text: only web addresses reach the system.
     auto Checked = AddressForShell(Address.toStdString(), AllowMail);
-    if (Checked)
-        FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
-                    *Checked);
-    else
+    if (!Checked)
         ReportError(RefusedAddressText(Address.toStdString()));
+    // The platform's shell would say so itself; here nothing else does.
+    else if (!FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this,
+                          *Checked))
+        ReportError(NoProgramText(*Checked));
 }

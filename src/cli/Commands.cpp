@@ -5,11 +5,16 @@
 #include "cli/CancelSignals.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
+#include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
+#include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
+
+#include <QFile>
+#include <QStringList>
 
 #include <unistd.h>
 
@@ -17,9 +22,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 namespace
 {
@@ -29,8 +36,32 @@ struct TTrack
     QString Uploader;
     QString Title;
     QString FileAddress;
+    QString UploaderAddress;
     std::string FileURL; // service bytes, sent as they came
 };
+
+struct TDiary
+{
+    const TDiaryAddress *Address = nullptr;
+    QString Journal;
+    std::vector<TTrack> Tracks;
+};
+
+bool Cancelled()
+{
+    return CancelFlag().load();
+}
+
+// The terminal program goes through a proxy as curl would; the window never does.
+THTTPSettings SettingsFor(const TArguments &Arguments)
+{
+    THTTPSettings Settings;
+    Settings.ConnectTimeout = Arguments.Timeout;
+    Settings.ReceiveTimeout = Arguments.Timeout;
+    Settings.Proxy = Arguments.Proxy.value_or("");
+    Settings.ProxyFromEnvironment = !Arguments.Proxy;
+    return Settings;
+}
 
 void PrintTo(std::FILE *Out, const std::string &Bytes)
 {
@@ -39,40 +70,64 @@ void PrintTo(std::FILE *Out, const std::string &Bytes)
 
 void PrintError(const TTerminalText &Text, const QString &Message)
 {
-    PrintTo(stderr, Text.Encode(Message) + "\n");
+    for (const QString &Line : Message.split(u'\n'))
+        PrintTo(stderr, Text.Encode(VisibleText(Line)) + "\n");
     std::fflush(stderr);
 }
 
-// The playlist's tracks, or nothing after the failure has been reported.
-std::optional<std::vector<TTrack>> SearchTracks(const std::string &Address,
-                                                const std::string &ServiceBase,
-                                                const THTTPSettings &Settings,
-                                                const TTerminalText &Text)
+// The playlist of one diary, or nothing after the failure has been reported.
+std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
+                                  const TArguments &Arguments, const std::string &ServiceBase,
+                                  const TTerminalText &Text)
 {
-    TSearchOutcome Outcome = RunJournalSearch(Address, ServiceBase, Settings, &CancelFlag());
-    if (CancelFlag().load())
+    TSearchOutcome Outcome =
+        RunJournalSearch(Address.Sent, ServiceBase, SettingsFor(Arguments), &CancelFlag());
+    if (Cancelled())
         return std::nullopt;
     if (Outcome.Result != TSearchResult::Found || !Outcome.Store)
     {
-        PrintError(Text, QString::fromUtf8(SearchResultText(Outcome.Result)));
+        QString Message = QString::fromUtf8(SearchResultText(Outcome.Result));
+        if (Several)
+            Message = Address.Shown + QStringLiteral(": ") + Message;
+        PrintError(Text, Message);
         if (!Outcome.ErrorText.empty())
             PrintError(Text, QString::fromStdString(Outcome.ErrorText));
         return std::nullopt;
     }
-    std::vector<TTrack> Tracks;
+    TDiary Diary;
+    Diary.Address = &Address;
+    Diary.Journal = FromWin1251(Outcome.JournalNumber);
     const TPlaylistStore &Store = *Outcome.Store;
+    Diary.Tracks.reserve(static_cast<std::size_t>(Store.Count()));
     for (int I = 0; I < Store.Count(); ++I)
     {
+        if (I % 256 == 0 && Cancelled())
+            return std::nullopt;
         TTrackEntry Entry = MakeTrackEntry(Store.Line(I), ServiceBase);
-        Tracks.push_back({I + 1, FromWin1251(Entry.Uploader), FromWin1251(Entry.Title),
-                          FromWin1251(Entry.FileAddress), Entry.FileAddress});
+        Diary.Tracks.push_back({I + 1, FromWin1251(Entry.Uploader), FromWin1251(Entry.Title),
+                                FromWin1251(Entry.FileAddress), FromWin1251(Entry.UploaderAddress),
+                                Entry.FileAddress});
     }
-    return Tracks;
+    return Diary;
 }
 
-int FailedSearchStatus()
+// Searches every diary in turn; a failed one is reported and skipped.
+std::vector<TDiary> SearchDiaries(const TArguments &Arguments,
+                                  const std::vector<TDiaryAddress> &Addresses,
+                                  const std::string &ServiceBase, const TTerminalText &Text,
+                                  int &FailedSearches)
 {
-    return CancelFlag().load() ? CancelExitStatus() : ExitFailed;
+    std::vector<TDiary> Diaries;
+    for (const TDiaryAddress &Address : Addresses)
+    {
+        if (Cancelled())
+            break;
+        if (auto Diary = SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text))
+            Diaries.push_back(std::move(*Diary));
+        else if (!Cancelled())
+            ++FailedSearches;
+    }
+    return Diaries;
 }
 
 // A field of a tab-separated line cannot hold a tab or a line end.
@@ -83,7 +138,7 @@ QString TSVField(QString Field)
         if (Char == u'\t' || Char == u'\r' || Char == u'\n')
             Char = u' ';
     }
-    return Field;
+    return VisibleText(Field);
 }
 
 bool Exists(const std::string &Path)
@@ -92,31 +147,182 @@ bool Exists(const std::string &Path)
     return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
 }
 
+// The file addresses already downloaded, one a line; each new download is
+// added as it completes, so an interrupted run keeps what it fetched.
+class TArchive
+{
+public:
+    bool Open(const std::string &Path, std::string &Problem)
+    {
+        {
+            std::ifstream In(Path);
+            std::string Line;
+            while (std::getline(In, Line))
+            {
+                if (!Line.empty() && Line.back() == '\r')
+                    Line.pop_back();
+                if (!Line.empty())
+                    FSeen.insert(Line);
+            }
+        }
+        FFile = std::fopen(Path.c_str(), "a");
+        if (FFile == nullptr)
+        {
+            Problem = ErrorNumberText(errno);
+            return false;
+        }
+        return true;
+    }
+
+    ~TArchive()
+    {
+        if (FFile != nullptr)
+            std::fclose(FFile);
+    }
+
+    bool Active() const { return FFile != nullptr; }
+
+    bool Contains(const QString &Address) const { return FSeen.count(Address.toStdString()) != 0; }
+
+    void Record(const QString &Address)
+    {
+        std::string Line = Address.toStdString();
+        // A line end would split the record and could forge another.
+        if (FFile == nullptr || Line.find_first_of("\r\n") != std::string::npos)
+            return;
+        std::lock_guard Guard(FLock);
+        if (!FSeen.insert(Line).second)
+            return;
+        Line += '\n';
+        std::fwrite(Line.data(), 1, Line.size(), FFile);
+        std::fflush(FFile);
+    }
+
+private:
+    std::unordered_set<std::string> FSeen;
+    std::FILE *FFile = nullptr;
+    std::mutex FLock;
+};
+
 struct TJob
 {
-    QString FileName;
+    QString FileName; // relative to the folder, as shown
+    QString FileAddress;
     std::string URL;
     std::string Path;
+    bool Started = false;
     TDownloadResult Result;
 };
+
+QString ReasonText(const TDownloadResult &Result)
+{
+    return QString::fromStdString(DownloadFailureText(Result));
+}
+
+bool IsCancelled(const TDownloadResult &Result)
+{
+    return Result.Cancelled();
+}
+
+// A file came under the name while it downloaded, and is kept.
+bool IsNameTaken(const TDownloadResult &Result)
+{
+    return Result.Failure == TDownloadFailure::NameTaken;
+}
+
+void MarkCancelled(TDownloadResult &Result)
+{
+    Result.Failure = TDownloadFailure::Transfer;
+    Result.Outcome = THTTPOutcome::Cancelled;
+}
+
+// Failures that may pass by themselves: the network's, and the server's 5xx.
+bool IsTransient(const TDownloadResult &Result)
+{
+    if (Result.Failure == TDownloadFailure::BadStatus)
+        return Result.Status >= 500 && Result.Status <= 599;
+    if (Result.Failure != TDownloadFailure::Transfer)
+        return false;
+    switch (Result.Outcome)
+    {
+    case THTTPOutcome::NoConnection:
+    case THTTPOutcome::TimedOut:
+    case THTTPOutcome::NoStatusLine:
+    case THTTPOutcome::BodyCutShort:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString FinishedLine(const TJob &Job)
 {
     if (Job.Result.Succeeded())
         return QStringLiteral("Загружен: %1 (%2)")
             .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
-    if (Job.Result.Cancelled())
+    if (IsCancelled(Job.Result))
         return QStringLiteral("Прерван: %1").arg(Job.FileName);
-    if (Job.Result.Failure == TDownloadFailure::NameTaken)
+    if (IsNameTaken(Job.Result))
         return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
-    return QStringLiteral("Не загружен: %1: %2")
-        .arg(Job.FileName, QString::fromStdString(DownloadFailureText(Job.Result)));
+    return QStringLiteral("Не загружен: %1: %2").arg(Job.FileName, ReasonText(Job.Result));
+}
+
+// Waits Seconds unless the cancel flag rises first.
+void Pause(int Seconds)
+{
+    const auto Until = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+    while (!Cancelled() && std::chrono::steady_clock::now() < Until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+bool MakeFolders(const std::string &Path, int &ErrorNumber)
+{
+    const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
+    if (Folder.empty())
+        return true;
+    std::error_code Error;
+    std::filesystem::create_directories(Folder, Error);
+    ErrorNumber = Error.value();
+    return !Error;
+}
+
+TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoard &Board, int Slot)
+{
+    const THTTPSettings Settings = SettingsFor(Arguments);
+    TDownloadOptions Options;
+    Options.CancelFlag = &CancelFlag();
+    Options.MaxFileSize = Arguments.MaxFileSize;
+    Options.ReplaceExisting = Arguments.Overwrite;
+    Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
+    { Board.Update(Slot, Received, Total); };
+    TDownloadResult Result;
+    for (int Attempt = 0;; ++Attempt)
+    {
+        Result = Arguments.Continue ? ResumeToFile(Job.URL, Job.Path, Settings, Options)
+                                    : DownloadToFile(Job.URL, Job.Path, Settings, Options);
+        if (Result.Succeeded() || !IsTransient(Result) || Attempt >= Arguments.Retries ||
+            Cancelled())
+            return Result;
+        const int Wait = 1 << std::min(Attempt, 6);
+        Board.Print(QStringLiteral("Повтор через %1 с (%2 из %3): %4: %5")
+                        .arg(Wait)
+                        .arg(Attempt + 1)
+                        .arg(Arguments.Retries)
+                        .arg(Job.FileName, ReasonText(Result)));
+        Pause(Wait);
+        if (Cancelled())
+        {
+            MarkCancelled(Result);
+            return Result;
+        }
+        Board.Update(Slot, 0, -1);
+    }
 }
 
 // Runs the jobs, at most Jobs at a time; each gets its result. Jobs that a
 // cancel keeps from starting end Cancelled without a transfer.
-void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, bool Overwrite,
-             TProgressBoard &Board)
+void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoard &Board,
+             TArchive &Archive)
 {
     std::mutex Lock;
     std::condition_variable Changed;
@@ -130,18 +336,26 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, 
             TJob *Job;
             {
                 std::lock_guard Guard(Lock);
-                if (Next >= Queue.size() || CancelFlag().load())
+                if (Next >= Queue.size() || Cancelled())
                     break;
                 Job = &Queue[Next++];
             }
+            Job->Started = true;
             const int Slot = Board.Start(Job->FileName);
-            TDownloadOptions Options;
-            Options.CancelFlag = &CancelFlag();
-            Options.ReplaceExisting = Overwrite;
-            Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
-            { Board.Update(Slot, Received, Total); };
-            Job->Result = DownloadToFile(Job->URL, Job->Path, Settings, Options);
-            Board.Finish(Slot, FinishedLine(*Job));
+            if (int Error = 0; !MakeFolders(Job->Path, Error))
+            {
+                Job->Result.Failure = TDownloadFailure::CannotWrite;
+                Job->Result.ErrorNumber = Error;
+            }
+            else
+            {
+                Job->Result = Fetch(*Job, Arguments, Board, Slot);
+            }
+            if (Job->Result.Succeeded())
+                Archive.Record(Job->FileAddress);
+            Board.Finish(Slot, FinishedLine(*Job),
+                         !Job->Result.Succeeded() && !IsCancelled(Job->Result) &&
+                             !IsNameTaken(Job->Result));
         }
         std::lock_guard Guard(Lock);
         --Running;
@@ -150,12 +364,11 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, 
 
     for (TJob &Job : Queue)
     {
-        Job.Result.Failure = TDownloadFailure::Transfer;
-        Job.Result.Outcome = THTTPOutcome::Cancelled;
+        MarkCancelled(Job.Result);
         Job.Result.URL = Job.URL;
         Job.Result.TargetFile = Job.Path;
     }
-    const int Workers = std::max(1, std::min<int>(Jobs, static_cast<int>(Queue.size())));
+    const int Workers = std::max(1, std::min<int>(Arguments.Jobs, static_cast<int>(Queue.size())));
     Running = Workers;
     std::vector<std::thread> Threads;
     for (int I = 0; I < Workers; ++I)
@@ -173,108 +386,223 @@ void RunJobs(std::vector<TJob> &Queue, int Jobs, const THTTPSettings &Settings, 
     for (std::thread &Thread : Threads)
         Thread.join();
 }
+
+QString TrackRange(int Count)
+{
+    if (Count == 1)
+        return QStringLiteral("в дневнике одна композиция");
+    return QStringLiteral("в дневнике композиции 1–%1").arg(Count);
+}
 } // namespace
 
-int RunList(const TListRequest &Request, const TTerminalText &Text)
+int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
+            const std::string &ServiceBase, const TTerminalText &Text)
 {
-    std::optional<std::vector<TTrack>> Tracks =
-        SearchTracks(Request.Address, Request.ServiceBase, Request.Settings, Text);
-    if (!Tracks)
-        return FailedSearchStatus();
-    const int Digits = static_cast<int>(QString::number(Tracks->size()).size());
-    std::string Out;
-    for (const TTrack &Track : *Tracks)
+    int FailedSearches = 0;
+    for (const TDiaryAddress &Address : Addresses)
     {
-        QString Line;
-        if (Request.TSV)
+        if (Cancelled())
+            break;
+        std::optional<TDiary> Diary =
+            SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text);
+        if (!Diary)
         {
-            Line = QStringLiteral("%1\t%2\t%3\t%4")
-                       .arg(Track.Number)
-                       .arg(TSVField(Track.Uploader), TSVField(Track.Title),
-                            TSVField(Track.FileAddress));
+            if (!Cancelled())
+                ++FailedSearches;
+            continue;
         }
-        else
+        const int Digits = static_cast<int>(QString::number(Diary->Tracks.size()).size());
+        std::string Out;
+        for (const TTrack &Track : Diary->Tracks)
         {
+            if (Track.Number % 256 == 0 && Cancelled())
+                break;
+            if (Arguments.JSON)
+            {
+                Out += "{\"n\":" + std::to_string(Track.Number) +
+                       ",\"uploader\":" + JSONString(Track.Uploader) +
+                       ",\"title\":" + JSONString(Track.Title) +
+                       ",\"url\":" + JSONString(Track.FileAddress) +
+                       ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
+                continue;
+            }
+            QString Line;
+            if (Arguments.TSV)
+            {
+                Line = QStringLiteral("%1\t%2\t%3\t%4")
+                           .arg(Track.Number)
+                           .arg(TSVField(Track.Uploader), TSVField(Track.Title),
+                                TSVField(Track.FileAddress));
+                Out += Text.Encode(Line) + "\n";
+                continue;
+            }
             Line = QStringLiteral("%1  %2 - %3  %4")
                        .arg(Track.Number, Digits)
                        .arg(Track.Uploader, Track.Title, Track.FileAddress);
+            Out += Text.Encode(VisibleText(Line)) + "\n";
         }
-        Out += Text.Encode(Line) + "\n";
+        PrintTo(stdout, Out);
+        std::fflush(stdout);
     }
-    PrintTo(stdout, Out);
-    std::fflush(stdout);
-    return ExitSucceeded;
+    if (Cancelled())
+        return CancelExitStatus();
+    return FailedSearches == 0 ? ExitSucceeded : ExitFailed;
 }
 
-int RunGet(const TGetRequest &Request, const TTerminalText &Text)
+int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
+           const std::string &ServiceBase, const TTerminalText &Text)
 {
-    std::optional<std::vector<TTrack>> Tracks =
-        SearchTracks(Request.Address, Request.ServiceBase, Request.Settings, Text);
-    if (!Tracks)
-        return FailedSearchStatus();
-    const int Count = static_cast<int>(Tracks->size());
-    std::optional<std::vector<int>> Chosen = ChosenTracks(Request.Tracks, Request.All, Count);
-    if (!Chosen)
+    const QString Template = QString::fromStdString(Arguments.Template);
+    TArchive Archive;
+    if (!Arguments.Archive.empty())
     {
-        PrintError(Text,
-                   QStringLiteral("orvella-cli: номера композиций идут от 1 до %1").arg(Count));
-        return ExitUsage;
-    }
-
-    std::vector<QString> Titles;
-    for (const TTrack &Track : *Tracks)
-        Titles.push_back(Track.Title);
-    const std::vector<QString> Names = TrackFileNames(Titles);
-
-    TProgressBoard Board(Text, isatty(STDOUT_FILENO) == 1, stdout);
-    std::vector<TJob> Queue;
-    int Skipped = 0;
-    for (int N : *Chosen)
-    {
-        TJob Job;
-        Job.FileName = Names[N - 1];
-        Job.URL = (*Tracks)[N - 1].FileURL;
-        Job.Path = TrackPath(Request.Folder, Job.FileName);
-        if (!Request.Overwrite && Exists(Job.Path))
+        std::string Problem;
+        if (!Archive.Open(Arguments.Archive, Problem))
         {
-            ++Skipped;
-            Board.Print(QStringLiteral("Пропущен, файл уже есть: %1").arg(Job.FileName));
-            continue;
+            PrintError(Text, QStringLiteral("orvella-cli: --download-archive: не удаётся "
+                                            "открыть файл %1: %2")
+                                 .arg(QFile::decodeName(Arguments.Archive.c_str()),
+                                      QString::fromStdString(Problem)));
+            return ExitUsage;
         }
-        Queue.push_back(std::move(Job));
     }
-    if (!Queue.empty())
-        RunJobs(Queue, Request.Jobs, Request.Settings, Request.Overwrite, Board);
+
+    int FailedSearches = 0;
+    std::vector<TDiary> Diaries =
+        SearchDiaries(Arguments, Addresses, ServiceBase, Text, FailedSearches);
+    if (Cancelled())
+    {
+        PrintError(Text, QStringLiteral("Поиск прерван."));
+        return CancelExitStatus();
+    }
+
+    // Every number asked for must name a track before anything is fetched.
+    std::vector<std::vector<int>> Chosen;
+    for (const TDiary &Diary : Diaries)
+    {
+        const int Count = static_cast<int>(Diary.Tracks.size());
+        auto Numbers = ChosenTracks(Arguments.Tracks, Arguments.All, Count);
+        if (!Numbers)
+        {
+            int Wrong = 0;
+            for (int N : Arguments.Tracks)
+            {
+                if (N < 1 || N > Count)
+                {
+                    Wrong = N;
+                    break;
+                }
+            }
+            QString Range = TrackRange(Count);
+            if (Addresses.size() > 1)
+                Range.replace(QStringLiteral("в дневнике"),
+                              QStringLiteral("в дневнике %1").arg(Diary.Address->Shown));
+            PrintError(Text, QStringLiteral("orvella-cli: --track: нет композиции %1, %2")
+                                 .arg(Wrong)
+                                 .arg(Range));
+            return ExitUsage;
+        }
+        Chosen.push_back(std::move(*Numbers));
+    }
+
+    const bool Live = isatty(STDERR_FILENO) == 1;
+    TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
+    std::vector<TJob> Queue;
+    std::vector<std::pair<QString, QString>> Refused; // name, reason
+    int Skipped = 0;
+    TNameBook Book;
+    for (std::size_t D = 0; D < Diaries.size() && !Cancelled(); ++D)
+    {
+        const TDiary &Diary = Diaries[D];
+        const int Count = static_cast<int>(Diary.Tracks.size());
+        // Names come from the whole playlist, so a track keeps its name
+        // whichever tracks are chosen.
+        std::vector<std::optional<QString>> Names;
+        Names.reserve(Diary.Tracks.size());
+        for (const TTrack &Track : Diary.Tracks)
+        {
+            if (Track.Number % 256 == 0 && Cancelled())
+                break;
+            auto Name = ExpandTemplate(
+                Template, {Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
+            Names.push_back(Name ? std::optional(Book.Claim(*Name)) : std::nullopt);
+        }
+        for (std::size_t I = 0; I < Chosen[D].size() && !Cancelled(); ++I)
+        {
+            const TTrack &Track = Diary.Tracks[Chosen[D][I] - 1];
+            const std::optional<QString> &Name = Names[Chosen[D][I] - 1];
+            if (Archive.Active() && Archive.Contains(Track.FileAddress))
+            {
+                ++Skipped;
+                Board.Print(
+                    QStringLiteral("Пропущен, уже в архиве: %1").arg(Name ? *Name : Track.Title));
+                continue;
+            }
+            if (!Name)
+            {
+                Refused.emplace_back(Track.Title,
+                                     QStringLiteral("имя файла по шаблону выводит за папку -P"));
+                Board.PrintError(QStringLiteral("Не загружен: %1: %2")
+                                     .arg(Refused.back().first, Refused.back().second));
+                continue;
+            }
+            TJob Job;
+            Job.FileName = *Name;
+            Job.FileAddress = Track.FileAddress;
+            Job.URL = Track.FileURL;
+            Job.Path = TrackPath(Arguments.Folder, *Name);
+            if (!Arguments.Overwrite && Exists(Job.Path))
+            {
+                ++Skipped;
+                Board.Print(QStringLiteral("Пропущен, файл уже есть: %1").arg(Job.FileName));
+                continue;
+            }
+            Queue.push_back(std::move(Job));
+        }
+    }
+    if (!Queue.empty() && !Cancelled())
+        RunJobs(Queue, Arguments, Board, Archive);
     Board.Redraw();
 
     int Downloaded = 0;
-    std::vector<const TJob *> Failed;
+    int Interrupted = 0;
+    int NotStarted = 0;
+    QStringList Failures;
+    for (const auto &[Name, Reason] : Refused)
+        Failures << QStringLiteral("  %1: %2").arg(Name, Reason);
     for (const TJob &Job : Queue)
     {
         if (Job.Result.Succeeded())
             ++Downloaded;
-        else if (Job.Result.Failure == TDownloadFailure::NameTaken)
+        else if (IsCancelled(Job.Result))
+            ++(Job.Started ? Interrupted : NotStarted);
+        else if (IsNameTaken(Job.Result))
             ++Skipped;
-        else if (!Job.Result.Cancelled())
-            Failed.push_back(&Job);
+        else
+            Failures << QStringLiteral("  %1: %2").arg(Job.FileName, ReasonText(Job.Result));
     }
-    QString Summary = QStringLiteral("Загружено: %1, пропущено: %2, с ошибкой: %3.")
+    QString Summary = QStringLiteral("Загружено: %1, пропущено: %2, с ошибкой: %3")
                           .arg(Downloaded)
                           .arg(Skipped)
-                          .arg(Failed.size());
-    for (const TJob *Job : Failed)
+                          .arg(Failures.size());
+    if (Cancelled())
+        Summary += QStringLiteral(", прервано: %1").arg(Interrupted);
+    if (NotStarted > 0)
+        Summary += QStringLiteral(", не начато: %1").arg(NotStarted);
+    if (FailedSearches > 0)
+        Summary += QStringLiteral(", дневников не найдено: %1").arg(FailedSearches);
+    Summary += u'.';
+    const bool AnyFailed = !Failures.isEmpty() || FailedSearches > 0;
+    if (!Arguments.Quiet)
     {
-        Summary +=
-            QStringLiteral("\n  %1: %2")
-                .arg(Job->FileName, QString::fromStdString(DownloadFailureText(Job->Result)));
+        Failures.prepend(Summary);
+        PrintError(Text, Failures.join(u'\n'));
     }
-    PrintTo(stdout, Text.Encode(Summary) + "\n");
-    std::fflush(stdout);
 
-    if (CancelFlag().load())
+    if (Cancelled())
     {
         PrintError(Text, QStringLiteral("Загрузка прервана."));
         return CancelExitStatus();
     }
-    return Failed.empty() ? ExitSucceeded : ExitFailed;
+    return AnyFailed ? ExitFailed : ExitSucceeded;
 }

@@ -2,8 +2,8 @@
 
 // The terminal program's commands: list a diary's playlist, get its tracks.
 
+#include "cli/Arguments.h"
 #include "cli/TerminalText.h"
-#include "net/HTTPSettings.h"
 
 #include <string>
 #include <vector>
@@ -11,31 +11,21 @@
 enum TExitStatus
 {
     ExitSucceeded = 0,
-    ExitFailed = 1, // the search failed, or a download did
+    ExitFailed = 1, // a search failed, or a download did
     ExitUsage = 2,  // the command line asks for something that cannot be done
 };
 
-struct TListRequest
+// One diary to search: the address as the user gave it (for messages) and
+// as the service gets it (Windows-1251, as the window sends it).
+struct TDiaryAddress
 {
-    std::string Address; // service bytes, as the window would send them
-    std::string ServiceBase;
-    THTTPSettings Settings;
-    bool TSV = false;
-};
-
-struct TGetRequest
-{
-    std::string Address;
-    std::string ServiceBase;
-    THTTPSettings Settings;
-    std::vector<int> Tracks; // numbered from 1
-    bool All = false;
-    std::string Folder; // "" for the current folder
-    int Jobs = 4;
-    bool Overwrite = false;
+    QString Shown;
+    std::string Sent;
 };
 
 // Each returns the program's exit status; a cancel signal gives
-// CancelExitStatus().
-int RunList(const TListRequest &Request, const TTerminalText &Text);
-int RunGet(const TGetRequest &Request, const TTerminalText &Text);
+// CancelExitStatus(). ServiceBase has no trailing "/".
+int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Diaries,
+            const std::string &ServiceBase, const TTerminalText &Text);
+int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Diaries,
+           const std::string &ServiceBase, const TTerminalText &Text);

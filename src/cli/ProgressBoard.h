@@ -16,25 +16,30 @@
 
 // "512 Б", "1,5 КБ", "12,0 МБ".
 QString SizeText(std::int64_t Bytes);
-// One running download: title, bytes so far, the percentage when the size
-// is known, the mean speed; the title is shortened to fit Width characters.
+// How many terminal columns Text takes.
+int DisplayWidth(const QString &Text);
+// One running download: title, bytes so far, the percentage and the time
+// left when the size is known, the mean speed. Never wider than Width
+// columns: the title is cut with "…", then the figures drop from the end.
 QString ProgressLine(const QString &Title, std::int64_t Received, std::int64_t Total,
                      double Seconds, int Width);
 
-// What the terminal shows while downloads run. Live: one line per running
-// download below the lines already printed, redrawn in place. Otherwise only
-// the printed lines, one per finished file. Every member may be called from
-// any thread.
+// What the terminal shows while downloads run, on one stream (stderr).
+// Live: one line per running download below the lines already printed,
+// redrawn in place. Otherwise only the printed lines, one per finished file.
+// Quiet: errors only. Every line passes through VisibleText. Every member may
+// be called from any thread.
 class TProgressBoard
 {
 public:
-    TProgressBoard(const TTerminalText &Text, bool Live, std::FILE *Out);
+    TProgressBoard(const TTerminalText &Text, bool Live, bool Quiet, std::FILE *Out);
 
     int Start(const QString &Title);
     void Update(int Slot, std::int64_t Received, std::int64_t Total);
     // Ends the slot's progress line and prints Line in its place.
-    void Finish(int Slot, const QString &Line);
+    void Finish(int Slot, const QString &Line, bool Error);
     void Print(const QString &Line);
+    void PrintError(const QString &Line);
     // Live only: prints what came since the last call and redraws the
     // progress lines. Called by the thread that waits for the downloads.
     void Redraw();
@@ -48,11 +53,13 @@ private:
         std::chrono::steady_clock::time_point Started;
     };
 
+    void Add(const QString &Line);
     void Write(const std::string &Bytes);
     void RedrawLocked();
 
     const TTerminalText &FText;
     const bool FLive;
+    const bool FQuiet;
     std::FILE *const FOut;
     std::mutex FLock;
     std::map<int, TSlot> FSlots; // ordered by start, so lines keep their places

@@ -46,6 +46,52 @@ std::optional<std::string> Convert(void *Handle, std::string_view Input)
 }
 } // namespace
 
+QString VisibleText(const QString &Text, bool KeepTabs)
+{
+    QString Shown = Text;
+    for (QChar &Char : Shown)
+    {
+        const char16_t Code = Char.unicode();
+        if (Code == u'\t' && KeepTabs)
+            continue;
+        if (Code < 0x20)
+            Char = QChar(static_cast<char16_t>(0x2400 + Code)); // the control pictures
+        else if (Code == 0x7F)
+            Char = QChar(u'\u2421');
+        else if (Code >= 0x80 && Code <= 0x9F)
+            Char = QChar(u'\uFFFD');
+    }
+    return Shown;
+}
+
+std::string JSONString(const QString &Text)
+{
+    QString Out = QStringLiteral("\"");
+    Out.reserve(Text.size() + 2);
+    for (QChar Char : Text)
+    {
+        const char16_t Code = Char.unicode();
+        if (Code == u'"' || Code == u'\\')
+            Out += u'\\';
+        else if (Code == u'\n')
+            Char = u'n';
+        else if (Code == u'\r')
+            Char = u'r';
+        else if (Code == u'\t')
+            Char = u't';
+        else if (Code < 0x20 || (Code >= 0x7F && Code <= 0x9F))
+        {
+            Out += QStringLiteral("\\u%1").arg(static_cast<int>(Code), 4, 16, QChar(u'0'));
+            continue;
+        }
+        if (Code == u'\n' || Code == u'\r' || Code == u'\t')
+            Out += u'\\';
+        Out += Char;
+    }
+    Out += u'"';
+    return Out.toStdString();
+}
+
 TTerminalText::TTerminalText()
 {
     const char *Codeset = nl_langinfo(CODESET);

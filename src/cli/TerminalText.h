@@ -7,6 +7,15 @@
 #include <string>
 #include <string_view>
 
+// Text with every control character (C0, DEL, C1) replaced by a visible
+// stand-in, so nothing from outside can move the cursor, retitle the window
+// or reach the clipboard. With KeepTabs a tab stays, as a field separator.
+QString VisibleText(const QString &Text, bool KeepTabs = false);
+
+// Text as a JSON string, quotes included, UTF-8 whatever the locale; DEL and
+// C1 are escaped as well as JSON's own, for a terminal's sake.
+std::string JSONString(const QString &Text);
+
 // Text as the terminal's locale spells it. Call setlocale(LC_ALL, "") first;
 // the codeset is read once, at construction.
 class TTerminalText

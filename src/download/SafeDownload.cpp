@@ -10,16 +10,21 @@
 
 #include <cerrno>
 #include <charconv>
+#include <optional>
 
 namespace
 {
 // Lets through only a body that may become the file: a redirect's or an
 // error page's goes nowhere, and a file whose announced length the disk
-// cannot hold is refused at its first bytes, not when the disk is full.
+// cannot hold is refused at its first bytes, not when the disk is full. So is
+// one announced above the size limit, and one that grows past it is stopped.
 class TBodyGate : public THTTPSink
 {
 public:
-    TBodyGate(THTTPSink &Inner, int Fd) : FInner(Inner), FFd(Fd) {}
+    TBodyGate(THTTPSink &Inner, int Fd, std::optional<std::int64_t> Limit)
+        : FInner(Inner), FFd(Fd), FLimit(Limit)
+    {
+    }
 
     // The head of the response about to come; its first bytes are checked.
     void Expect(const std::vector<std::string> &Headers)
@@ -27,6 +32,7 @@ public:
         FHeaders = &Headers;
         FChecked = false;
         FPassing = false;
+        FWritten = 0;
     }
 
     bool Write(const char *Data, std::size_t Size) override
@@ -36,16 +42,31 @@ public:
             FChecked = true;
             const int Status = StatusOf(*FHeaders);
             FPassing = Status >= 200 && Status <= 299;
-            if (FPassing && !FitsFreeSpace(FFd, AnnouncedLength(*FHeaders)))
+            const std::int64_t Announced = AnnouncedLength(*FHeaders);
+            if (FPassing && FLimit && Announced > *FLimit)
+            {
+                FTooLarge = true;
+                return false;
+            }
+            if (FPassing && !FitsFreeSpace(FFd, Announced))
             {
                 FRefused = true;
                 return false;
             }
         }
-        return !FPassing || FInner.Write(Data, Size);
+        if (!FPassing)
+            return true;
+        FWritten += static_cast<std::int64_t>(Size);
+        if (FLimit && FWritten > *FLimit)
+        {
+            FTooLarge = true;
+            return false;
+        }
+        return FInner.Write(Data, Size);
     }
 
     bool Refused() const { return FRefused; }
+    bool TooLarge() const { return FTooLarge; }
 
 private:
     static int StatusOf(const std::vector<std::string> &Headers)
@@ -73,10 +94,13 @@ private:
 
     THTTPSink &FInner;
     int FFd;
+    const std::optional<std::int64_t> FLimit;
     const std::vector<std::string> *FHeaders = nullptr;
     bool FChecked = false;
     bool FPassing = false;
     bool FRefused = false;
+    bool FTooLarge = false;
+    std::int64_t FWritten = 0; // of this response's body
 };
 
 bool IsRedirect(int Status)
@@ -114,7 +138,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     if (const int Error = Temporary.Create(TargetPath); Error != 0)
         return Fail(TDownloadFailure::CannotWrite, Error);
     TFileSink Sink(Temporary.Descriptor());
-    TBodyGate Gate(Sink, Temporary.Descriptor());
+    TBodyGate Gate(Sink, Temporary.Descriptor(), Options.MaxFileSize);
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -129,6 +153,8 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Gate);
         Result.Status = HTTP.ResultCode();
 
+        if (Outcome == THTTPOutcome::WriteFailed && Gate.TooLarge())
+            return Fail(TDownloadFailure::TooLarge);
         if (Outcome == THTTPOutcome::WriteFailed && Gate.Refused())
             return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)

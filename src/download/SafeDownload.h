@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 // Why a download did not produce its file. None is the only success.
@@ -23,6 +24,7 @@ enum class TDownloadFailure
     BadRedirect,      // a redirect without a Location that can be followed
     CannotWrite,      // the file could not be created, written or put in place
     NameTaken,        // without ReplaceExisting, a file came under the name meanwhile
+    TooLarge,         // the file is larger than TDownloadOptions::MaxFileSize
     Internal,         // the program itself failed (out of memory)
 };
 
@@ -36,6 +38,9 @@ struct TDownloadOptions
     // False keeps a file that stands under the target's name when the
     // download ends; the download then ends NameTaken.
     bool ReplaceExisting = true;
+    // A file announced larger fails before any byte is written; one that
+    // grows past it is stopped. Nothing: no limit.
+    std::optional<std::int64_t> MaxFileSize;
 };
 
 constexpr int MaxRedirects = 5;

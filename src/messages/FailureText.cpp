@@ -79,6 +79,8 @@ std::string DownloadFailureText(const TDownloadResult &Result)
         return "на диске не хватит места для файла";
     case TDownloadFailure::NameTaken:
         return "имя уже занято другим файлом";
+    case TDownloadFailure::TooLarge:
+        return "файл больше допустимого размера";
     case TDownloadFailure::Internal:
         return "внутренняя ошибка программы";
     }

@@ -307,6 +307,8 @@ std::vector<std::string> THTTPSend::RequestLines(const std::string &Method,
         Lines.push_back(std::move(Cookie));
     }
     Lines.push_back(std::string("User-Agent: ") + UserAgent);
+    if (!Range.empty() && !HoldsLineBreak(Range))
+        Lines.push_back("Range: " + Range);
     Lines.push_back("Content-Length: 0");
     Lines.emplace_back();
     return Lines;
@@ -383,7 +385,11 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         curl_easy_setopt(Curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
         curl_easy_setopt(Curl, CURLOPT_NOPROXY, "");
     }
-    else
+    else if (!FSettings.Proxy.empty())
+    {
+        curl_easy_setopt(Curl, CURLOPT_PROXY, FSettings.Proxy.c_str());
+    }
+    else if (!FSettings.ProxyFromEnvironment)
     {
         curl_easy_setopt(Curl, CURLOPT_PROXY, "");
         curl_easy_setopt(Curl, CURLOPT_NOPROXY, "*");

@@ -66,6 +66,9 @@ public:
     std::string ProxyHost;
     std::string ProxyPort;
 
+    // Sent as a "Range:" line when not empty ("bytes=1000-"); line breaks never go out.
+    std::string Range;
+
     // Certificate authorities for https; empty means the system's store.
     std::string CAFile;
 

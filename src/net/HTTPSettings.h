@@ -1,9 +1,11 @@
 #pragma once
 
-// How long the HTTP client waits: the settings every owner of a client
-// (search, download, window, terminal program) is given once.
+// How long the HTTP client waits, and through which proxy it goes: the
+// settings every owner of a client (search, download, window, terminal
+// program) is given once.
 
 #include <chrono>
+#include <string>
 
 struct THTTPSettings
 {
@@ -12,4 +14,10 @@ struct THTTPSettings
     // Each wait for data once connected: the transfer fails when the peer
     // sends nothing for this long, however long the whole transfer takes.
     std::chrono::milliseconds ReceiveTimeout = std::chrono::seconds(90);
+    // With neither, every request connects directly whatever the environment
+    // says (the window's way). Proxy names one ("http://host:port"); with
+    // ProxyFromEnvironment the variables http_proxy, https_proxy, all_proxy
+    // and no_proxy choose, as curl reads them. no_proxy holds for Proxy too.
+    std::string Proxy;
+    bool ProxyFromEnvironment = false;
 };

@@ -93,6 +93,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
         Outcome.Result = TSearchResult::DiaryNotFound;
         return;
     }
+    Outcome.JournalNumber = *Number;
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     RequireReply(HTTP, Fetch(HTTP, Request), Request);

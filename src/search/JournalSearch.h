@@ -22,6 +22,8 @@ struct TSearchOutcome
     std::optional<TPlaylistStore> Store;
     // The playlist's line count, once the playlist was loaded (also when 0).
     std::optional<int> TrackCount;
+    // The journal number cut from the diary page, as it came.
+    std::string JournalNumber;
     // The text of an error raised during the search, for the error report.
     std::string ErrorText;
 };

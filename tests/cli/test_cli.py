@@ -6,16 +6,23 @@ names the program (ORVELLA_CLI), the stand-in (ORVELLA_STANDIN) and the
 project's version (ORVELLA_VERSION).
 """
 
+import fcntl
+import json
+import http.client
 import os
 import pty
 import re
+import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 import unittest
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
@@ -161,7 +168,8 @@ class TListTest(TCLITestCase):
 class TGetTest(TCLITestCase):
     def test_all_tracks_with_the_missing_one_failing(self):
         Result = self.Run("get", "--all", self.Diary("melody"))
-        Output = Result.stdout.decode("utf-8")
+        self.assertEqual(Result.stdout, b"")
+        Output = Result.stderr.decode("utf-8")
         self.assertEqual(Result.returncode, 1, Output + Result.stderr.decode())
         Expected = sorted(Name for Number, Name in MELODY_FILES.items() if Number != MISSING)
         self.assertEqual(self.Listing(), Expected)
@@ -181,13 +189,13 @@ class TGetTest(TCLITestCase):
     def test_chosen_tracks_go_to_the_output_folder(self):
         Target = os.path.join(self.Folder, "music")
         os.mkdir(Target)
-        Result = self.Run("get", "--track", "3,1", "-j", "1", "-o", Target, self.Diary("melody"))
+        Result = self.Run("get", "--track", "3,1", "-j", "1", "-P", Target, self.Diary("melody"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(self.Listing(), ["music"])
         self.assertEqual(self.Listing(Target), sorted([MELODY_FILES[1], MELODY_FILES[3]]))
         self.AssertServed(MELODY_FILES[1], "01", Target)
         self.AssertServed(MELODY_FILES[3], "03", Target)
-        self.assertTrue(Result.stdout.decode("utf-8").endswith(
+        self.assertTrue(Result.stderr.decode("utf-8").endswith(
             "Загружено: 2, пропущено: 0, с ошибкой: 0.\n"))
 
     def test_existing_files_are_skipped_unless_overwrite(self):
@@ -199,14 +207,14 @@ class TGetTest(TCLITestCase):
         with open(Kept, "rb") as File:
             self.assertEqual(File.read(), b"mine")
         self.AssertServed(MELODY_FILES[2], "02")
-        Output = Result.stdout.decode("utf-8")
+        Output = Result.stderr.decode("utf-8")
         self.assertIn(f"Пропущен, файл уже есть: {MELODY_FILES[1]}\n", Output)
         self.assertIn("Загружено: 1, пропущено: 1, с ошибкой: 0.", Output)
 
         Result = self.Run("get", "--track", "1,2", "--overwrite", self.Diary("melody"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.AssertServed(MELODY_FILES[1], "01")
-        self.assertIn("Загружено: 2, пропущено: 0, с ошибкой: 0.", Result.stdout.decode("utf-8"))
+        self.assertIn("Загружено: 2, пропущено: 0, с ошибкой: 0.", Result.stderr.decode("utf-8"))
         self.assertEqual(self.Listing(), sorted([MELODY_FILES[1], MELODY_FILES[2]]))
 
     def test_a_failed_overwrite_keeps_the_old_file(self):
@@ -219,42 +227,79 @@ class TGetTest(TCLITestCase):
             self.assertEqual(File.read(), b"mine")
         self.assertEqual(self.Listing(), [MELODY_FILES[MISSING]])
 
-    def test_bad_arguments_exit_2_and_fetch_nothing(self):
+    def test_bad_arguments_are_told_in_one_russian_line_with_status_2(self):
         Melody = self.Diary("melody")
         Cases = [
-            ("no command", []),
-            ("unknown command", ["play", Melody]),
-            ("unknown option", ["get", "--all", "--loud", Melody]),
-            ("no address", ["list"]),
-            ("neither --track nor --all", ["get", Melody]),
-            ("--track and --all", ["get", "--all", "--track", "1", Melody]),
-            ("track 0", ["get", "--track", "0", Melody]),
-            ("track not a number", ["get", "--track", "один", Melody]),
-            ("track past the end", ["get", "--track", "2,13", Melody]),
-            ("no jobs", ["get", "--all", "-j", "0", Melody]),
-            ("missing output folder", ["get", "--all", "-o", "nowhere", Melody]),
+            ([], "нужна команда: list или get (см. orvella-cli --help)"),
+            (["play", Melody], "неизвестная команда «play»; есть list и get"),
+            (["get", "--bogus", Melody], "неизвестный параметр --bogus"),
+            (["get", "-x", Melody], "неизвестный параметр -x"),
+            (["list"], "list: нужен адрес дневника или --batch-file"),
+            (["get", "--all", "--track", "1", Melody], "--track и --all вместе нельзя"),
+            (["get", "--track", "0", Melody],
+             "--track: нет композиции 0, в дневнике композиции 1–12"),
+            (["get", "--track", "2,13", Melody],
+             "--track: нет композиции 13, в дневнике композиции 1–12"),
+            (["get", "--track", "один", Melody], "--track: «один» - не номер композиции"),
+            (["get", "--track", "1,,2", Melody], "--track: «» - не номер композиции"),
+            (["get", "-j", "0", Melody], "-j: нужно число от 1 до 32, а не «0»"),
+            (["get", "--jobs", "99", Melody], "--jobs: нужно число от 1 до 32, а не «99»"),
+            (["get", "--timeout", "0", Melody],
+             "--timeout: нужно число секунд больше 0 (до 86400), а не «0»"),
+            (["get", "--retries", "-1", Melody], "--retries: нужно число от 0 до 100, а не «-1»"),
+            (["get", "--max-filesize", "много", Melody],
+             "--max-filesize: «много» - не размер (например 500K, 20M, 1G)"),
+            (["get", Melody, "-P"], "-P: нужно значение"),
+            (["get", Melody, "--output"], "--output: нужно значение"),
+            (["get", "--all=1", Melody], "--all: значение не нужно"),
+            (["get", "--tsv", Melody], "--tsv: только для команды list"),
+            (["list", "--track", "1", Melody], "--track: только для команды get"),
+            (["list", "--tsv", "--json", Melody], "--tsv и --json вместе нельзя"),
+            (["get", "-o", "../{title}.mp3", Melody], "-o: «..» в шаблоне выводит за папку -P"),
+            (["get", "-o", "/tmp/{title}.mp3", Melody],
+             "-o: шаблон должен задавать путь внутри папки -P, без «/» в начале"),
+            (["get", "-o", "{artist}.mp3", Melody],
+             "-o: неизвестное поле {artist}; есть {n}, {title}, {uploader}, {journal}"),
+            (["get", "-a", "nowhere.txt"],
+             "--batch-file: не удаётся прочитать nowhere.txt: файл не найден"),
         ]
-        for Name, Arguments in Cases:
-            with self.subTest(Name):
+        for Arguments, Text in Cases:
+            with self.subTest(" ".join(Arguments)):
                 Result = self.Run(*Arguments)
-                self.assertEqual(Result.returncode, 2, Result.stdout.decode())
-                self.assertNotEqual(Result.stderr, b"")
+                self.assertEqual(Result.returncode, 2, Result.stderr.decode())
+                self.assertEqual(Result.stdout, b"")
+                self.assertEqual(Result.stderr.decode("utf-8"), f"orvella-cli: {Text}\n")
                 self.assertEqual(self.Listing(), [])
 
-    def test_help_and_version(self):
-        Result = self.Run("--help", Service=False)
-        self.assertEqual(Result.returncode, 0)
-        Help = Result.stdout.decode("utf-8")
-        for Word in ("list", "get", "--service", "--version"):
-            self.assertIn(Word, Help)
-        Result = self.Run("get", "--help", Service=False)
-        self.assertEqual(Result.returncode, 0)
-        for Word in ("--track", "--all", "--output", "--jobs", "--overwrite"):
-            self.assertIn(Word, Result.stdout.decode("utf-8"))
-        Result = self.Run("--version", Service=False)
-        self.assertEqual(Result.returncode, 0)
-        self.assertEqual(Result.stdout.decode().strip(),
-                         "orvella-cli " + os.environ.get("ORVELLA_VERSION", ""))
+    def test_help_is_russian_within_80_columns_with_one_footer(self):
+        Footer = None
+        for Arguments, Words in [
+                (["--help"], ["list", "get", "--service", "--version", "--batch-file"]),
+                (["list", "--help"], ["--tsv", "--json", "--timeout"]),
+                (["get", "-h"], ["--track", "--all", "--dir", "--output", "--jobs", "--overwrite",
+                                 "--timeout", "--retries", "--continue", "--proxy",
+                                 "--download-archive", "--max-filesize", "--quiet"])]:
+            with self.subTest(" ".join(Arguments)):
+                Result = self.Run(*Arguments, Service=False)
+                self.assertEqual(Result.returncode, 0)
+                self.assertEqual(Result.stderr, b"")
+                Help = Result.stdout.decode("utf-8")
+                for Word in Words:
+                    self.assertIn(Word, Help)
+                self.assertIn("Использование:", Help)
+                for Line in Help.splitlines():
+                    self.assertLessEqual(len(Line), 80, Line)
+                Ending = Help[Help.index("Коды выхода:"):]
+                if Footer is None:
+                    Footer = Ending
+                self.assertEqual(Ending, Footer)
+
+    def test_version_long_and_short(self):
+        for Flag in ("--version", "-V"):
+            Result = self.Run(Flag, Service=False)
+            self.assertEqual(Result.returncode, 0)
+            self.assertEqual(Result.stdout.decode().strip(),
+                             "orvella-cli " + os.environ.get("ORVELLA_VERSION", ""))
 
     def test_failed_search_exits_1_before_any_download(self):
         Result = self.Run("get", "--all", self.Diary("nomarker"))
@@ -265,50 +310,41 @@ class TGetTest(TCLITestCase):
 
 class TCancelTest(TCLITestCase):
     def test_interrupt_during_the_slow_track_removes_its_temporary_file(self):
-        # stdout is a terminal here, so the live progress lines show too.
+        # stderr is a terminal here, so the live progress lines show too.
         Master, Slave = pty.openpty()
         Child = subprocess.Popen(
             [CLI, "--service", self.Base, "get", "--track", f"{THROTTLED},1", "-j", "1",
              self.Diary("melody")],
-            cwd=self.Folder, env=ChildEnvironment(), stdout=Slave, stderr=subprocess.PIPE)
+            cwd=self.Folder, env=ChildEnvironment(), stdout=subprocess.PIPE, stderr=Slave)
         os.close(Slave)
-        Screen = bytearray()
-
-        def ReadScreen():
-            try:
-                while Piece := os.read(Master, 4096):
-                    Screen.extend(Piece)
-            except OSError:  # EIO once the child has gone
-                pass
-
-        Reader = threading.Thread(target=ReadScreen)
-        Reader.start()
+        Screen = ReadAll(Master)
         try:
             # The throttled track is under way once its temporary file shows
             # and its progress line has a percentage.
             Deadline = time.monotonic() + 10
             while not (any(Name.endswith(".part") for Name in os.listdir(self.Folder))
-                       and re.search(rb"\d+%", Screen)):
+                       and re.search(rb"\d+%", Screen.Data)):
                 self.assertIsNone(Child.poll(), "ended before the transfer began")
                 self.assertLess(time.monotonic(), Deadline, "no transfer began")
                 time.sleep(0.05)
             Child.send_signal(signal.SIGINT)
-            Errors = Child.communicate(timeout=10)[1]
+            Output = Child.communicate(timeout=10)[0]
         finally:
             if Child.poll() is None:
                 Child.kill()
                 Child.wait()
-            Reader.join(timeout=10)
+            Screen.join(timeout=10)
             os.close(Master)
-        self.assertEqual(Child.returncode, 130, Errors.decode())
+        self.assertEqual(Child.returncode, 130)
+        self.assertEqual(Output, b"")
         # Track 1 was queued behind it and never starts.
         self.assertEqual(self.Listing(), [])
-        Output = Screen.decode("utf-8")
-        self.assertRegex(Output, r"Долгая дорога\.mp3  [\d,]+ (Б|КБ) из [\d,]+ КБ  \d+%")
-        self.assertIn("\x1b[1F\x1b[J", Output)  # redrawn in place
-        self.assertIn("Прерван: Долгая дорога.mp3", Output)
-        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0.", Output)
-        self.assertIn("Загрузка прервана.", Errors.decode("utf-8"))
+        Text = Screen.Data.decode("utf-8")
+        self.assertRegex(Text, r"Долгая дорога\.mp3  [\d,]+ (Б|КБ) из [\d,]+ КБ  \d+%")
+        self.assertIn("\x1b[1F\x1b[J", Text)  # redrawn in place
+        self.assertIn("Прерван: Долгая дорога.mp3", Text)
+        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 1, не начато: 1.", Text)
+        self.assertIn("Загрузка прервана.", Text)
 
 
 class TDuplicateNamesTest(unittest.TestCase):
@@ -380,6 +416,604 @@ class TDuplicateNamesTest(unittest.TestCase):
         Result = self.Get("--track", "4")
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(self.Contents(), {"Эхо (3).mp3": "track 4.mp3"})
+
+
+class TScriptedService:
+    """A service of our own: /diary/NAME pages, each with its journal, whose
+    playlists list (uploader, title, file path) tracks; Files maps a path to
+    a function that answers it (given the handler), Requests records every
+    request line and its Range header."""
+
+    def __init__(self, Diaries, Files=None):
+        Service = self
+        self.Files = dict(Files or {})
+        self.Requests = []
+        self.Lock = threading.Lock()
+
+        class THandler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                with Service.Lock:
+                    Service.Requests.append((self.path, self.headers.get("Range")))
+                Base = f"http://127.0.0.1:{self.server.server_port}"
+                Journals = {f"/playlist.php?journalid={70 + I}": Tracks
+                            for I, Tracks in enumerate(Diaries.values())}
+                if self.path.startswith("/diary/") and self.path[7:] in Diaries:
+                    Journal = 70 + list(Diaries).index(self.path[7:])
+                    Answer(self, f'<img src="/c.gif?click;dnevnik_{Journal}" alt="">\r\n'.encode())
+                elif self.path in Journals:
+                    Body = b"".join(b'<track artist="[' + Raw(Uploader) + b']" title="' +
+                                    Raw(Title) + b'" file="' + f"{Base}{File}".encode() + b'"/>\r\n'
+                                    for Uploader, Title, File in Journals[self.path])
+                    Answer(self, Body)
+                elif self.path in Service.Files:
+                    Service.Files[self.path](self)
+                else:
+                    self.send_error(404)
+
+            def log_message(self, *_):
+                pass
+
+        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
+        self.Server.daemon_threads = True
+        self.Base = f"http://127.0.0.1:{self.Server.server_port}"
+        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+
+    def Paths(self):
+        with self.Lock:
+            return [Path for Path, _ in self.Requests]
+
+    def Stop(self):
+        self.Server.shutdown()
+        self.Server.server_close()
+
+
+def Raw(Text):
+    return Text if isinstance(Text, bytes) else Text.encode("cp1251")
+
+
+def Answer(Handler, Body, Status=200, Length=True, Headers=()):
+    Handler.send_response(Status)
+    if Length:
+        Handler.send_header("Content-Length", str(len(Body)))
+    for Name, Value in Headers:
+        Handler.send_header(Name, Value)
+    Handler.end_headers()
+    Handler.wfile.write(Body)
+
+
+def Serve(Body):
+    return lambda Handler: Answer(Handler, Body)
+
+
+def CutThenRange(Body, HonourRange=True):
+    """The first answer breaks off halfway; later ones honour Range (or not)."""
+    State = {"Calls": 0}
+
+    def Handle(Handler):
+        State["Calls"] += 1
+        Range = Handler.headers.get("Range")
+        Match = re.fullmatch(r"bytes=(\d+)-", Range or "")
+        if State["Calls"] == 1:
+            Handler.send_response(200)
+            Handler.send_header("Content-Length", str(len(Body)))
+            Handler.end_headers()
+            Handler.wfile.write(Body[:len(Body) // 2])
+            Handler.wfile.flush()
+            Handler.close_connection = True
+        elif Match and HonourRange:
+            Start = int(Match.group(1))
+            Answer(Handler, Body[Start:], 206,
+                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+        else:
+            Answer(Handler, Body)
+    return Handle
+
+
+def FailTwice(Body, Status=503):
+    State = {"Calls": 0}
+
+    def Handle(Handler):
+        State["Calls"] += 1
+        if State["Calls"] <= 2:
+            Answer(Handler, b"busy", Status)
+        else:
+            Answer(Handler, Body)
+    return Handle
+
+
+def Trickle(Body, Pause=0.05, Piece=1024):
+    """Sends the body slowly; a test that interrupts it never waits it out."""
+    def Handle(Handler):
+        Handler.send_response(200)
+        Handler.send_header("Content-Length", str(len(Body)))
+        Handler.end_headers()
+        try:
+            for Start in range(0, len(Body), Piece):
+                Handler.wfile.write(Body[Start:Start + Piece])
+                Handler.wfile.flush()
+                time.sleep(Pause)
+        except OSError:
+            pass
+    return Handle
+
+
+def Payload(Size, Seed=1):
+    return bytes((I * 31 + Seed) % 251 for I in range(Size))
+
+
+class TScriptedTestCase(unittest.TestCase):
+    DIARIES = {}
+    FILES = {}
+
+    @classmethod
+    def setUpClass(cls):
+        cls.Service = TScriptedService(cls.DIARIES, cls.FILES)
+        cls.Base = cls.Service.Base
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.Service.Stop()
+
+    def setUp(self):
+        Folder = tempfile.TemporaryDirectory(prefix="orvella-cli-")
+        self.addCleanup(Folder.cleanup)
+        self.Folder = Folder.name
+
+    def Run(self, *Arguments, Environment=None, Input=None):
+        return subprocess.run([CLI, "--service", self.Base, *Arguments], cwd=self.Folder,
+                              env=Environment or ChildEnvironment(), capture_output=True,
+                              timeout=RUN_TIMEOUT, input=Input)
+
+    def Diary(self, Name):
+        return f"{self.Base}/diary/{Name}"
+
+    def Tree(self):
+        Found = {}
+        for Root, _, Files in os.walk(self.Folder):
+            for Name in Files:
+                Path = os.path.join(Root, Name)
+                with open(Path, "rb") as File:
+                    Found[os.path.relpath(Path, self.Folder)] = File.read()
+        return Found
+
+
+class TTemplateTest(TScriptedTestCase):
+    DIARIES = {
+        "echo": [("Эхо", "Эхо", "/f/1.mp3"), ("Эхо", "Эхо", "/f/2.mp3"),
+                 ("Кот/Баюн", "Дождь?", "/f/3.mp3"), ("Эхо", "..", "/f/4.mp3")],
+        "other": [("Лис", "Эхо", "/f/5.mp3")],
+    }
+    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 6)}
+
+    def test_fields_cleaning_subfolders_and_collisions(self):
+        Cases = [
+            ("{title}.mp3", ["echo"],
+             {"Эхо.mp3": 1, "Эхо (2).mp3": 2, "Дождь_.mp3": 3, "_..mp3": 4}),
+            ("{n} {title}.mp3", ["echo"],
+             {"1 Эхо.mp3": 1, "2 Эхо.mp3": 2, "3 Дождь_.mp3": 3, "4 _..mp3": 4}),
+            ("{uploader}/{title}.mp3", ["echo"],
+             {"Эхо/Эхо.mp3": 1, "Эхо/Эхо (2).mp3": 2, "Кот_Баюн/Дождь_.mp3": 3,
+              "Эхо/_..mp3": 4}),
+            ("{journal}/{n}.mp3", ["echo", "other"],
+             {"70/1.mp3": 1, "70/2.mp3": 2, "70/3.mp3": 3, "70/4.mp3": 4, "71/1.mp3": 5}),
+            ("{title}.mp3", ["other", "echo"],
+             {"Эхо.mp3": 5, "Эхо (2).mp3": 1, "Эхо (3).mp3": 2, "Дождь_.mp3": 3, "_..mp3": 4}),
+        ]
+        for Template, Diaries, Expected in Cases:
+            with self.subTest(Template=Template, Diaries=Diaries):
+                shutil.rmtree(os.path.join(self.Folder, "out"), ignore_errors=True)
+                Result = self.Run("get", "-P", "out", "-o", Template,
+                                  *[self.Diary(Name) for Name in Diaries])
+                self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+                self.assertEqual(self.Tree(), {os.path.join("out", Name): f"track {N}".encode()
+                                               for Name, N in Expected.items()})
+
+    def test_a_title_of_dots_names_a_file_inside_the_folder(self):
+        Result = self.Run("get", "-P", "a/b", "-o", "{title}", self.Diary("echo"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(sorted(self.Tree()), ["a/b/_.", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+
+
+class TStreamsTest(TScriptedTestCase):
+    DIARIES = {"slow": [("Эхо", "Очень длинное название композиции, которое не влезет в "
+                                  "узкий терминал никак", "/slow.mp3"),
+                        ("Эхо", "Вторая", "/fast.mp3")]}
+    FILES = {"/slow.mp3": Trickle(Payload(40 * 1024), Pause=0.04), "/fast.mp3": Serve(b"fast")}
+
+    def test_progress_on_a_terminal_stderr_while_stdout_is_piped(self):
+        Master, Slave = pty.openpty()
+        fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-j", "2",
+                                  self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=subprocess.PIPE, stderr=Slave)
+        os.close(Slave)
+        Screen = ReadAll(Master)
+        Output = Child.communicate(timeout=RUN_TIMEOUT)[0]
+        Screen.join(timeout=10)
+        os.close(Master)
+        self.assertEqual(Child.returncode, 0)
+        self.assertEqual(Output, b"")
+        Text = Screen.Data.decode("utf-8")
+        self.assertRegex(Text, r"\d+%")
+        self.assertIn("…", Text)
+        self.assertIn("\x1b[J", Text)
+        Progress = [Line for Line in re.split(r"\x1b\[\d*[FJ]|\r?\n", Text) if "%" in Line]
+        self.assertNotEqual(Progress, [])
+        for Line in Progress:
+            self.assertLessEqual(len(Line), 40, Line)
+        self.assertIn("Загружено: 2, пропущено: 0, с ошибкой: 0.", Text)
+
+    def test_piped_stderr_gets_plain_lines_and_quiet_only_errors(self):
+        Result = self.Run("get", self.Diary("slow"))
+        self.assertEqual(Result.returncode, 0)
+        self.assertEqual(Result.stdout, b"")
+        Lines = Result.stderr.decode("utf-8").splitlines()
+        self.assertNotIn("\x1b", "".join(Lines))
+        self.assertEqual(sorted(Lines[:2]), ["Загружен: Вторая.mp3 (4 Б)",
+                                             "Загружен: Очень длинное название композиции, "
+                                             "которое не влезет в узкий терминал никак.mp3 "
+                                             "(40,0 КБ)"])
+        self.assertEqual(Lines[2:], ["Загружено: 2, пропущено: 0, с ошибкой: 0."])
+        Result = self.Run("get", "-q", "--overwrite", self.Diary("slow"))
+        self.assertEqual((Result.returncode, Result.stdout, Result.stderr), (0, b"", b""))
+
+
+class TControlsTest(TScriptedTestCase):
+    # Window title, screen clear, clipboard write, backspace, bell, DEL and a C1 CSI.
+    HOSTILE = b"A\x1b]0;pwned\x07B\x1b[2J\x1b]52;c;ZXZpbA==\x07C\x08\x08D\x7fE\x98F"
+    DIARIES = {"evil": [(HOSTILE, HOSTILE + b"\tT", "/f/" + "x\x1b[31m.mp3")]}
+
+    def AssertNoControls(self, Data, Allowed=b"\n"):
+        for Byte in Data:
+            if Byte < 0x20 or Byte == 0x7F:
+                self.assertIn(bytes([Byte]), Allowed, Data)
+        self.assertIsNone(re.search(rb"\xc2[\x80-\x9f]", Data), Data)
+
+    def test_list_tsv_and_json_write_no_control_to_the_terminal(self):
+        for Format in ([], ["--tsv"], ["--json"]):
+            with self.subTest(Format=Format):
+                Result = self.Run("list", *Format, self.Diary("evil"))
+                self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+                self.AssertNoControls(Result.stdout, b"\n\t" if Format == ["--tsv"] else b"\n")
+                self.assertIn("pwned", Result.stdout.decode("utf-8"))
+        Result = self.Run("list", "--tsv", self.Diary("evil"))
+        self.assertEqual(len(Result.stdout.decode().rstrip("\n").split("\t")), 4)
+        Record = json.loads(self.Run("list", "--json", self.Diary("evil")).stdout)
+        self.assertEqual(sorted(Record), ["n", "title", "uploader", "uploader_url", "url"])
+        self.assertTrue(Record["title"].startswith("A\x1b]0;pwned\x07B\x1b[2J"))
+        self.assertTrue(Record["title"].endswith("\x7fE\x98F\tT"))
+
+    def test_failure_lines_of_get_write_no_control_either(self):
+        Result = self.Run("get", self.Diary("evil"))
+        self.assertEqual(Result.returncode, 1)
+        self.AssertNoControls(Result.stderr)
+        self.assertIn("Не загружен:", Result.stderr.decode())
+
+    def test_json_is_utf8_whatever_the_locale(self):
+        Result = self.Run("list", "--json", self.Diary("evil"), Environment=ChildEnvironment("C"))
+        self.assertIn("pwned", json.loads(Result.stdout.decode("utf-8"))["uploader"])
+
+
+BIG = Payload(300 * 1024)
+RESUMED = Payload(200 * 1024, Seed=7)
+
+
+def NoLength(Body):
+    """A body whose end is the connection's end: no length comes first."""
+    def Handle(Handler):
+        Handler.send_response(200)
+        Handler.end_headers()
+        Handler.wfile.write(Body)
+    return Handle
+
+
+def Stall(Body):
+    """Sends half the body, then nothing until the client gives up."""
+    def Handle(Handler):
+        Handler.send_response(200)
+        Handler.send_header("Content-Length", str(len(Body)))
+        Handler.end_headers()
+        try:
+            Handler.wfile.write(Body[:len(Body) // 2])
+            Handler.wfile.flush()
+            time.sleep(30)
+        except OSError:
+            pass
+    return Handle
+
+
+class TNetworkTest(TScriptedTestCase):
+    DIARIES = {
+        "busy": [("Эхо", "Занято", "/busy.mp3")],
+        "gone": [("Эхо", "Нет", "/gone.mp3")],
+        "cut": [("Эхо", "Обрыв", "/cut.mp3")],
+        "stubborn": [("Эхо", "Упрямый", "/stubborn.mp3")],
+        "big": [("Эхо", "Большой", "/big.mp3")],
+        "growing": [("Эхо", "Растущий", "/growing.mp3")],
+        "small": [("Эхо", "Малый", "/small.mp3")],
+        "stall": [("Эхо", "Тишина", "/stall.mp3")],
+    }
+    FILES = {
+        "/busy.mp3": FailTwice(b"finally"),
+        "/big.mp3": Serve(BIG),
+        "/growing.mp3": NoLength(BIG),
+        "/small.mp3": Serve(b"small"),
+        "/stall.mp3": Stall(BIG),
+    }
+
+    def setUp(self):
+        super().setUp()
+        # Each test gets fresh scripts, so a count of calls starts at zero.
+        self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
+        self.Service.Files["/gone.mp3"] = FailTwice(b"never", Status=404)
+        self.Service.Files["/cut.mp3"] = CutThenRange(RESUMED)
+        self.Service.Files["/stubborn.mp3"] = CutThenRange(RESUMED, HonourRange=False)
+
+    def Calls(self, Path):
+        return sum(Seen == Path for Seen in self.Service.Paths())
+
+    def test_transient_failures_are_retried_after_1_and_2_seconds_but_not_a_404(self):
+        Before = self.Calls("/busy.mp3")
+        Started = time.monotonic()
+        Result = self.Run("get", self.Diary("busy"))
+        Elapsed = time.monotonic() - Started
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Занято.mp3": b"finally"})
+        self.assertEqual(self.Calls("/busy.mp3") - Before, 3)
+        self.assertGreaterEqual(Elapsed, 3)
+        Errors = Result.stderr.decode()
+        self.assertIn("Повтор через 1 с (1 из 3): Занято.mp3: сервер ответил кодом 503", Errors)
+        self.assertIn("Повтор через 2 с (2 из 3): Занято.mp3: сервер ответил кодом 503", Errors)
+
+        Before = self.Calls("/gone.mp3")
+        Result = self.Run("get", self.Diary("gone"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Calls("/gone.mp3") - Before, 1)
+        self.assertNotIn("Повтор", Result.stderr.decode())
+
+        self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
+        Result = self.Run("get", "--retries", "1", "--overwrite", self.Diary("busy"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertIn("Занято.mp3: сервер ответил кодом 503", Result.stderr.decode())
+
+    def test_continue_resumes_a_cut_body_with_range(self):
+        Result = self.Run("get", "-c", "--retries", "0", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Tree(), {"Обрыв.mp3.part": RESUMED[:len(RESUMED) // 2]})
+        Result = self.Run("get", "-c", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Обрыв.mp3": RESUMED})
+        Ranges = [Range for Path, Range in self.Service.Requests if Path == "/cut.mp3"]
+        self.assertEqual(Ranges[-2:], [None, f"bytes={len(RESUMED) // 2}-"])
+
+    def test_continue_starts_over_when_the_server_ignores_range(self):
+        Result = self.Run("get", "-c", self.Diary("stubborn"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Упрямый.mp3": RESUMED})
+        self.assertIn("Повтор через 1 с", Result.stderr.decode())
+
+    def test_without_continue_a_cut_body_leaves_nothing(self):
+        Result = self.Run("get", "--retries", "0", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(self.Tree(), {})
+        self.assertIn("Обрыв.mp3: передача прервана", Result.stderr.decode())
+
+    def test_max_filesize_refuses_announced_and_growing_files_keeping_the_old_one(self):
+        for Name, Diary in (("Большой.mp3", "big"), ("Растущий.mp3", "growing")):
+            for Resume in ([], ["-c"]):
+                with self.subTest(Diary=Diary, Resume=Resume):
+                    Old = os.path.join(self.Folder, Name)
+                    with open(Old, "wb") as File:
+                        File.write(b"old")
+                    Result = self.Run("get", "--overwrite", "--max-filesize", "100K", *Resume,
+                                      self.Diary(Diary))
+                    self.assertEqual(Result.returncode, 1)
+                    self.assertIn(f"{Name}: файл больше допустимого размера",
+                                  Result.stderr.decode())
+                    self.assertEqual(self.Tree(), {Name: b"old"})
+                    os.remove(Old)
+        Result = self.Run("get", "--max-filesize", "1M", self.Diary("big"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Большой.mp3": BIG})
+
+    def test_timeout_shortens_the_wait_for_a_silent_server(self):
+        Started = time.monotonic()
+        Result = self.Run("get", "--timeout", "1", "--retries", "0", self.Diary("stall"))
+        self.assertEqual(Result.returncode, 1)
+        self.assertLess(time.monotonic() - Started, 15)
+        self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
+
+
+class TRecordingProxy:
+    """An HTTP proxy on a free port that records each absolute address asked for."""
+
+    def __init__(self):
+        Proxy = self
+        self.Seen = []
+
+        class THandler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                Proxy.Seen.append(self.path)
+                Parts = urllib.parse.urlsplit(self.path)
+                Connection = http.client.HTTPConnection(Parts.hostname, Parts.port, timeout=10)
+                Headers = {Name: Value for Name, Value in self.headers.items()
+                           if Name.lower() not in ("proxy-connection", "connection")}
+                Connection.request("GET", Parts.path + (f"?{Parts.query}" if Parts.query else ""),
+                                   headers=Headers)
+                Reply = Connection.getresponse()
+                Body = Reply.read()
+                self.send_response(Reply.status)
+                for Name, Value in Reply.getheaders():
+                    if Name.lower() not in ("content-length", "connection", "transfer-encoding"):
+                        self.send_header(Name, Value)
+                self.send_header("Content-Length", str(len(Body)))
+                self.end_headers()
+                self.wfile.write(Body)
+
+            def log_message(self, *_):
+                pass
+
+        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
+        self.URL = f"http://127.0.0.1:{self.Server.server_port}"
+        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+
+    def Stop(self):
+        self.Server.shutdown()
+        self.Server.server_close()
+
+
+class TProxyTest(TScriptedTestCase):
+    DIARIES = {"echo": [("Эхо", "Эхо", "/f/1.mp3")]}
+    FILES = {"/f/1.mp3": Serve(b"through")}
+
+    def test_proxy_option_and_environment_as_curl_reads_them(self):
+        Proxy = TRecordingProxy()
+        self.addCleanup(Proxy.Stop)
+        Everything = [f"{self.Base}/diary/echo", f"{self.Base}/playlist.php?journalid=70",
+                      f"{self.Base}/f/1.mp3"]
+        Cases = [
+            ("--proxy", ["--proxy", Proxy.URL], {}, Everything),
+            ("http_proxy", [], {"http_proxy": Proxy.URL}, Everything),
+            ("no_proxy", [], {"http_proxy": Proxy.URL, "no_proxy": "127.0.0.1"}, []),
+            ("--proxy and no_proxy", ["--proxy", Proxy.URL], {"no_proxy": "127.0.0.1"}, []),
+            ("https_proxy only", [], {"https_proxy": Proxy.URL}, []),
+            ("--proxy empty", ["--proxy", ""], {"http_proxy": Proxy.URL}, []),
+            ("none", [], {}, []),
+        ]
+        for Name, Options, Variables, Expected in Cases:
+            with self.subTest(Name):
+                Proxy.Seen.clear()
+                Environment = ChildEnvironment()
+                Environment.update(Variables)
+                Result = self.Run("get", "--overwrite", *Options, self.Diary("echo"),
+                                  Environment=Environment)
+                self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+                self.assertEqual(self.Tree(), {"Эхо.mp3": b"through"})
+                self.assertEqual(Proxy.Seen, Expected)
+
+
+class TArchiveTest(TCLITestCase):
+    def test_a_second_run_with_the_archive_downloads_nothing(self):
+        # The line of the project's README, run twice.
+        Command = ["get", self.Diary("melody"), self.Diary("solo"), "-P", "music", "-o",
+                   "{n} {title}.mp3", "--download-archive", "seen.txt"]
+        Result = self.Run(*Command)
+        self.assertEqual(Result.returncode, 1)  # track 12 answers 404
+        self.assertEqual(Result.stdout, b"")
+        Music = os.path.join(self.Folder, "music")
+        Names = sorted(os.listdir(Music))
+        self.assertEqual(len(Names), 12)
+        self.assertIn("05 Долгая дорога.mp3", Names)
+        self.assertIn("1 Одинокая скрипка.mp3", Names)
+        with open(os.path.join(self.Folder, "seen.txt")) as File:
+            Seen = File.read().splitlines()
+        self.assertEqual(sorted(Seen), sorted(
+            [f"{self.Base}/music/{N:02}.mp3" for N in range(1, 12)] + [f"{self.Base}/music/13.mp3"]))
+        for Name in Names:
+            os.remove(os.path.join(Music, Name))
+
+        Result = self.Run(*Command)
+        self.assertEqual(Result.stdout, b"")
+        self.assertEqual(os.listdir(Music), [])
+        Errors = Result.stderr.decode()
+        self.assertIn("Пропущен, уже в архиве: 05 Долгая дорога.mp3", Errors)
+        self.assertIn("Загружено: 0, пропущено: 12, с ошибкой: 1.", Errors)
+
+    def test_batch_file_with_comments_and_stdin_and_a_failing_diary(self):
+        Batch = os.path.join(self.Folder, "list.txt")
+        with open(Batch, "w") as File:
+            File.write(f"# мои дневники\n\n{self.Diary('solo')}\n  {self.Diary('nomarker')}  \n")
+        with open(Batch, "rb") as File:
+            Lines = File.read()
+        for Source, Input in ((Batch, None), ("-", Lines)):
+            with self.subTest(Source):
+                Result = subprocess.run(
+                    [CLI, "--service", self.Base, "list", "--tsv", "-a", Source,
+                     self.Diary("solo")], cwd=self.Folder, env=ChildEnvironment(),
+                    capture_output=True, timeout=RUN_TIMEOUT, input=Input)
+                self.assertEqual(Result.returncode, 1)
+                Line = f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n"
+                self.assertEqual(Result.stdout.decode(), Line * 2)
+                self.assertEqual(Result.stderr.decode().splitlines(),
+                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}"])
+
+
+class TContinueCancelTest(TScriptedTestCase):
+    DIARIES = {"slow": [("Эхо", "Медленная", "/slow.mp3")]}
+    FILES = {}
+
+    def Interrupt(self, *Options):
+        self.Service.Files["/slow.mp3"] = Trickle(RESUMED, Pause=0.05, Piece=2048)
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", *Options,
+                                  self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            Deadline = time.monotonic() + 10
+            while not any(Name.endswith(".part") for Name in os.listdir(self.Folder)):
+                self.assertIsNone(Child.poll(), "ended before the transfer began")
+                self.assertLess(time.monotonic(), Deadline, "no transfer began")
+                time.sleep(0.05)
+            # The body takes about five seconds; a second of it has come by now.
+            time.sleep(1)
+            Child.send_signal(signal.SIGINT)
+            Errors = Child.communicate(timeout=10)[1].decode()
+        finally:
+            if Child.poll() is None:
+                Child.kill()
+                Child.wait()
+        self.assertEqual(Child.returncode, 130)
+        self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 1.", Errors)
+        return Errors
+
+    def test_interrupt_without_continue_removes_the_part(self):
+        self.Interrupt("--timeout", "5")
+        self.assertEqual(self.Tree(), {})
+
+    def test_interrupt_with_continue_keeps_the_part_and_the_next_run_completes_it(self):
+        self.Interrupt("-c")
+        Left = self.Tree()
+        self.assertEqual(list(Left), ["Медленная.mp3.part"])
+        Kept = Left["Медленная.mp3.part"]
+        self.assertGreater(len(Kept), 0)
+        self.assertEqual(Kept, RESUMED[:len(Kept)])
+        self.Service.Files["/slow.mp3"] = RangeOnly(RESUMED)
+        Result = self.Run("get", "-c", self.Diary("slow"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Медленная.mp3": RESUMED})
+        self.assertEqual(self.Service.Requests[-1], ("/slow.mp3", f"bytes={len(Kept)}-"))
+
+
+def RangeOnly(Body):
+    """Honours Range from the first request on."""
+    def Handle(Handler):
+        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+        if Match:
+            Start = int(Match.group(1))
+            Answer(Handler, Body[Start:], 206,
+                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+        else:
+            Answer(Handler, Body)
+    return Handle
+
+
+class TReadAll(threading.Thread):
+    def __init__(self, Descriptor):
+        super().__init__(daemon=True)
+        self.Descriptor = Descriptor
+        self.Data = bytearray()
+        self.start()
+
+    def run(self):
+        try:
+            while Piece := os.read(self.Descriptor, 4096):
+                self.Data.extend(Piece)
+        except OSError:  # EIO once the child has gone
+            pass
+
+
+def ReadAll(Descriptor):
+    return TReadAll(Descriptor)
 
 
 if __name__ == "__main__":

@@ -94,6 +94,23 @@ def main(build, stage, with_cli):
               f"the entry's Exec ({exec_program!r}) is an installed program")
         check(group.get("Icon") == APP_ID, "the entry's icon is the installed theme icon")
 
+    for program in programs:
+        page = os.path.join(share, "man/man1", f"{program}.1.gz")
+        if check(os.path.isfile(page), f"share/man/man1/{program}.1.gz"):
+            with gzip.open(page, "rt", encoding="utf-8") as source:
+                text = source.read()
+            check(text.startswith(f".TH {program.upper()} 1 "), f"{program}(1) has its title line")
+            if shutil.which("man"):
+                rendered = subprocess.run(["man", "--warnings", "-l", page], capture_output=True,
+                                          text=True, env=dict(os.environ, MANWIDTH="80",
+                                                              LC_ALL="C.UTF-8"))
+                check(rendered.returncode == 0 and rendered.stderr == "" and
+                      "ОПИСАНИЕ" in rendered.stdout, f"{program}(1) renders without warnings")
+    if with_cli:
+        completion = os.path.join(share, "bash-completion/completions/orvella-cli")
+        if check(os.path.isfile(completion), "share/bash-completion/completions/orvella-cli"):
+            check(run(["bash", "-n", completion]) == 0, "the completion is valid bash")
+
     metainfo_dir = os.path.join(share, "metainfo")
     metainfos = sorted(os.listdir(metainfo_dir)) if os.path.isdir(metainfo_dir) else []
     if check(len(metainfos) == 1 and metainfos[0].endswith(".metainfo.xml"),

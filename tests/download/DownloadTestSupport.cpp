@@ -77,6 +77,8 @@ const char *FailureName(TDownloadFailure Failure)
         return "CannotWrite";
     case TDownloadFailure::NameTaken:
         return "NameTaken";
+    case TDownloadFailure::TooLarge:
+        return "TooLarge";
     case TDownloadFailure::Internal:
         return "Internal";
     }

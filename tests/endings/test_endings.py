@@ -145,10 +145,10 @@ class TEndingsTestCase(unittest.TestCase):
     def Temporary(self):
         return [Name for Name in os.listdir(self.Folder) if Name.endswith(".part")]
 
-    def Start(self, Program, Limit=None, Stdin=subprocess.DEVNULL):
+    def Start(self, Program, Limit=None, Stdin=subprocess.DEVNULL, Merged=False):
         if Program == "terminal":
             Command = [CLI, "--service", self.Service.Base, "get", "--all", "--overwrite",
-                       "-j", str(TRACKS), "-o", self.Folder, self.Service.Base + "/diary/d"]
+                       "-j", str(TRACKS), "-P", self.Folder, self.Service.Base + "/diary/d"]
         else:
             Command = [WINDOW, self.Service.Base, self.Service.Base + "/diary/d", self.Folder,
                        str(TRACKS)]
@@ -160,7 +160,8 @@ class TEndingsTestCase(unittest.TestCase):
                 resource.setrlimit(resource.RLIMIT_FSIZE, (Limit, Limit))
 
         return subprocess.Popen(Command, env=Env, stdin=Stdin, stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, preexec_fn=Limited)
+                                stderr=subprocess.STDOUT if Merged else subprocess.PIPE,
+                                preexec_fn=Limited)
 
     def WaitForTransfers(self, Child):
         Deadline = time.monotonic() + 20
@@ -200,13 +201,14 @@ class TEndingsTestCase(unittest.TestCase):
 
     def EndByClosedPipe(self, Program):
         self.Service.Mode = "finite"
-        Child = self.Start(Program)
+        # The terminal program's lines go to stderr: the pipe takes both, as `2>&1 | head -n1`.
+        Child = self.Start(Program, Merged=Program == "terminal")
         # The reader takes one line and goes, as `| head -n1` does.
         First = Child.stdout.readline()
-        self.assertTrue(First, Child.stderr.read().decode())
+        self.assertTrue(First, Child.stderr.read().decode() if Child.stderr else "")
         Child.stdout.close()
         try:
-            Errors = Child.stderr.read().decode()
+            Errors = Child.stderr.read().decode() if Child.stderr else ""
             Child.wait(timeout=30)
         except subprocess.TimeoutExpired:
             Child.kill()
@@ -278,7 +280,7 @@ class TNameTakenTest(TEndingsTestCase):
         self.Service.Halfway.clear()
         Env = Environment()
         Child = subprocess.Popen(
-            [CLI, "--service", self.Service.Base, "get", "--track", "2", "-o", self.Folder,
+            [CLI, "--service", self.Service.Base, "get", "--track", "2", "-P", self.Folder,
              self.Service.Base + "/diary/d"],
             env=Env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
@@ -288,8 +290,9 @@ class TNameTakenTest(TEndingsTestCase):
             self.Service.Gate.set()
         Output, Errors = self.Finish(Child)
         self.assertEqual(Child.returncode, 0, Errors)
-        self.assertIn("Пропущен, имя занято: Track 2.mp3", Output)
-        self.assertIn("Загружено: 0, пропущено: 1, с ошибкой: 0.", Output)
+        self.assertEqual(Output, "")
+        self.assertIn("Пропущен, имя занято: Track 2.mp3", Errors)
+        self.assertIn("Загружено: 0, пропущено: 1, с ошибкой: 0.", Errors)
         Expected = dict(self.Before)
         Expected["Track 2.mp3"] = b"made by the user meanwhile"
         self.assertEqual(self.Contents(), Expected)

@@ -1,0 +1,510 @@
+// The command line of orvella-cli: options, values and help texts.
+
+#include "cli/Arguments.h"
+
+#include "OrvellaConfig.h"
+#include "cli/TrackFiles.h"
+
+#include <QString>
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+// getopt_long tells each option by this value; long-only ones start past
+// the character range.
+enum TOptionValue
+{
+    OptHelp = 'h',
+    OptVersion = 'V',
+    OptQuiet = 'q',
+    OptBatch = 'a',
+    OptDir = 'P',
+    OptOutput = 'o',
+    OptJobs = 'j',
+    OptContinue = 'c',
+    OptService = 256,
+    OptTSV,
+    OptJSON,
+    OptTrack,
+    OptAll,
+    OptOverwrite,
+    OptTimeout,
+    OptRetries,
+    OptProxy,
+    OptArchive,
+    OptMaxFileSize,
+};
+
+const option Options[] = {
+    {"help", no_argument, nullptr, OptHelp},
+    {"version", no_argument, nullptr, OptVersion},
+    {"quiet", no_argument, nullptr, OptQuiet},
+    {"service", required_argument, nullptr, OptService},
+    {"batch-file", required_argument, nullptr, OptBatch},
+    {"timeout", required_argument, nullptr, OptTimeout},
+    {"proxy", required_argument, nullptr, OptProxy},
+    {"tsv", no_argument, nullptr, OptTSV},
+    {"json", no_argument, nullptr, OptJSON},
+    {"track", required_argument, nullptr, OptTrack},
+    {"all", no_argument, nullptr, OptAll},
+    {"dir", required_argument, nullptr, OptDir},
+    {"output", required_argument, nullptr, OptOutput},
+    {"jobs", required_argument, nullptr, OptJobs},
+    {"overwrite", no_argument, nullptr, OptOverwrite},
+    {"retries", required_argument, nullptr, OptRetries},
+    {"continue", no_argument, nullptr, OptContinue},
+    {"download-archive", required_argument, nullptr, OptArchive},
+    {"max-filesize", required_argument, nullptr, OptMaxFileSize},
+    {nullptr, 0, nullptr, 0},
+};
+// "-" first: words that are not options come back in order as value 1,
+// whatever POSIXLY_CORRECT says; ":" next: a missing value comes back as ':'.
+constexpr const char *ShortOptions = "-:hVqa:P:o:j:c";
+
+const char *const Footer =
+    "Коды выхода: 0 - всё удалось; 1 - поиск или загрузка не удались;\n"
+    "2 - ошибка в аргументах; 130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM);\n"
+    "129 - терминал закрыт (SIGHUP).\n";
+
+const char *const MainHelp =
+    "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Плейлист дневника и загрузка его композиций в терминале.\n"
+    "\n"
+    "Команды:\n"
+    "  list            показать композиции дневника: номер, автор, название, адрес\n"
+    "  get             загрузить композиции дневника в файлы\n"
+    "\n"
+    "Общие параметры:\n"
+    "  -a, --batch-file ФАЙЛ  адреса дневников из файла, по одному в строке\n"
+    "                         (# - комментарий, \"-\" - стандартный ввод)\n"
+    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
+    "                         (по умолчанию 30)\n"
+    "      --proxy URL        прокси-сервер HTTP; без него - переменные http_proxy,\n"
+    "                         https_proxy и no_proxy, как у curl\n"
+    "      --service URL      адрес сервиса вместо встроенного (для проверок)\n"
+    "  -q, --quiet            выводить только ошибки\n"
+    "  -h, --help             показать эту справку и выйти\n"
+    "  -V, --version          показать версию и выйти\n"
+    "\n"
+    "Подробнее о команде: orvella-cli КОМАНДА --help\n";
+
+const char *const ListHelp =
+    "Использование: orvella-cli list [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Показать композиции дневников: номер, автор, название и адрес файла.\n"
+    "Данные идут в стандартный вывод, ошибки - в стандартный поток ошибок.\n"
+    "\n"
+    "Параметры:\n"
+    "      --tsv              поля через табуляцию, для сценариев\n"
+    "      --json             по объекту JSON на строку (n, uploader, title, url,\n"
+    "                         uploader_url), всегда в UTF-8\n"
+    "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
+    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
+    "      --proxy URL        прокси-сервер HTTP\n"
+    "  -q, --quiet            выводить только ошибки\n"
+    "  -h, --help             показать эту справку и выйти\n";
+
+const char *const GetHelp =
+    "Использование: orvella-cli get [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Загрузить композиции дневников в файлы. Ход загрузки, итог и ошибки идут\n"
+    "в стандартный поток ошибок.\n"
+    "\n"
+    "Что загружать:\n"
+    "      --track N[,M...]   только эти композиции (номера как в list)\n"
+    "      --all              все композиции (так и без --track)\n"
+    "      --download-archive ФАЙЛ\n"
+    "                         пропускать композиции, чьи адреса есть в ФАЙЛЕ,\n"
+    "                         и дописывать туда адрес каждой загруженной\n"
+    "      --max-filesize РАЗМЕР\n"
+    "                         не загружать файлы больше РАЗМЕРА (500K, 20M, 1G)\n"
+    "\n"
+    "Куда:\n"
+    "  -P, --dir ПАПКА        папка для файлов (по умолчанию текущая); недостающие\n"
+    "                         папки создаются\n"
+    "  -o, --output ШАБЛОН    имя файла внутри папки, по умолчанию {title}.mp3;\n"
+    "                         поля {n} (номер), {title}, {uploader}, {journal}\n"
+    "                         (номер дневника); \"/\" задаёт вложенные папки.\n"
+    "                         Одинаковые имена получают \" (2)\", \" (3)\"...\n"
+    "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
+    "\n"
+    "Сеть:\n"
+    "  -j, --jobs N           сколько файлов загружать сразу: 1-32, по умолчанию 4\n"
+    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
+    "                         (по умолчанию 30)\n"
+    "      --retries N        повторов после сбоя сети или ответа 5xx: 0-100,\n"
+    "                         по умолчанию 3; паузы 1, 2, 4... с\n"
+    "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
+    "                         при прерывании .part удаляется\n"
+    "      --proxy URL        прокси-сервер HTTP\n"
+    "\n"
+    "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
+    "  -q, --quiet            выводить только ошибки\n"
+    "  -h, --help             показать эту справку и выйти\n";
+
+bool OnlyDigits(const std::string &Text)
+{
+    if (Text.empty())
+        return false;
+    for (char Char : Text)
+    {
+        if (Char < '0' || Char > '9')
+            return false;
+    }
+    return true;
+}
+
+std::optional<long long> WholeNumber(const std::string &Text)
+{
+    if (!OnlyDigits(Text) || Text.size() > 12)
+        return std::nullopt;
+    return std::stoll(Text);
+}
+
+std::optional<double> Seconds(std::string Text)
+{
+    for (char &Char : Text)
+    {
+        if (Char == ',')
+            Char = '.';
+    }
+    if (Text.empty() || Text.find_first_not_of("0123456789.") != std::string::npos)
+        return std::nullopt;
+    char *End = nullptr;
+    const double Value = std::strtod(Text.c_str(), &End);
+    if (End == nullptr || *End != '\0' || !std::isfinite(Value))
+        return std::nullopt;
+    return Value;
+}
+
+struct TParser
+{
+    TParsedArguments Result;
+    TArguments Arguments;
+
+    void Fail(const std::string &Problem)
+    {
+        if (Result.Error.empty())
+            Result.Error = "orvella-cli: " + Problem;
+    }
+
+    void Value(int Option, const std::string &Name, const std::string &Text)
+    {
+        switch (Option)
+        {
+        case OptQuiet:
+            Arguments.Quiet = true;
+            return;
+        case OptTSV:
+            Arguments.TSV = true;
+            return;
+        case OptJSON:
+            Arguments.JSON = true;
+            return;
+        case OptAll:
+            Arguments.All = true;
+            return;
+        case OptOverwrite:
+            Arguments.Overwrite = true;
+            return;
+        case OptContinue:
+            Arguments.Continue = true;
+            return;
+        case OptService:
+            Arguments.Service = Text;
+            return;
+        case OptBatch:
+            Arguments.BatchFile = Text;
+            return;
+        case OptProxy:
+            Arguments.Proxy = Text;
+            return;
+        case OptArchive:
+            if (Text.empty())
+                Fail(Name + ": пустое имя файла");
+            Arguments.Archive = Text;
+            return;
+        case OptDir:
+            if (Text.empty())
+                Fail(Name + ": пустое имя папки");
+            Arguments.Folder = Text;
+            return;
+        case OptOutput:
+            if (auto Problem = TemplateProblem(QString::fromStdString(Text)))
+                Fail(Name + ": " + Problem->toStdString());
+            Arguments.Template = Text;
+            return;
+        case OptTimeout:
+        {
+            const auto Value = Seconds(Text);
+            if (!Value || *Value <= 0 || *Value > 86400)
+                Fail(Name + ": нужно число секунд больше 0 (до 86400), а не «" + Text + "»");
+            else
+                Arguments.Timeout = std::chrono::milliseconds(
+                    std::max<long long>(1, std::llround(*Value * 1000.0)));
+            return;
+        }
+        case OptJobs:
+        {
+            const auto Value = WholeNumber(Text);
+            if (!Value || *Value < 1 || *Value > 32)
+                Fail(Name + ": нужно число от 1 до 32, а не «" + Text + "»");
+            else
+                Arguments.Jobs = static_cast<int>(*Value);
+            return;
+        }
+        case OptRetries:
+        {
+            const auto Value = WholeNumber(Text);
+            if (!Value || *Value > 100)
+                Fail(Name + ": нужно число от 0 до 100, а не «" + Text + "»");
+            else
+                Arguments.Retries = static_cast<int>(*Value);
+            return;
+        }
+        case OptMaxFileSize:
+        {
+            const auto Value = ParseSize(Text);
+            if (!Value || *Value <= 0)
+                Fail(Name + ": «" + Text + "» - не размер (например 500K, 20M, 1G)");
+            else
+                Arguments.MaxFileSize = *Value;
+            return;
+        }
+        case OptTrack:
+        {
+            std::size_t Start = 0;
+            while (Start <= Text.size())
+            {
+                std::size_t Comma = Text.find(',', Start);
+                if (Comma == std::string::npos)
+                    Comma = Text.size();
+                const std::string Item = Text.substr(Start, Comma - Start);
+                const auto Number = WholeNumber(Item);
+                if (!Number || *Number > std::numeric_limits<int>::max())
+                {
+                    Fail(Name + ": «" + Item + "» - не номер композиции");
+                    return;
+                }
+                Arguments.Tracks.push_back(static_cast<int>(*Number));
+                Start = Comma + 1;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+};
+
+// Which command an option belongs to; 0 for both.
+int OnlyFor(int Option)
+{
+    switch (Option)
+    {
+    case OptTSV:
+    case OptJSON:
+        return 1;
+    case OptTrack:
+    case OptAll:
+    case OptDir:
+    case OptOutput:
+    case OptJobs:
+    case OptOverwrite:
+    case OptRetries:
+    case OptContinue:
+    case OptArchive:
+    case OptMaxFileSize:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The option as the user wrote it, without a value given with "=".
+std::string Spelled(const char *Word)
+{
+    std::string Text = Word != nullptr ? Word : "";
+    if (Text.starts_with("--"))
+        return Text.substr(0, Text.find('='));
+    return Text;
+}
+
+std::string ShortName(int Option)
+{
+    return std::string("-") + static_cast<char>(Option);
+}
+} // namespace
+
+std::string ErrorNumberText(int ErrorNumber)
+{
+    switch (ErrorNumber)
+    {
+    case ENOENT:
+        return "файл не найден";
+    case ENOTDIR:
+        return "папка не найдена";
+    case EACCES:
+    case EPERM:
+        return "нет доступа";
+    case EISDIR:
+        return "это папка";
+    case EROFS:
+        return "диск только для чтения";
+    case ENOSPC:
+    case EDQUOT:
+        return "на диске нет места";
+    default:
+        return "ошибка " + std::to_string(ErrorNumber);
+    }
+}
+
+std::optional<std::int64_t> ParseSize(const std::string &Text)
+{
+    if (Text.empty())
+        return std::nullopt;
+    std::string Number = Text;
+    double Scale = 1;
+    switch (Number.back())
+    {
+    case 'k':
+    case 'K':
+        Scale = 1024.0;
+        break;
+    case 'm':
+    case 'M':
+        Scale = 1024.0 * 1024.0;
+        break;
+    case 'g':
+    case 'G':
+        Scale = 1024.0 * 1024.0 * 1024.0;
+        break;
+    case 't':
+    case 'T':
+        Scale = 1024.0 * 1024.0 * 1024.0 * 1024.0;
+        break;
+    default:
+        break;
+    }
+    if (Scale != 1)
+        Number.pop_back();
+    const auto Value = Seconds(Number);
+    if (!Value || *Value * Scale > 9.0e18)
+        return std::nullopt;
+    return static_cast<std::int64_t>(*Value * Scale);
+}
+
+TParsedArguments ParseArguments(int argc, char **argv, const std::string &DefaultService)
+{
+    TParser Parser;
+    TArguments &Arguments = Parser.Arguments;
+    Arguments.Service = DefaultService;
+    std::vector<std::string> Words;
+    // Options are checked against the command once it is known, wherever it stands.
+    std::vector<std::pair<int, std::string>> Given;
+    bool Help = false;
+    bool Version = false;
+
+    opterr = 0;
+    optind = 0; // 0 also resets getopt's state between calls
+    for (;;)
+    {
+        int Index = -1;
+        const int Option = getopt_long(argc, argv, ShortOptions, Options, &Index);
+        if (Option == -1)
+            break;
+        if (Option == 1)
+        {
+            Words.emplace_back(optarg);
+            continue;
+        }
+        // A long option has been passed over whole; a short one may sit in a bundle.
+        const bool Long = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
+        if (Option == ':')
+        {
+            Parser.Fail((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
+                        ": нужно значение");
+            continue;
+        }
+        if (Option == '?')
+        {
+            if (!Long)
+                Parser.Fail("неизвестный параметр " + ShortName(optopt));
+            else if (optopt == 0)
+                Parser.Fail("неизвестный параметр " + Spelled(argv[optind - 1]));
+            else
+                Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
+            continue;
+        }
+        const std::string Name =
+            Index >= 0 ? std::string("--") + Options[Index].name : ShortName(Option);
+        if (Option == OptHelp)
+            Help = true;
+        else if (Option == OptVersion)
+            Version = true;
+        Given.emplace_back(Option, Name);
+        Parser.Value(Option, Name, optarg != nullptr ? optarg : "");
+    }
+    for (int I = optind; I < argc; ++I)
+        Words.emplace_back(argv[I]);
+
+    TParsedArguments &Result = Parser.Result;
+    int Command = 0;
+    if (!Words.empty())
+    {
+        if (Words.front() == "list")
+            Command = 1;
+        else if (Words.front() == "get")
+            Command = 2;
+    }
+    if (Help && (Command != 0 || Words.empty()))
+    {
+        Result.Output = std::string(Command == 1   ? ListHelp
+                                    : Command == 2 ? GetHelp
+                                                   : MainHelp) +
+                        "\n" + Footer;
+        return Result;
+    }
+    if (Version && Result.Error.empty())
+    {
+        Result.Output = std::string("orvella-cli ") + Orvella::Version + "\n";
+        return Result;
+    }
+    if (!Result.Error.empty())
+    {
+        Result.Status = 2;
+        return Result;
+    }
+    if (Words.empty())
+        Parser.Fail("нужна команда: list или get (см. orvella-cli --help)");
+    else if (Command == 0)
+        Parser.Fail("неизвестная команда «" + Words.front() + "»; есть list и get");
+    for (const auto &[Option, Name] : Given)
+    {
+        if (Command != 0 && OnlyFor(Option) != 0 && OnlyFor(Option) != Command)
+            Parser.Fail(Name + ": только для команды " + (OnlyFor(Option) == 1 ? "list" : "get"));
+    }
+    if (Command != 0)
+    {
+        Arguments.Command = Command == 1 ? TCommand::List : TCommand::Get;
+        Arguments.Addresses.assign(Words.begin() + 1, Words.end());
+        if (Arguments.Addresses.empty() && Arguments.BatchFile.empty())
+            Parser.Fail(Words.front() + ": нужен адрес дневника или --batch-file");
+        if (Arguments.TSV && Arguments.JSON)
+            Parser.Fail("--tsv и --json вместе нельзя");
+        if (Arguments.All && !Arguments.Tracks.empty())
+            Parser.Fail("--track и --all вместе нельзя");
+    }
+    if (!Result.Error.empty())
+    {
+        Result.Status = 2;
+        return Result;
+    }
+    Result.Arguments = std::move(Arguments);
+    return Result;
+}

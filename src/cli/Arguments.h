@@ -1,0 +1,59 @@
+#pragma once
+
+// TArguments and ParseArguments: the terminal program's command line, read
+// with getopt_long and told wrong in Russian.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class TCommand
+{
+    List,
+    Get,
+};
+
+// What the command line asks for. Text is as the terminal gave it.
+struct TArguments
+{
+    TCommand Command = TCommand::List;
+    std::string Service;
+    std::vector<std::string> Addresses;
+    std::string BatchFile; // "-" for standard input
+    bool TSV = false;
+    bool JSON = false;
+    bool Quiet = false;
+    std::vector<int> Tracks; // as asked; checked against each diary later
+    bool All = false;
+    std::string Folder = ".";
+    std::string Template = "{title}.mp3";
+    int Jobs = 4;
+    bool Overwrite = false;
+    std::chrono::milliseconds Timeout = std::chrono::seconds(30);
+    int Retries = 3;
+    bool Continue = false;
+    std::optional<std::string> Proxy; // "" connects directly, as curl's --proxy ""
+    std::string Archive;
+    std::optional<std::int64_t> MaxFileSize;
+};
+
+// The result of reading the command line: the arguments, or the text to
+// print and the status to exit with (help and version: stdout and 0; an
+// error: one line for stderr and 2). Texts are UTF-8.
+struct TParsedArguments
+{
+    std::optional<TArguments> Arguments;
+    int Status = 0;
+    std::string Output;
+    std::string Error;
+};
+
+TParsedArguments ParseArguments(int argc, char **argv, const std::string &DefaultService);
+
+// "10M", "1,5G", "500k", "1024": bytes, or nothing when it is not a size.
+std::optional<std::int64_t> ParseSize(const std::string &Text);
+
+// What errno says, in Russian, for messages about the user's files.
+std::string ErrorNumberText(int ErrorNumber);

@@ -1,0 +1,394 @@
+// ResumeToFile: Range requests against a stable ".part" beside the target.
+
+#include "download/ResumeDownload.h"
+
+#include "download/FileNames.h"
+#include "download/PartFiles.h"
+#include "download/TempFile.h"
+#include "net/Address.h"
+#include "search/HTTPPlus.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <optional>
+
+namespace
+{
+bool IsRedirect(int Status)
+{
+    return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
+}
+
+std::optional<std::int64_t> Number(const std::string &Text)
+{
+    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos ||
+        Text.size() > 18)
+        return std::nullopt;
+    return std::stoll(Text);
+}
+
+// "bytes FIRST-LAST/TOTAL": its first byte and the whole length.
+std::optional<std::pair<std::int64_t, std::int64_t>> ContentRange(const std::string &Value)
+{
+    if (!Value.starts_with("bytes "))
+        return std::nullopt;
+    const auto Dash = Value.find('-');
+    const auto Slash = Value.find('/');
+    if (Dash == std::string::npos || Slash == std::string::npos || Dash > Slash)
+        return std::nullopt;
+    const auto First = Number(Value.substr(6, Dash - 6));
+    const auto Last = Number(Value.substr(Dash + 1, Slash - Dash - 1));
+    const auto Total = Number(Value.substr(Slash + 1));
+    if (!First || !Last || !Total || *Last < *First || *Last + 1 != *Total)
+        return std::nullopt;
+    return std::pair(*First, *Total);
+}
+
+// Writes a response's body into the part: after what it holds when the
+// server sends the rest, from the start when it sends the whole file, not
+// at all for anything else. Decided at the body's first bytes, when the
+// response's head is whole.
+class TPartSink : public THTTPSink
+{
+public:
+    TPartSink(int Fd, std::int64_t Have, std::optional<std::int64_t> Limit)
+        : FFd(Fd), FHave(Have), FLimit(Limit)
+    {
+    }
+
+    void Begin(const std::vector<std::string> *Headers)
+    {
+        FHeaders = Headers;
+        FDecided = false;
+        FMismatch = false;
+        FPassing = false;
+        FWritten = 0;
+        FFile.reset();
+    }
+
+    // The last response was a 206 that does not continue the part.
+    bool Mismatched() const { return FMismatch; }
+
+    bool Write(const char *Data, std::size_t Size) override
+    {
+        if (!FDecided && !Decide())
+            return false;
+        if (!FFile)
+            return true; // a body that never reaches the file
+        FWritten += static_cast<std::int64_t>(Size);
+        if (FLimit && FOffset + FWritten > *FLimit)
+        {
+            FExceeded = true;
+            return false;
+        }
+        return FFile->Write(Data, Size);
+    }
+
+    bool Exceeded() const { return FExceeded; }
+    bool NoRoom() const { return FNoRoom; }
+    // A 2xx that carries no file: not 200 or 206, or a 200 without a body.
+    bool NoFile() const { return FDecided && FPassing && !FFile; }
+
+    // Decides for a response whose body was empty.
+    bool Finish()
+    {
+        if (!FDecided && !Decide())
+            return false;
+        return !FFile || FFile->Flush();
+    }
+
+    // Puts what came of a broken response into the part, for the next try.
+    void Keep()
+    {
+        if (FFile)
+            FFile->Flush();
+    }
+
+    int Error() const { return FError != 0 ? FError : FFile ? FFile->Error() : 0; }
+    std::int64_t Offset() const { return FOffset; }
+    // The length the server gave for the whole file, -1 when it gave none.
+    std::int64_t Total() const { return FTotal; }
+    std::int64_t Have() const { return FHave; }
+
+private:
+    static int StatusOf(const std::vector<std::string> &Headers)
+    {
+        try
+        {
+            return HeaderResultCode(Headers);
+        }
+        catch (const THeaderError &)
+        {
+            return 0;
+        }
+    }
+
+    bool Decide()
+    {
+        FDecided = true;
+        const int Status = StatusOf(*FHeaders);
+        FPassing = Status >= 200 && Status <= 299;
+        if (!FPassing || (Status != 200 && Status != 206))
+            return true;
+        FTotal = -1;
+        auto Range = ContentRange(HeaderValue(*FHeaders, "Content-Range"));
+        if (Status == 206 && Range && Range->first == FHave)
+        {
+            FOffset = FHave;
+            FTotal = Range->second;
+        }
+        else if (Status == 206)
+        {
+            // Some other part of the file: nothing of it can be placed.
+            FMismatch = true;
+            return true;
+        }
+        else
+        {
+            FOffset = 0;
+            if (auto Length = Number(HeaderValue(*FHeaders, "Content-Length")))
+                FTotal = *Length;
+            FHave = 0;
+            if (::ftruncate(FFd, 0) != 0)
+            {
+                FError = errno;
+                return false;
+            }
+        }
+        if (FLimit && FTotal > *FLimit)
+        {
+            FExceeded = true;
+            return false;
+        }
+        if (FTotal > FOffset && !FitsFreeSpace(FFd, FTotal - FOffset))
+        {
+            FNoRoom = true;
+            return false;
+        }
+        if (::lseek(FFd, FOffset, SEEK_SET) < 0)
+        {
+            FError = errno;
+            return false;
+        }
+        FFile.emplace(FFd);
+        return true;
+    }
+
+    int FFd;
+    std::int64_t FHave;
+    std::optional<std::int64_t> FLimit;
+    std::int64_t FWritten = 0; // of this response's body
+    bool FExceeded = false;
+    const std::vector<std::string> *FHeaders = nullptr;
+    bool FDecided = false;
+    bool FPassing = false;
+    bool FNoRoom = false;
+    bool FMismatch = false;
+    std::optional<TFileSink> FFile;
+    std::int64_t FOffset = 0;
+    std::int64_t FTotal = -1;
+    int FError = 0;
+};
+
+bool Raised(const std::atomic<bool> *Flag)
+{
+    return Flag != nullptr && Flag->load();
+}
+
+void SyncFolderOf(const std::string &Path)
+{
+    const auto Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd >= 0)
+    {
+        ::fsync(Fd);
+        ::close(Fd);
+    }
+}
+
+class TDescriptor
+{
+public:
+    explicit TDescriptor(int Fd) : FFd(Fd) {}
+    ~TDescriptor()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TDescriptor(const TDescriptor &) = delete;
+    TDescriptor &operator=(const TDescriptor &) = delete;
+    int Get() const { return FFd; }
+    int Close()
+    {
+        const int Fd = FFd;
+        FFd = -1;
+        return ::close(Fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int FFd;
+};
+} // namespace
+
+std::string ResumePartPath(const std::string &TargetPath)
+{
+    static const std::string Suffix = ".part";
+    const auto Slash = TargetPath.rfind('/');
+    const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+    std::size_t End = TargetPath.size();
+    // The same shortening every time, so a later run finds the part again.
+    while (End - NameStart + Suffix.size() > static_cast<std::size_t>(MaxFileNameBytes) &&
+           End > NameStart)
+    {
+        --End;
+        while (End > NameStart && (static_cast<unsigned char>(TargetPath[End]) & 0xC0) == 0x80)
+            --End;
+    }
+    return TargetPath.substr(0, End) + Suffix;
+}
+
+namespace
+{
+TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPath,
+                            const THTTPSettings &Settings, const TDownloadOptions &Options)
+{
+    TDownloadResult Result;
+    Result.URL = URL;
+    Result.TargetFile = TargetPath;
+    auto Fail = [&Result](TDownloadFailure Failure, int ErrorNumber = 0)
+    {
+        Result.Failure = Failure;
+        Result.ErrorNumber = ErrorNumber;
+        Result.BytesWritten = 0;
+        return Result;
+    };
+    auto FailTransfer = [&Result, &Fail](THTTPOutcome Outcome)
+    {
+        Result.Outcome = Outcome;
+        return Fail(TDownloadFailure::Transfer);
+    };
+
+    const std::string PartPath = ResumePartPath(TargetPath);
+    TDescriptor Part(::open(PartPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (Part.Get() < 0)
+        return Fail(TDownloadFailure::CannotWrite, errno);
+    struct stat Info = {};
+    if (::fstat(Part.Get(), &Info) != 0)
+        return Fail(TDownloadFailure::CannotWrite, errno);
+    TPartSink Sink(Part.Get(), Info.st_size, Options.MaxFileSize);
+
+    std::string Current = URL;
+    for (int Followed = 0;; ++Followed)
+    {
+        if (Raised(Options.CancelFlag))
+            return FailTransfer(THTTPOutcome::Cancelled);
+
+        THTTPSend HTTP(Settings);
+        HTTP.CancelFlag = Options.CancelFlag;
+        if (Sink.Have() > 0)
+            HTTP.Range = "bytes=" + std::to_string(Sink.Have()) + "-";
+        if (Options.OnProgress)
+        {
+            // The bar counts what the part held already once the server sends the rest.
+            HTTP.OnProgress = [&Options, &Sink](std::int64_t Received, std::int64_t Total)
+            {
+                const std::int64_t Offset = Sink.Offset();
+                Options.OnProgress(Received + Offset, Total >= 0 ? Total + Offset : -1);
+            };
+        }
+        Sink.Begin(&HTTP.Headers);
+        const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
+        Result.Status = HTTP.ResultCode();
+
+        if (Sink.Exceeded())
+            return Fail(TDownloadFailure::TooLarge);
+        if (Sink.NoRoom())
+            return Fail(TDownloadFailure::NoRoom);
+        if (Outcome == THTTPOutcome::WriteFailed)
+            return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
+        if (Outcome != THTTPOutcome::Complete)
+        {
+            Sink.Keep();
+            return FailTransfer(Outcome);
+        }
+        if (Result.Status == 0)
+            return FailTransfer(THTTPOutcome::NoStatusLine);
+        // Decides what an empty body means too.
+        if (!Sink.Finish())
+        {
+            if (Sink.Exceeded())
+                return Fail(TDownloadFailure::TooLarge);
+            if (Sink.NoRoom())
+                return Fail(TDownloadFailure::NoRoom);
+            return Fail(TDownloadFailure::CannotWrite, Sink.Error());
+        }
+        if (IsRedirect(Result.Status))
+        {
+            if (Followed == MaxRedirects)
+                return Fail(TDownloadFailure::TooManyRedirects);
+            const std::string Location = HeaderValue(HTTP.Headers, "Location");
+            const auto Next = Location.empty() ? std::nullopt : ResolveAddress(Current, Location);
+            if (!Next)
+                return Fail(TDownloadFailure::BadRedirect);
+            Current = *Next;
+            continue;
+        }
+        if ((Sink.Mismatched() || Result.Status == 416) && Sink.Have() > 0)
+        {
+            // The part cannot be continued (the file may have changed): start over.
+            if (::ftruncate(Part.Get(), 0) != 0)
+                return Fail(TDownloadFailure::CannotWrite, errno);
+            Sink = TPartSink(Part.Get(), 0, Options.MaxFileSize);
+            continue;
+        }
+        if (Result.Status < 200 || Result.Status > 299 || Sink.Mismatched())
+            return Fail(TDownloadFailure::BadStatus);
+        if (Sink.NoFile())
+            return Fail(TDownloadFailure::NoFile);
+
+        struct stat Done = {};
+        if (::fsync(Part.Get()) != 0 || ::fstat(Part.Get(), &Done) != 0)
+            return Fail(TDownloadFailure::CannotWrite, errno);
+        if (Sink.Total() >= 0 && Done.st_size != Sink.Total())
+        {
+            // Not the file the server described: the next try starts afresh.
+            ::ftruncate(Part.Get(), 0);
+            return FailTransfer(THTTPOutcome::BodyCutShort);
+        }
+        if (const int Error = Part.Close(); Error != 0)
+            return Fail(TDownloadFailure::CannotWrite, Error);
+        if (Done.st_size == 0)
+            return Fail(TDownloadFailure::NoFile);
+        if (const int Error = PlaceFile(AT_FDCWD, PartPath, TargetPath, Options.ReplaceExisting);
+            Error != 0)
+        {
+            if (Error == EEXIST && !Options.ReplaceExisting)
+                return Fail(TDownloadFailure::NameTaken);
+            return Fail(TDownloadFailure::CannotWrite, Error);
+        }
+        SyncFolderOf(TargetPath);
+        Result.BytesWritten = Done.st_size;
+        return Result;
+    }
+}
+} // namespace
+
+TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPath,
+                             const THTTPSettings &Settings, const TDownloadOptions &Options)
+{
+    TDownloadResult Result = ResumeSteps(URL, TargetPath, Settings, Options);
+    // A part is kept only when a later try can continue it.
+    struct stat Info = {};
+    const std::string PartPath = ResumePartPath(TargetPath);
+    if (!Result.Succeeded() && ::stat(PartPath.c_str(), &Info) == 0 &&
+        (Info.st_size == 0 || Result.Failure == TDownloadFailure::TooLarge ||
+         Result.Failure == TDownloadFailure::NameTaken))
+        ::unlink(PartPath.c_str());
+    return Result;
+}

@@ -1,0 +1,194 @@
+#include "DownloadTestSupport.h"
+
+#include "download/ResumeDownload.h"
+#include "download/SafeDownload.h"
+#include "support/ScriptedServer.h"
+
+#include <regex>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+const std::string OldBytes = "the file that stood here before";
+const std::string Whole = BinaryBody(100000);
+
+// How a server answers a request that asks for the rest of the file.
+enum class TRangeAnswer
+{
+    Honour,     // 206 with the matching Content-Range
+    Ignore,     // 200 and the whole file
+    OtherPart,  // 206 with a Content-Range that starts elsewhere
+    NotSatisfy, // 416
+    NotFound,   // 404
+    CutAgain,   // 206, broken off after a few bytes
+};
+
+TScriptedServer::TScript RangeScript(TRangeAnswer Answer)
+{
+    return [Answer](TConnection &Connection)
+    {
+        const std::string Request = Connection.ReadRequest();
+        std::smatch Match;
+        static const std::regex Range("\r\nRange: bytes=([0-9]+)-\r\n");
+        if (!std::regex_search(Request, Match, Range))
+        {
+            Connection.Send(HTTPReply(200, Whole));
+            return;
+        }
+        const std::size_t Start = std::stoul(Match[1]);
+        const std::string Rest = Whole.substr(Start);
+        const std::string Span = std::to_string(Start) + "-" + std::to_string(Whole.size() - 1) +
+                                 "/" + std::to_string(Whole.size());
+        switch (Answer)
+        {
+        case TRangeAnswer::Honour:
+            Connection.Send(HTTPReply(206, Rest, {"Content-Range: bytes " + Span}));
+            break;
+        case TRangeAnswer::Ignore:
+            Connection.Send(HTTPReply(200, Whole));
+            break;
+        case TRangeAnswer::OtherPart:
+            Connection.Send(
+                HTTPReply(206, Whole.substr(10),
+                          {"Content-Range: bytes 10-" + std::to_string(Whole.size() - 1) + "/" +
+                           std::to_string(Whole.size())}));
+            break;
+        case TRangeAnswer::NotSatisfy:
+            Connection.Send(HTTPReply(416, ""));
+            break;
+        case TRangeAnswer::NotFound:
+            Connection.Send(HTTPReply(404, "gone"));
+            break;
+        case TRangeAnswer::CutAgain:
+            Connection.Send(ReplyHead(206, {"Content-Length: " + std::to_string(Rest.size()),
+                                            "Content-Range: bytes " + Span}) +
+                            Rest.substr(0, 1000));
+            break;
+        }
+    };
+}
+
+class ResumeDownload : public TDownloadFolderTest
+{
+};
+} // namespace
+
+TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
+{
+    struct TCase
+    {
+        const char *Name;
+        TRangeAnswer Answer;
+        bool Succeeds;
+        std::string PartAfter; // when it does not
+    };
+    const std::string Half = Whole.substr(0, Whole.size() / 2);
+    const TCase Cases[] = {
+        {"206 continues", TRangeAnswer::Honour, true, {}},
+        {"200 starts over", TRangeAnswer::Ignore, true, {}},
+        {"206 elsewhere starts over", TRangeAnswer::OtherPart, true, {}},
+        {"416 starts over", TRangeAnswer::NotSatisfy, true, {}},
+        {"404 keeps the part", TRangeAnswer::NotFound, false, Half},
+        {"cut again keeps what came", TRangeAnswer::CutAgain, false,
+         Whole.substr(0, Half.size() + 1000)},
+    };
+    for (const TCase &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const std::string Target = Path("track.mp3");
+        ASSERT_TRUE(WriteFile(ResumePartPath(Target), Half));
+        TScriptedServer Server(RangeScript(Case.Answer));
+
+        const TDownloadResult Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits());
+
+        ASSERT_FALSE(Server.Requests().empty());
+        EXPECT_NE(Server.Requests().front().find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
+        EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
+        if (Case.Succeeds)
+        {
+            EXPECT_EQ(ReadFile(Target), Whole);
+            EXPECT_EQ(Result.BytesWritten, static_cast<std::int64_t>(Whole.size()));
+            EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
+        }
+        else
+        {
+            EXPECT_EQ(ReadFile(ResumePartPath(Target)), Case.PartAfter);
+            EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3.part"});
+        }
+        std::filesystem::remove(Target);
+        std::filesystem::remove(ResumePartPath(Target));
+    }
+}
+
+TEST_F(ResumeDownload, WithoutAPartTheWholeFileComesAndNoRangeIsAsked)
+{
+    TScriptedServer Server(RangeScript(TRangeAnswer::Honour));
+    const std::string Target = Path("track.mp3");
+    const TDownloadResult Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits());
+    EXPECT_TRUE(Result.Succeeded());
+    EXPECT_EQ(ReadFile(Target), Whole);
+    EXPECT_EQ(Server.Requests().front().find("Range:"), std::string::npos);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
+}
+
+TEST_F(ResumeDownload, AFailureBeforeAnyByteLeavesNoEmptyPart)
+{
+    const std::string Target = Path("track.mp3");
+    const TDownloadResult Result = ResumeToFile(
+        "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/t", Target, ShortWaits());
+    EXPECT_EQ(EndingOf(Result), Transferred(THTTPOutcome::NoConnection));
+    EXPECT_EQ(Entries(), std::vector<std::string>{});
+}
+
+// ---- The size limit, for both kinds of download.
+
+TEST_F(ResumeDownload, AFileOverTheLimitFailsAndTheOldFileStays)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::string Reply;
+        std::int64_t Limit;
+        bool Succeeds;
+    };
+    const TCase Cases[] = {
+        {"announced larger", HTTPReply(200, Whole), 99999, false},
+        {"announced 20 GB", ReplyHead(200, {"Content-Length: 21474836480"}) + "some bytes", 99999,
+         false},
+        {"grows past it", ReplyHead(200) + Whole, 99999, false},
+        {"exactly the limit", HTTPReply(200, Whole), 100000, true},
+        {"a redirect to it", HTTPReply(302, "", {"Location: /t"}), 99999, false},
+    };
+    for (bool Resume : {false, true})
+    {
+        for (const TCase &Case : Cases)
+        {
+            SCOPED_TRACE(std::string(Case.Name) + (Resume ? " (resume)" : ""));
+            TScriptedServer Server(
+                [&Case](TConnection &Connection)
+                {
+                    Connection.ReadRequest();
+                    Connection.Send(Connection.Target() == "/start" ? Case.Reply
+                                                                    : HTTPReply(200, Whole));
+                });
+            const std::string Target = Path("track.mp3");
+            ASSERT_TRUE(WriteFile(Target, OldBytes));
+            TDownloadOptions Options;
+            Options.MaxFileSize = Case.Limit;
+            const std::string URL = Server.BaseURL() + "/start";
+
+            const TDownloadResult Result = Resume
+                                               ? ResumeToFile(URL, Target, ShortWaits(), Options)
+                                               : DownloadToFile(URL, Target, ShortWaits(), Options);
+
+            EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
+            EXPECT_EQ(ReadFile(Target), Case.Succeeds ? Whole : OldBytes);
+            if (!Case.Succeeds)
+            {
+                EXPECT_EQ(EndingOf(Result), TEnding{TDownloadFailure::TooLarge});
+            }
+            EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
+        }
+    }
+}
