@@ -50,7 +50,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Open(RouteTable(
             {{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
              {"/playlist.php?journalid=5",
-              HTTPReply(200, "<track artist=\"[uploader]\" title=\"T\" file=\"http://h/1.mp3\"/>\r\n")}})));
+              HTTPReply(
+                  200,
+                  "<track artist=\"[uploader]\" title=\"T\" file=\"http://h/1.mp3\"/>\r\n")}})));
         ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
     }
 };
