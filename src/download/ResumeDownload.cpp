@@ -2,10 +2,10 @@
 
 #include "download/ResumeDownload.h"
 
+#include "download/DownloadSteps.h"
 #include "download/FileNames.h"
 #include "download/PartFiles.h"
 #include "download/TempFile.h"
-#include "net/Address.h"
 #include "search/HTTPPlus.h"
 
 #include <fcntl.h>
@@ -19,11 +19,6 @@
 
 namespace
 {
-bool IsRedirect(int Status)
-{
-    return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
-}
-
 std::optional<std::int64_t> Number(const std::string &Text)
 {
     if (Text.empty() || Text.find_first_not_of("0123456789") != std::string::npos ||
@@ -116,22 +111,10 @@ public:
     std::int64_t Have() const { return FHave; }
 
 private:
-    static int StatusOf(const std::vector<std::string> &Headers)
-    {
-        try
-        {
-            return HeaderResultCode(Headers);
-        }
-        catch (const THeaderError &)
-        {
-            return 0;
-        }
-    }
-
     bool Decide()
     {
         FDecided = true;
-        const int Status = StatusOf(*FHeaders);
+        const int Status = ReplyStatus(*FHeaders);
         FPassing = Status >= 200 && Status <= 299;
         if (!FPassing || (Status != 200 && Status != 206))
             return true;
@@ -151,8 +134,7 @@ private:
         else
         {
             FOffset = 0;
-            if (auto Length = Number(HeaderValue(*FHeaders, "Content-Length")))
-                FTotal = *Length;
+            FTotal = AnnouncedLength(*FHeaders);
             FHave = 0;
             if (::ftruncate(FFd, 0) != 0)
             {
@@ -194,23 +176,6 @@ private:
     std::int64_t FTotal = -1;
     int FError = 0;
 };
-
-bool Raised(const std::atomic<bool> *Flag)
-{
-    return Flag != nullptr && Flag->load();
-}
-
-void SyncFolderOf(const std::string &Path)
-{
-    const auto Slash = Path.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
-    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0)
-    {
-        ::fsync(Fd);
-        ::close(Fd);
-    }
-}
 
 class TDescriptor
 {
@@ -262,17 +227,8 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
     Result.URL = URL;
     Result.TargetFile = TargetPath;
     auto Fail = [&Result](TDownloadFailure Failure, int ErrorNumber = 0)
-    {
-        Result.Failure = Failure;
-        Result.ErrorNumber = ErrorNumber;
-        Result.BytesWritten = 0;
-        return Result;
-    };
-    auto FailTransfer = [&Result, &Fail](THTTPOutcome Outcome)
-    {
-        Result.Outcome = Outcome;
-        return Fail(TDownloadFailure::Transfer);
-    };
+    { return Failed(Result, Failure, ErrorNumber); };
+    auto FailTransfer = [&Result](THTTPOutcome Outcome) { return FailedTransfer(Result, Outcome); };
 
     const std::string PartPath = ResumePartPath(TargetPath);
     TDescriptor Part(::open(PartPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
@@ -332,8 +288,7 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         {
             if (Followed == MaxRedirects)
                 return Fail(TDownloadFailure::TooManyRedirects);
-            const std::string Location = HeaderValue(HTTP.Headers, "Location");
-            const auto Next = Location.empty() ? std::nullopt : ResolveAddress(Current, Location);
+            const auto Next = RedirectTarget(HTTP.Headers, Current);
             if (!Next)
                 return Fail(TDownloadFailure::BadRedirect);
             Current = *Next;
@@ -369,11 +324,7 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             return Fail(TDownloadFailure::NoFile);
         if (const int Error = PlaceFile(AT_FDCWD, PartPath, TargetPath, Options.ReplaceExisting);
             Error != 0)
-        {
-            if (Error == EEXIST && !Options.ReplaceExisting)
-                return Fail(TDownloadFailure::NameTaken);
-            return Fail(TDownloadFailure::CannotWrite, Error);
-        }
+            return Fail(PlaceFailure(Error, Options.ReplaceExisting), Error);
         SyncFolderOf(TargetPath);
         Result.BytesWritten = Done.st_size;
         return Result;

@@ -3,13 +3,12 @@
 
 #include "download/SafeDownload.h"
 
+#include "download/DownloadSteps.h"
 #include "download/PartFiles.h"
 #include "download/TempFile.h"
-#include "net/Address.h"
 #include "search/HTTPPlus.h"
 
 #include <cerrno>
-#include <charconv>
 #include <optional>
 
 namespace
@@ -40,7 +39,7 @@ public:
         if (!FChecked && FHeaders != nullptr)
         {
             FChecked = true;
-            const int Status = StatusOf(*FHeaders);
+            const int Status = ReplyStatus(*FHeaders);
             FPassing = Status >= 200 && Status <= 299;
             const std::int64_t Announced = AnnouncedLength(*FHeaders);
             if (FPassing && FLimit && Announced > *FLimit)
@@ -69,29 +68,6 @@ public:
     bool TooLarge() const { return FTooLarge; }
 
 private:
-    static int StatusOf(const std::vector<std::string> &Headers)
-    {
-        try
-        {
-            return HeaderResultCode(Headers);
-        }
-        catch (const THeaderError &)
-        {
-            return 0;
-        }
-    }
-
-    static std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
-    {
-        const std::string Value = HeaderValue(Headers, "Content-Length");
-        std::int64_t Length = -1;
-        const auto [End, Error] =
-            std::from_chars(Value.data(), Value.data() + Value.size(), Length);
-        if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
-            return -1;
-        return Length;
-    }
-
     THTTPSink &FInner;
     int FFd;
     const std::optional<std::int64_t> FLimit;
@@ -103,15 +79,6 @@ private:
     std::int64_t FWritten = 0; // of this response's body
 };
 
-bool IsRedirect(int Status)
-{
-    return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
-}
-
-bool Raised(const std::atomic<bool> *Flag)
-{
-    return Flag != nullptr && Flag->load();
-}
 } // namespace
 
 TDownloadResult DownloadToFile(const std::string &URL, const std::string &TargetPath,
@@ -121,17 +88,8 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
     Result.URL = URL;
     Result.TargetFile = TargetPath;
     auto Fail = [&Result](TDownloadFailure Failure, int ErrorNumber = 0)
-    {
-        Result.Failure = Failure;
-        Result.ErrorNumber = ErrorNumber;
-        Result.BytesWritten = 0;
-        return Result;
-    };
-    auto FailTransfer = [&Result, &Fail](THTTPOutcome Outcome)
-    {
-        Result.Outcome = Outcome;
-        return Fail(TDownloadFailure::Transfer);
-    };
+    { return Failed(Result, Failure, ErrorNumber); };
+    auto FailTransfer = [&Result](THTTPOutcome Outcome) { return FailedTransfer(Result, Outcome); };
 
     // Made before the transfer, so a folder that takes no file costs no download.
     TTempFile Temporary;
@@ -168,8 +126,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         {
             if (Followed == MaxRedirects)
                 return Fail(TDownloadFailure::TooManyRedirects);
-            const std::string Location = HeaderValue(HTTP.Headers, "Location");
-            const auto Next = Location.empty() ? std::nullopt : ResolveAddress(Current, Location);
+            const auto Next = RedirectTarget(HTTP.Headers, Current);
             if (!Next)
                 return Fail(TDownloadFailure::BadRedirect);
             // The redirect's own body never reaches the target.
@@ -189,11 +146,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         if (!Sink.Flush())
             return Fail(TDownloadFailure::CannotWrite, Sink.Error());
         if (const int Error = Temporary.Commit(Options.ReplaceExisting); Error != 0)
-        {
-            if (Error == EEXIST && !Options.ReplaceExisting)
-                return Fail(TDownloadFailure::NameTaken);
-            return Fail(TDownloadFailure::CannotWrite, Error);
-        }
+            return Fail(PlaceFailure(Error, Options.ReplaceExisting), Error);
         Result.BytesWritten = Sink.Written();
         return Result;
     }

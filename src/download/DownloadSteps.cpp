@@ -1,0 +1,88 @@
+// The steps the whole-file and the resumed download share.
+
+#include "download/DownloadSteps.h"
+
+#include "net/Address.h"
+#include "search/HTTPPlus.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+
+bool IsRedirect(int Status)
+{
+    return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
+}
+
+int ReplyStatus(const std::vector<std::string> &Headers)
+{
+    try
+    {
+        return HeaderResultCode(Headers);
+    }
+    catch (const THeaderError &)
+    {
+        return 0;
+    }
+}
+
+std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
+{
+    const std::string Value = HeaderValue(Headers, "Content-Length");
+    std::int64_t Length = -1;
+    const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Length);
+    if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
+        return -1;
+    return Length;
+}
+
+bool Raised(const std::atomic<bool> *Flag)
+{
+    return Flag != nullptr && Flag->load();
+}
+
+std::optional<std::string> RedirectTarget(const std::vector<std::string> &Headers,
+                                          const std::string &Current)
+{
+    const std::string Location = HeaderValue(Headers, "Location");
+    if (Location.empty())
+        return std::nullopt;
+    return ResolveAddress(Current, Location);
+}
+
+TDownloadResult &Failed(TDownloadResult &Result, TDownloadFailure Failure, int ErrorNumber)
+{
+    Result.Failure = Failure;
+    Result.ErrorNumber = ErrorNumber;
+    Result.BytesWritten = 0;
+    return Result;
+}
+
+TDownloadResult &FailedTransfer(TDownloadResult &Result, THTTPOutcome Outcome)
+{
+    Result.Outcome = Outcome;
+    return Failed(Result, TDownloadFailure::Transfer);
+}
+
+TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting)
+{
+    if (Error == 0)
+        return TDownloadFailure::None;
+    if (Error == EEXIST && !ReplaceExisting)
+        return TDownloadFailure::NameTaken;
+    return TDownloadFailure::CannotWrite;
+}
+
+void SyncFolderOf(const std::string &Path)
+{
+    const auto Slash = Path.rfind('/');
+    const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd >= 0)
+    {
+        ::fsync(Fd);
+        ::close(Fd);
+    }
+}
