@@ -5,9 +5,9 @@
 #include "app/AboutUnit.h"
 #include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
+#include "app/DownloadFileTHead.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
-#include "download/DownloadFileTHead.h"
 #include "download/FileNames.h"
 #include "download/LangFunctions.h"
 #include "messages/FailureText.h"
@@ -200,7 +200,7 @@ void TMainForm::ButtonSearchClick()
     SetInfoMode(true);
     FUi->ButtonSearch->setEnabled(false);
 
-    std::string Address = ToWin1251(FUi->EditLink->text());
+    std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile;
     // the cancel flag ends it at once when the window closes.
@@ -248,18 +248,18 @@ void TMainForm::ShowTrack(int N)
     FUi->LTrack->setText(QStringLiteral("%1 из %2").arg(N).arg(FTrackCount));
     FUi->LTrack->adjustSize();
 
-    FUi->LUserName->setText(FromWin1251(Entry.Uploader));
+    FUi->LUserName->setText(QString::fromStdString(FromWin1251(Entry.Uploader)));
     FUi->LUserName->adjustSize();
     SetHint(FUi->LUserName, Entry.UploaderAddress);
 
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
-    FTitle = FromWin1251(Entry.Title);
+    FTitle = QString::fromStdString(FromWin1251(Entry.Title));
     const int Room = width() - FUi->LFileName->x() - 8;
     FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(FromWin1251(Entry.FileAddress));
+    FUi->LFileName->setToolTip(QString::fromStdString(FromWin1251(Entry.FileAddress)));
 }
 
 void TMainForm::ButtonNextClick()
@@ -339,8 +339,9 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle, FTrackIndex),
-                                                  QStringLiteral("MP3 файлы | *.mp3"));
+    const QString Path = FDialogs.GetSaveFileName(
+        this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
+        QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;
 
@@ -412,7 +413,7 @@ void TMainForm::ButtonCopyClick()
 {
     QByteArray Address = Hint(FUi->LFileName);
     if (!Address.isEmpty())
-        CopyTextToClipboard(this, FromWin1251(Address.toStdString()));
+        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
 }
 
 void TMainForm::LUserNameClick()

@@ -47,5 +47,5 @@ QString RefusedAddressText(const std::string &Address)
 {
     return QStringLiteral("Адрес «%1» не открыт: программа открывает только адреса "
                           "http:// и https://")
-        .arg(FromWin1251(Address));
+        .arg(QString::fromStdString(FromWin1251(Address)));
 }
