@@ -18,7 +18,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds only the window. A taken port stops it, in one line, before anything
+# is built.
+run:
+	$(eval RUN_PORT_TAKEN := $(shell tools/run.sh --check-port $(STANDIN_PORT) 2>&1))
+	$(if $(RUN_PORT_TAKEN),$(error $(RUN_PORT_TAKEN)))
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target orvella
 	@tools/run.sh $(BUILD) $(STANDIN_PORT)
 
 standin: deps

@@ -3,6 +3,8 @@
 #include "app/AboutUnit.h"
 
 #include "OrvellaConfig.h"
+#include "app/Icons.h"
+#include "app/ScreenPlus.h"
 #include "ui_AboutUnit.h"
 
 #include <QKeyEvent>
@@ -16,20 +18,20 @@ TAboutForm::TAboutForm(std::function<void(const QByteArray &)> Open, QWidget *Pa
     FUi->setupUi(this);
     setFixedSize(336, 129);
     // Placed once; later showings keep wherever the user moved it.
-    move(432, 365);
+    MoveInsideScreen(*this, {432, 365});
     FUi->Label1->setText(QString::fromUtf8(Orvella::ContactPage));
     FUi->Label6->setText(QString::fromUtf8(Orvella::ContactEmail));
-    // Both links end at the same right edge, whatever their length.
+    // Labels size themselves to their text from the places laid out.
+    for (QLabel *Label : {FUi->Label3, FUi->Label1, FUi->Label6})
+        Label->adjustSize();
     for (QLabel *Link : {FUi->Label1, FUi->Label6})
     {
-        Link->adjustSize();
-        Link->move(321 - Link->width(), Link->y());
         QPalette Colours = Link->palette();
         Colours.setColor(QPalette::WindowText, Colours.color(QPalette::Link));
         Link->setPalette(Colours);
         Link->installEventFilter(this);
     }
-    FUi->IUser->move(FUi->Label1->x() - 22, FUi->IUser->y());
+    FUi->IUser->setPixmap(LoadPicture(QStringLiteral(":/user.png")));
     connect(FUi->BClose, &QToolButton::clicked, this, &TAboutForm::BCloseClick);
     FormCreate();
 }

@@ -1,12 +1,17 @@
 #pragma once
 
-// TImageList and LoadButtonGlyph: the window's image lists and button glyphs.
+// LoadPicture, TImageList and LoadButtonGlyph: the window's pictures, image
+// lists and button glyphs, at the screen's pixel ratio.
 
 #include <QList>
 #include <QPixmap>
 #include <QString>
 
 class QAbstractButton;
+
+// The picture at Path; on a screen scaled by more than one, its NAME@2x
+// variant (Qt looks for that variant by itself only for icons).
+QPixmap LoadPicture(const QString &Path);
 
 // A fixed list of same-sized images, loaded from the resources.
 class TImageList

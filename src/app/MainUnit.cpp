@@ -3,9 +3,11 @@
 #include "app/MainUnit.h"
 
 #include "app/AboutUnit.h"
+#include "app/AccessiblePlus.h"
 #include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
 #include "app/DownloadFileTHead.h"
+#include "app/ScreenPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
 #include "download/FileNames.h"
@@ -15,7 +17,6 @@
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,15 +38,6 @@ namespace
 {
 const char *const HintProperty = "OrvellaHint";
 
-// A plain top-level widget reads as a filler to screen readers; this one is
-// the program's window and should be announced as one.
-QAccessibleInterface *MainFormAccessible(const QString &ClassName, QObject *Object)
-{
-    if (ClassName == QLatin1String("TMainForm") && Object && Object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(Object), QAccessible::Window);
-    return nullptr;
-}
-
 QString StartupText(const std::string &ServiceBase)
 {
     QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
@@ -64,6 +56,16 @@ QString DownloadReportText(const TDownloadResult &Result)
 }
 } // namespace
 
+QString PlainToolTip(const QString &Text)
+{
+    // A tooltip guesses its format from the text; an escaped paragraph is
+    // always taken as rich text and so draws the text exactly as it is.
+    if (Text.isEmpty())
+        return Text;
+    return QStringLiteral("<p style='white-space:pre'>") + Text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
                      const THTTPSettings &Settings, QWidget *Parent)
     : QWidget(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -74,15 +76,10 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
       ImageListMain(QStringLiteral("glyphs"), 8), ImageListTray(QStringLiteral("tray"), 8)
 {
     InitResources();
-    static const bool AccessibleInstalled = []
-    {
-        QAccessible::installFactory(MainFormAccessible);
-        return true;
-    }();
-    Q_UNUSED(AccessibleInstalled);
+    InstallAccessibility();
     FUi->setupUi(this);
     setFixedSize(465, 280);
-    move(384, 256);
+    MoveInsideScreen(*this, {384, 256});
     FormCreate();
 
     connect(FUi->ButtonSearch, &QToolButton::clicked, this, &TMainForm::ButtonSearchClick);
@@ -101,6 +98,10 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
 TMainForm::~TMainForm()
 {
     FCancel.store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
+    for (auto *Search : FGivenUp)
+        Search->waitForFinished();
     if (FSearch)
         FSearch->waitForFinished();
     // The tasks read the cancel flag until they end, and it goes with the
@@ -112,7 +113,12 @@ TMainForm::~TMainForm()
 
 void TMainForm::FormCreate()
 {
-    FBackground = QPixmap(QStringLiteral(":/tile.png"));
+    FBackground = LoadPicture(QStringLiteral(":/tile.png"));
+    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.jpg"},
+                                        {FUi->InterImageFace, ":/face.jpg"},
+                                        {FUi->IUser, ":/user.png"},
+                                        {FUi->InterImageLogo, ":/logo.jpg"}})
+        Picture->setPixmap(LoadPicture(QString::fromLatin1(Path)));
     FUi->LUserName->setCursor(Qt::PointingHandCursor);
     QIcon Icon;
     Icon.addFile(QStringLiteral(":/note.png"));
@@ -172,8 +178,8 @@ void TMainForm::paintEvent(QPaintEvent *)
     if (FBackground.isNull())
         return; // the window colour shows
     QPainter Painter(this);
-    const int W = FBackground.width();
-    const int H = FBackground.height();
+    const int W = qRound(FBackground.deviceIndependentSize().width());
+    const int H = qRound(FBackground.deviceIndependentSize().height());
     const int Rows = height() / H;
     const int Cols = width() / W;
     for (int R = 0; R <= Rows; ++R)
@@ -194,32 +200,50 @@ void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
 
 void TMainForm::ButtonSearchClick()
 {
-    if (FSearch)
-        return;
+    // A click while a search runs gives that one up and starts anew at once.
+    GiveUpSearch();
     FUi->InterLabelInfo->setText(QString::fromUtf8(SearchingText()));
     SetInfoMode(true);
-    FUi->ButtonSearch->setEnabled(false);
 
+    // Each search has a cancel flag of its own: a new click gives it up,
+    // and closing the window ends it at once.
+    auto Cancel = std::make_shared<std::atomic<bool>>(false);
     std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
 
-    // The requests run on a worker, so the window keeps painting meanwhile;
-    // the cancel flag ends it at once when the window closes.
-    FSearch = new QFutureWatcher<TSearchOutcome>(this);
-    connect(FSearch, &QFutureWatcher<TSearchOutcome>::finished, this,
-            [this]
+    // The requests run on a worker, so the window keeps painting meanwhile.
+    auto *Search = new QFutureWatcher<TSearchOutcome>(this);
+    FSearch = Search;
+    FSearchCancel = Cancel;
+    connect(Search, &QFutureWatcher<TSearchOutcome>::finished, this,
+            [this, Search]
             {
+                Search->deleteLater();
+                if (Search != FSearch)
+                {
+                    FGivenUp.removeOne(Search); // its outcome is dropped
+                    return;
+                }
                 // Taken, not copied: the outcome holds the whole playlist.
-                TSearchOutcome Outcome = FSearch->future().takeResult();
-                FSearch->deleteLater();
+                TSearchOutcome Outcome = Search->future().takeResult();
                 FSearch = nullptr;
-                FUi->ButtonSearch->setEnabled(true);
+                FSearchCancel.reset();
                 if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    FSearch->setFuture(
-        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel = &FCancel]
-                          { return RunJournalSearch(Address, Base, Settings, Cancel); }));
+    Search->setFuture(
+        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel]
+                          { return RunJournalSearch(Address, Base, Settings, Cancel.get()); }));
+}
+
+void TMainForm::GiveUpSearch()
+{
+    if (!FSearch)
+        return;
+    FSearchCancel->store(true);
+    FGivenUp.append(FSearch);
+    FSearch = nullptr;
+    FSearchCancel.reset();
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
@@ -259,7 +283,8 @@ void TMainForm::ShowTrack(int N)
     FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(QString::fromStdString(FromWin1251(Entry.FileAddress)));
+    FUi->LFileName->setToolTip(
+        PlainToolTip(QString::fromStdString(FromWin1251(Entry.FileAddress))));
 }
 
 void TMainForm::ButtonNextClick()
@@ -278,9 +303,9 @@ void TMainForm::ButtonPreClick()
     ShowTrack(FTrackIndex);
 }
 
-void TMainForm::ReportError(const QString &Text)
+void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    FPendingErrors.append(ErrorReportText(Text));
+    FPendingErrors.append({Title, ErrorReportText(Text)});
     if (!FShowingError)
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
 }
@@ -291,8 +316,8 @@ void TMainForm::ShowNextError()
     if (FShowingError || FPendingErrors.isEmpty())
         return;
     FShowingError = true;
-    QString Text = FPendingErrors.takeFirst();
-    FDialogs.ShowError(this, ApplicationTitle(), Text);
+    TPendingError Error = FPendingErrors.takeFirst();
+    FDialogs.ShowError(this, Error.Title.isEmpty() ? ApplicationTitle() : Error.Title, Error.Text);
     FShowingError = false;
     if (!FPendingErrors.isEmpty())
         QTimer::singleShot(0, this, &TMainForm::ShowNextError);
@@ -317,6 +342,8 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         return;
     }
     FCancel.store(true);
+    if (FSearchCancel)
+        FSearchCancel->store(true);
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
@@ -371,8 +398,10 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
     UpdateDownloadCaption();
+    // Not the application title: that is the caption just set, "all files
+    // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(DownloadReportText(Result));
+        ReportError(DownloadReportText(Result), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 
@@ -438,9 +467,11 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
 {
     // A playlist may carry any text: only web addresses reach the system.
     auto Checked = AddressForShell(Address.toStdString(), AllowMail);
-    if (Checked)
-        FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
-                    *Checked);
-    else
+    if (!Checked)
         ReportError(RefusedAddressText(Address.toStdString()));
+    // The platform's shell would say so itself; here nothing else does.
+    else if (!FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                            : this,
+                          *Checked))
+        ReportError(NoProgramText(*Checked));
 }

@@ -45,8 +45,9 @@ public:
     void UpdateDownloadCaption();
 
     // Shows Text in the application's standard error report, one box at a
-    // time: reports that come while one is open wait for it to close.
-    void ReportError(const QString &Text);
+    // time: reports that come while one is open wait for it to close. The box
+    // is titled with the application title unless Title is given.
+    void ReportError(const QString &Text, const QString &Title = QString());
 
     // Closes without the question, ending every transfer: the desktop is
     // ending the program.
@@ -87,6 +88,7 @@ private:
     void FormDestroy();
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
+    void GiveUpSearch();
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
@@ -116,13 +118,25 @@ private:
     // The title of the track shown, whole: the proposed file name.
     QString FTitle;
 
+    // The search whose outcome will be shown, and its own cancel flag; a
+    // search given up keeps running until it sees its flag, unheard.
     QFutureWatcher<TSearchOutcome> *FSearch = nullptr;
+    std::shared_ptr<std::atomic<bool>> FSearchCancel;
+    QList<QFutureWatcher<TSearchOutcome> *> FGivenUp; // cancelled, not yet ended
     // Raised when the window closes: every transfer still running ends. The
     // destructor waits for them all before it goes.
     std::atomic<bool> FCancel{false};
     // Once the window has agreed to close, nothing more is shown.
     bool Closing() const { return FCancel.load(); }
 
-    QStringList FPendingErrors;
+    struct TPendingError
+    {
+        QString Title; // empty: the application title when shown
+        QString Text;
+    };
+    QList<TPendingError> FPendingErrors;
     bool FShowingError = false;
 };
+
+// A tooltip that shows Text as it is, whatever markup it holds.
+QString PlainToolTip(const QString &Text);

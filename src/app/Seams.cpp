@@ -2,6 +2,7 @@
 
 #include "app/Seams.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -11,7 +12,24 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <cstdio>
+namespace
+{
+// QMessageBox takes its own close box (and Alt+F4) for the escape button;
+// the close question counts that as Yes, so it is told apart here.
+class TConfirmBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+    bool ClosedByWindow = false;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override
+    {
+        ClosedByWindow = true;
+        QMessageBox::closeEvent(Event);
+    }
+};
+} // namespace
 
 QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
                                     const QString &Filter)
@@ -41,26 +59,26 @@ QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
 bool TQtDialogs::ConfirmClose(QWidget *, const QString &Question)
 {
     // Without an owner the box is centred on the screen.
-    QMessageBox Box(QMessageBox::Question, QStringLiteral("Confirm"), Question,
+    TConfirmBox Box(QMessageBox::Question, QStringLiteral("Confirm"), Question,
                     QMessageBox::Yes | QMessageBox::No);
+    Box.setTextFormat(Qt::PlainText);
     Box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
     Box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     Box.setDefaultButton(QMessageBox::Yes);
     Box.setEscapeButton(QMessageBox::No);
     Box.exec();
-    return Box.clickedButton() != Box.button(QMessageBox::No);
+    return Box.ClosedByWindow || Box.clickedButton() != Box.button(QMessageBox::No);
 }
 
 void TQtDialogs::ShowError(QWidget *Owner, const QString &Title, const QString &Text)
 {
+    // The text may quote the service (addresses, titles): never markup.
     QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, Owner);
+    Box.setTextFormat(Qt::PlainText);
     Box.exec();
 }
 
 bool TQtShell::Open(QWidget *, const QByteArray &Address)
 {
-    bool Opened = QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode));
-    if (!Opened)
-        std::fprintf(stderr, "orvella: no program took %s\n", Address.constData());
-    return Opened;
+    return QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode));
 }

@@ -16,7 +16,8 @@ public:
     // The chosen path, or an empty text when the user cancels.
     virtual QString GetSaveFileName(QWidget *Owner, const QString &ProposedName,
                                     const QString &Filter) = 0;
-    // True unless the user answers No (the box's own close counts as Yes).
+    // True unless the user answers No or Escape (the box's own close box
+    // and Alt+F4 count as Yes).
     virtual bool ConfirmClose(QWidget *Owner, const QString &Question) = 0;
     virtual void ShowError(QWidget *Owner, const QString &Title, const QString &Text) = 0;
 };
@@ -26,7 +27,7 @@ class TShell
 {
 public:
     virtual ~TShell() = default;
-    // Address is already checked and encoded; returns whether the system took it.
+    // Address is already checked and encoded; false when no program takes it.
     virtual bool Open(QWidget *Owner, const QByteArray &Address) = 0;
 };
 

@@ -6,6 +6,8 @@
 #include "net/TextPlus.h"
 #include "text/Win1251.h"
 
+#include <QUrl>
+
 namespace
 {
 std::string EncodeOutsidePrintable(const std::string &Text)
@@ -30,22 +32,41 @@ std::string EncodeOutsidePrintable(const std::string &Text)
 
 std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail)
 {
+    QByteArray Encoded;
     if (AllowMail && StartsWithNoCase(Address, "mailto:"))
     {
         std::string Mail = EncodeOutsidePrintable(Address.substr(7));
         if (Mail.empty())
             return std::nullopt;
-        return QByteArray::fromStdString("mailto:" + Mail);
+        Encoded = QByteArray::fromStdString("mailto:" + Mail);
     }
-    auto Parsed = ParseAddress(Address);
-    if (!Parsed)
+    else
+    {
+        auto Parsed = ParseAddress(Address);
+        if (!Parsed)
+            return std::nullopt;
+        Encoded = QByteArray::fromStdString(EncodeOutsidePrintable(Parsed->ToURL()));
+    }
+    // What the system is handed goes through Qt's strict parse (a stray "%zz"
+    // fails it); an address that would fail there is refused here instead.
+    if (!QUrl::fromEncoded(Encoded, QUrl::StrictMode).isValid())
         return std::nullopt;
-    return QByteArray::fromStdString(EncodeOutsidePrintable(Parsed->ToURL()));
+    return Encoded;
 }
 
 QString RefusedAddressText(const std::string &Address)
 {
+    if (ParseAddress(Address))
+        return QStringLiteral("Адрес «%1» не открыт: он записан с ошибкой")
+            .arg(QString::fromStdString(FromWin1251(Address)));
     return QStringLiteral("Адрес «%1» не открыт: программа открывает только адреса "
                           "http:// и https://")
         .arg(QString::fromStdString(FromWin1251(Address)));
+}
+
+QString NoProgramText(const QByteArray &Address)
+{
+    const QByteArray Scheme = Address.left(Address.indexOf(':')).toLower();
+    return QStringLiteral("Не удалось открыть ссылку: в системе не задана программа для адресов ") +
+           QString::fromLatin1(Scheme);
 }

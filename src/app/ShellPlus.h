@@ -12,8 +12,13 @@
 // program: an http or https address (one without a scheme is taken as http,
 // as the client takes it), or with AllowMail a "mailto:" address; every byte
 // outside printable ASCII percent-encoded. Nothing for anything else (file:,
-// a bare path, javascript:, any other scheme, an empty address).
+// a bare path, javascript:, any other scheme, an empty address, an address
+// with a broken percent escape).
 std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail = false);
 
 // Why an address was not opened, for the user.
 QString RefusedAddressText(const std::string &Address);
+
+// What the user is told when no program on the system takes Address (an
+// address as AddressForShell gives it).
+QString NoProgramText(const QByteArray &Address);

@@ -2,6 +2,7 @@
 
 #include "OrvellaConfig.h"
 #include "app/AppPlus.h"
+#include "app/Application.h"
 #include "app/EndSignals.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
@@ -21,10 +22,10 @@ int main(int argc, char *argv[])
         std::fputs("orvella: the network layer cannot start\n", stderr);
         return 1;
     }
-    QApplication Application(argc, argv);
+    TApplication Application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvella"));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(Orvella::AppId));
     InstallFontSubstitutes();
 
     TEndSignals EndSignals;

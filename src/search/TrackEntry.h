@@ -9,7 +9,8 @@
 struct TTrackEntry
 {
     std::string Uploader;        // the "artist" value less its first and last character
-    std::string UploaderAddress; // service base + "/showjournal.php?nick=" + uploader
+    std::string UploaderAddress; // service base + "/showjournal.php?nick=" + uploader, the
+                                 // uploader percent-encoded as a query value
     std::string Title;           // the "title" value with &quot; made a double quote
     std::string FileAddress;     // the "file" value
 };

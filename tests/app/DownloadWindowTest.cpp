@@ -178,7 +178,10 @@ TEST_F(DownloadWindowTest, AFailedDownloadIsToldAndLeavesNoFile)
     Save("gone.mp3");
     WaitForCount(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
-    EXPECT_TRUE(Dialogs.Errors[0].startsWith(QString::fromUtf8("Все файлы загружены - Orvella|")));
+    // Titled with the product name, not the caption that just fell to "all downloaded".
+    EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|")) << Dialogs.Errors[0].toStdString();
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
     EXPECT_TRUE(Dialogs.Errors[0].contains("gone.mp3"));
     EXPECT_TRUE(Dialogs.Errors[0].contains("404"));
     EXPECT_TRUE(Leftovers().isEmpty());

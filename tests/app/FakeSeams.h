@@ -42,9 +42,10 @@ class TFakeShell : public TShell
 {
 public:
     QByteArrayList Opened;
+    bool Takes = true; // false: no program on the system takes an address
     bool Open(QWidget *, const QByteArray &Address) override
     {
         Opened << Address;
-        return true;
+        return Takes;
     }
 };

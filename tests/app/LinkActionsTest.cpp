@@ -48,6 +48,12 @@ TEST(AddressForShell, OnlyWebAddressesLeaveTheProgram)
         {"mailto:me@host", false, nullptr},
         {"mailto:me@host", true, "mailto:me@host"},
         {"mailto:" + Cp("я") + "@host", true, "mailto:%FF@host"},
+        // Qt's strict parse would reject these: they are refused before.
+        {"http://host/a%zz.mp3", false, nullptr},
+        {"http://host/a%4.mp3", false, nullptr},
+        {"http://host/100%", false, nullptr},
+        {"http://host/a%41.mp3", false, "http://host/a%41.mp3"},
+        {"mailto:me%zz@host", true, nullptr},
     };
     for (const auto &Case : Cases)
     {
@@ -112,6 +118,55 @@ TEST_F(LinkActionsTest, OpenRefusesWhatIsNoWebAddress)
     EXPECT_TRUE(Dialogs.Errors[0].contains(QString::fromUtf8("не открыт")));
 }
 
+TEST_F(LinkActionsTest, AnAddressQtCannotOpenIsToldInRussian)
+{
+    OpenWithPlaylist(TrackLine("[a]", "http://h/a%zz.mp3") + TrackLine("[b]", "x"));
+    Click("ButtonOpen");
+    QTest::qWait(50);
+    EXPECT_TRUE(Shell.Opened.isEmpty());
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_EQ(Dialogs.Errors[0], QString::fromUtf8("Orvella|Адрес «http://h/a%zz.mp3» не открыт: "
+                                                   "он записан с ошибкой."));
+}
+
+TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
+{
+    OpenWithPlaylist(TrackLine("[a]", "https://music.host/1.mp3") + TrackLine("[b]", "x"));
+    Shell.Takes = false;
+    Click("ButtonOpen");
+    QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
+    QTest::qWait(50);
+    ASSERT_EQ(Shell.Opened.size(), 2);
+    ASSERT_EQ(Dialogs.Errors.size(), 2);
+    EXPECT_EQ(Dialogs.Errors[0],
+              QString::fromUtf8("Orvella|Не удалось открыть ссылку: в системе не задана "
+                                "программа для адресов https."));
+    EXPECT_EQ(Dialogs.Errors[1],
+              QString::fromUtf8("Orvella|Не удалось открыть ссылку: в системе не задана "
+                                "программа для адресов http."));
+
+    // From the About window: the mail link names its own kind of address.
+    TAboutForm *About = Form->About();
+    QTimer::singleShot(100,
+                       [&]
+                       {
+                           QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+                           About->close();
+                       });
+    Click("ButtonAbout");
+    QTest::qWait(50);
+    ASSERT_EQ(Dialogs.Errors.size(), 3);
+    EXPECT_EQ(Dialogs.Errors[2],
+              QString::fromUtf8("Orvella|Не удалось открыть ссылку: в системе не задана "
+                                "программа для адресов mailto."));
+
+    // Once a program takes them, nothing is shown.
+    Shell.Takes = true;
+    Click("ButtonOpen");
+    QTest::qWait(50);
+    EXPECT_EQ(Dialogs.Errors.size(), 3);
+}
+
 TEST_F(LinkActionsTest, CopyPutsTheDecodedAddressOnTheClipboard)
 {
     OpenWithPlaylist(TrackLine("[a]", "http://h/" + Cp("трек") + ".mp3") + TrackLine("[b]", ""));
@@ -137,6 +192,67 @@ TEST_F(LinkActionsTest, TheUploaderLinkOpensTheUploadersDiary)
     QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
     ASSERT_EQ(Shell.Opened.size(), 2);
     EXPECT_EQ(Shell.Opened[1].toStdString(), Server->BaseURL() + "/showjournal.php?nick=bob");
+}
+
+TEST_F(LinkActionsTest, AnUploaderCannotNameAnotherDiary)
+{
+    OpenWithPlaylist(TrackLine("[a&b#c+d%41]", "http://h/1.mp3") + TrackLine("[x]", "y"));
+    QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0].toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=a%26b%23c%2Bd%2541");
+    EXPECT_EQ(Form->findChild<QLabel *>("LUserName")->text(), "a&b#c+d%41");
+}
+
+struct TPlace
+{
+    const char *Name;
+    QRect Designed; // the designed size, from the designed texts
+    bool SizesToText;
+};
+
+TEST_F(LinkActionsTest, TheAboutWindowIsLaidOutAsDesigned)
+{
+    OpenWithPlaylist("");
+    TAboutForm *About = Form->About();
+    const TPlace Places[] = {
+        {"Label6", QRect(201, 66, 120, 18), true}, {"BClose", QRect(235, 98, 93, 21), false},
+        {"Label1", QRect(67, 36, 254, 18), true},  {"IUser", QRect(45, 38, 16, 16), false},
+        {"Label3", QRect(8, 8, 167, 18), true},
+    };
+    QStringList Order;
+    for (QObject *Child : About->children())
+        if (Child->isWidgetType())
+            Order << Child->objectName();
+    QStringList Expected;
+    for (const auto &Place : Places)
+        Expected << Place.Name;
+    EXPECT_EQ(Order, Expected); // back to front
+    for (const auto &Place : Places)
+    {
+        SCOPED_TRACE(Place.Name);
+        auto *Control = About->findChild<QWidget *>(Place.Name);
+        ASSERT_NE(Control, nullptr);
+        EXPECT_EQ(Control->pos(), Place.Designed.topLeft());
+        if (Place.SizesToText)
+        {
+            EXPECT_EQ(Control->size(), Control->sizeHint());
+            // The built-in texts stay inside the window.
+            EXPECT_LE(Control->geometry().right(), About->width() - 1);
+        }
+        else
+            EXPECT_EQ(Control->size(), Place.Designed.size());
+        EXPECT_EQ(Control->focusPolicy(), Qt::NoFocus);
+    }
+    EXPECT_EQ(About->findChild<QLabel *>("Label1")->text(),
+              QString::fromUtf8(Orvella::ContactPage));
+    EXPECT_EQ(About->findChild<QLabel *>("Label6")->text(),
+              QString::fromUtf8(Orvella::ContactEmail));
+    EXPECT_EQ(About->findChild<QToolButton *>("BClose")->text(), QString::fromUtf8("• Закрыть •"));
+    EXPECT_EQ(About->findChild<QLabel *>("Label3")->text(),
+              QString::fromUtf8("Контакты с разработчиком:"));
+    for (const char *Link : {"Label1", "Label6"})
+        EXPECT_EQ(About->findChild<QLabel *>(Link)->cursor().shape(), Qt::PointingHandCursor);
 }
 
 TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "WindowDriver.h"
 #include "app/AppPlus.h"
 #include "app/MainUnit.h"
@@ -8,9 +9,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -125,9 +130,9 @@ TEST_F(MainFormTest, ASuccessfulSearchShowsTrackOne)
     EXPECT_EQ(Text("LUserName"), QString::fromUtf8("Лена"));
     EXPECT_EQ(Text("LFileName"), QString::fromUtf8("Первая"));
     EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/1.mp3");
-    // The uploader's address keeps the service's bytes; the client encodes them when sent.
+    // The uploader is one query value of its diary's address.
     EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LUserName")).toStdString(),
-              Server->BaseURL() + "/showjournal.php?nick=" + Cp("Лена"));
+              Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
     EXPECT_EQ(Form->TrackIndex(), 1);
     EXPECT_EQ(Form->TrackCount(), 3);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
@@ -250,13 +255,82 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
     Click("ButtonSearch");
     QTest::qWait(200); // the window's loop keeps running meanwhile
     EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
-    EXPECT_FALSE(Get<QToolButton>("ButtonSearch")->isEnabled());
-    Click("ButtonSearch");
+    // While it runs the search can be started again (and this one given up).
+    EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
     Release = true;
     ASSERT_TRUE(Finished.wait(5000));
     EXPECT_EQ(Finished.count(), 1);
     EXPECT_EQ(Server->ConnectionCount(), 1);
     EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
+}
+
+TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
+{
+    // "/silent" accepts and never answers; "/diary" is a diary of three tracks.
+    auto SilentClosed = std::make_shared<std::atomic<int>>(0);
+    Open(
+        [SilentClosed](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            if (Connection.Target() == "/silent")
+            {
+                if (Connection.WaitForClose(std::chrono::seconds(30)))
+                    ++*SilentClosed;
+                return;
+            }
+            if (Connection.Target() == "/diary")
+                Connection.Send(HTTPReply(200, DiaryPage("77")));
+            else if (Connection.Target() == "/playlist.php?journalid=77")
+                Connection.Send(HTTPReply(200, ThreeTracks));
+            Connection.Close();
+        },
+        std::chrono::seconds(90));
+    auto *Edit = Get<QLineEdit>("EditLink");
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+
+    // Two given up in a row: each click starts anew at once.
+    for (int Silent = 0; Silent < 2; ++Silent)
+    {
+        Edit->setText(QString::fromStdString(Server->BaseURL() + "/silent"));
+        Click("ButtonSearch");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == Silent + 1; }, 5000));
+        EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
+    }
+
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    QElapsedTimer Clock;
+    Clock.start();
+    Click("ButtonSearch");
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 1000));
+    EXPECT_LT(Clock.elapsed(), 1000);
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+
+    // The transfers given up are ended, and what they end with is not shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SilentClosed->load() == 2; }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(Finished.count(), 1);
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, EnterStartsNothingWhileASearchRuns)
+{
+    Open(SilentAfterRequest(std::chrono::seconds(30)), std::chrono::seconds(90));
+    auto *Edit = Get<QLineEdit>("EditLink");
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/silent"));
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_Return);
+    QTest::keyClick(Edit, Qt::Key_Enter);
+    QTest::qWait(200);
+    EXPECT_EQ(Server->ConnectionCount(), 1);
+    EXPECT_EQ(Finished.count(), 0);
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
 }
 
 TEST_F(MainFormTest, ClosingDuringASearchDoesNotWaitForTheServer)
@@ -304,6 +378,88 @@ TEST_F(MainFormTest, EnterInTheEditStartsNothing)
     EXPECT_TRUE(Get<QToolButton>("ButtonSearch")->isEnabled());
     EXPECT_EQ(Text("InterLabelInfo"), Before);
     EXPECT_EQ(Server->ConnectionCount(), 0);
+}
+
+TEST_F(MainFormTest, ServiceTextIsNeverMarkup)
+{
+    const char *Markups[] = {
+        "<b>bold</b>",
+        "<a href='file:///etc/passwd'>click me</a>",
+        "<img src=':/tile.png'>",
+        "<table height=100000><tr><td>x</td></tr></table>",
+        "&lt;i&gt; &amp; <br>",
+    };
+    std::string Playlist;
+    for (const char *Markup : Markups)
+        Playlist += "<t artist=\"[" + std::string(Markup) + "]\" title=\"" + Markup +
+                    "\" file=\"javascript:" + Markup + "\"/>\r\n";
+    OpenService(DiaryPage("77"), Playlist);
+    Search(Server->BaseURL() + "/diary");
+    ASSERT_EQ(Form->TrackCount(), 5);
+
+    // The error report goes through the real box, answered as it opens.
+    TQtDialogs Real;
+    QString BoxText;
+    Qt::TextFormat BoxFormat = Qt::AutoText;
+    int BoxHeight = 0;
+    Dialogs.DuringError = [&]
+    {
+        WhenModal<QMessageBox>(
+            [&](QMessageBox *Box)
+            {
+                auto *Label = Box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                ASSERT_NE(Label, nullptr);
+                BoxText = Label->text();
+                BoxFormat = Label->textFormat();
+                BoxHeight = Box->sizeHint().height();
+                Box->buttons()[0]->click();
+            });
+        Real.ShowError(Form.get(), "Orvella", Dialogs.Errors.last().section('|', 1));
+    };
+
+    for (const char *Markup : Markups)
+    {
+        SCOPED_TRACE(Markup);
+        const QString Text = QString::fromUtf8(Markup);
+        for (const char *Name : {"LUserName", "LFileName"})
+        {
+            auto *Label = Get<QLabel>(Name);
+            EXPECT_EQ(Label->textFormat(), Qt::PlainText) << Name;
+            EXPECT_EQ(Label->text(), Text) << Name;
+            // Drawn as plain text: every character, on one line.
+            const QFontMetrics Metrics(Label->font());
+            EXPECT_GE(Label->sizeHint().width(), Metrics.horizontalAdvance(Text)) << Name;
+            EXPECT_LE(Label->sizeHint().height(), 2 * Metrics.height()) << Name;
+        }
+        EXPECT_EQ(Get<QLabel>("InterLabelInfo")->textFormat(), Qt::PlainText);
+        EXPECT_EQ(Get<QLabel>("LTrack")->textFormat(), Qt::PlainText);
+
+        // The tooltip is taken as rich text, so its escapes draw the address as it is.
+        auto *Title = Get<QLabel>("LFileName");
+        const QString Tip = Title->toolTip();
+        EXPECT_TRUE(Qt::mightBeRichText(Tip));
+        QTextDocument Drawn;
+        Drawn.setHtml(Tip);
+        EXPECT_EQ(Drawn.toPlainText(), "javascript:" + Text);
+        QToolTip::showText(Title->mapToGlobal(QPoint(2, 2)), Tip, Title);
+        QLabel *TipLabel = nullptr;
+        for (QWidget *Top : QApplication::topLevelWidgets())
+            if (Top->objectName() == QLatin1String("qtooltip_label") && Top->isVisible())
+                TipLabel = qobject_cast<QLabel *>(Top);
+        ASSERT_NE(TipLabel, nullptr);
+        EXPECT_LT(TipLabel->sizeHint().height(), 100);
+        QToolTip::hideText();
+
+        // Open refuses the address and the report quotes it as text.
+        BoxText.clear();
+        Click("ButtonOpen");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !BoxText.isEmpty(); }, 5000));
+        EXPECT_TRUE(Shell.Opened.isEmpty());
+        EXPECT_EQ(BoxFormat, Qt::PlainText);
+        EXPECT_TRUE(BoxText.contains("javascript:" + Text));
+        EXPECT_LT(BoxHeight, 400);
+        Click("ButtonNext");
+    }
 }
 
 TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsLow)

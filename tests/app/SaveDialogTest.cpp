@@ -1,10 +1,13 @@
 // The real save dialog: the folder it opens in, first and after a save.
 
+#include "ModalDriver.h"
 #include "app/Seams.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -109,4 +112,50 @@ TEST(SaveDialog, OpensInTheMusicFolderThenWhereTheLastFileWent)
     TQtDialogs Fresh;
     Ask(Fresh, Seen, [](QFileDialog &Box) { Box.reject(); });
     EXPECT_EQ(Seen.Folder, Home.path());
+}
+
+TEST(SaveDialog, ProposesTheNameFiltersMP3AndReplacesWithoutAQuestion)
+{
+    QTemporaryDir Folder;
+    const QString Existing = Folder.filePath(QString::fromUtf8("Песня.mp3"));
+    QFile File(Existing);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.close();
+
+    TQtDialogs Dialogs;
+    bool Seen = false, Asked = false;
+    QPointer<QTimer> Overwrite;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog *Dialog)
+        {
+            Seen = true;
+            EXPECT_EQ(Dialog->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(Dialog->nameFilters(), QStringList{QString::fromUtf8("MP3 файлы (*.mp3)")});
+            EXPECT_TRUE(Dialog->testOption(QFileDialog::DontConfirmOverwrite));
+            auto *Name = Dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(Name, nullptr);
+            EXPECT_EQ(Name->text(), QString::fromUtf8("Песня.mp3"));
+            // An existing file is taken as it is: no second box asks.
+            Dialog->setDirectory(Folder.path());
+            Dialog->selectFile(Existing);
+            Overwrite = WhenModal<QMessageBox>(
+                [&](QMessageBox *Box)
+                {
+                    Asked = true;
+                    Box->accept();
+                },
+                300, false);
+            static_cast<QDialog *>(Dialog)->accept(); // as the Save button does
+        });
+    const QString Chosen = Dialogs.GetSaveFileName(nullptr, QString::fromUtf8("Песня.mp3"),
+                                                   QString::fromUtf8("MP3 файлы | *.mp3"));
+    delete Overwrite; // no longer waited for
+    EXPECT_TRUE(Seen);
+    EXPECT_FALSE(Asked);
+    EXPECT_EQ(QDir::cleanPath(Chosen), QDir::cleanPath(Existing));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Cancelled, the dialog gives an empty path.
+    WhenModal<QFileDialog>([](QFileDialog *Dialog) { Dialog->reject(); });
+    EXPECT_TRUE(Dialogs.GetSaveFileName(nullptr, "a.mp3", "MP3 | *.mp3").isEmpty());
 }

@@ -1,34 +1,53 @@
-// Shows the main window in its track view and the About window, so that an
-// assistive-technology client can read every control from the outside.
-// Ends when its standard input closes, or after a minute in any case.
+// Shows the main window with a track found on a scripted service, and the
+// About window over it, so that an assistive-technology client can read and
+// press every control from the outside. Each address handed to the shell is
+// printed as "open ADDRESS", each error report as "error TEXT". Ends when its
+// standard input closes, or after a minute in any case.
 
 #include "app/AboutUnit.h"
 #include "app/AppPlus.h"
 #include "app/MainUnit.h"
 #include "app/Seams.h"
+#include "support/ScriptedServer.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <unistd.h>
 
 namespace
 {
-// Nothing here may open a box or a browser: every request is refused at once.
+void Say(const char *What, const QByteArray &Text)
+{
+    std::printf("%s %s\n", What, Text.constData());
+    std::fflush(stdout);
+}
+
+// Nothing here may open a box or a browser.
 class TSilentDialogs : public TDialogs
 {
 public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
     bool ConfirmClose(QWidget *, const QString &) override { return true; }
-    void ShowError(QWidget *, const QString &, const QString &) override {}
+    void ShowError(QWidget *, const QString &, const QString &Text) override
+    {
+        Say("error", Text.toUtf8());
+    }
 };
 
-class TSilentShell : public TShell
+class TTellingShell : public TShell
 {
 public:
-    bool Open(QWidget *, const QByteArray &) override { return false; }
+    bool Open(QWidget *, const QByteArray &Address) override
+    {
+        Say("open", Address);
+        return true;
+    }
 };
 } // namespace
 
@@ -38,11 +57,29 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     InstallFontSubstitutes();
 
+    TScriptedServer Service(RouteTable(
+        {{"/diary", HTTPReply(200, "<a onclick=\"click;dnevnik_7\">")},
+         {"/playlist.php?journalid=7",
+          HTTPReply(200,
+                    "<track artist=\"[Skripach]\" title=\"Solo\" file=\"/music/1.mp3\"/>\r\n")}}));
     TSilentDialogs Dialogs;
-    TSilentShell Shell;
-    TMainForm MainForm(Dialogs, Shell, "http://127.0.0.1:9");
+    TTellingShell Shell;
+    TMainForm MainForm(Dialogs, Shell, Service.BaseURL());
     MainForm.show();
-    MainForm.SetInfoMode(false);
+
+    QEventLoop Wait;
+    QObject::connect(&MainForm, &TMainForm::SearchFinished, &Wait, &QEventLoop::quit);
+    QTimer::singleShot(10000, &Wait, &QEventLoop::quit);
+    MainForm.findChild<QLineEdit *>(QStringLiteral("EditLink"))
+        ->setText(QString::fromStdString(Service.BaseURL() + "/diary"));
+    MainForm.findChild<QToolButton *>(QStringLiteral("ButtonSearch"))->click();
+    Wait.exec();
+    if (MainForm.TrackCount() != 1)
+    {
+        std::puts("no track found");
+        return 1;
+    }
+    // Shown as the About button shows it: modal, over the main window.
     MainForm.About()->show();
 
     QSocketNotifier Input(STDIN_FILENO, QSocketNotifier::Read);

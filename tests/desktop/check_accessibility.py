@@ -3,11 +3,15 @@
 
 Run as: check_accessibility.py DRIVER
 It starts a private D-Bus session and an X server (xvfb-run -a), runs DRIVER
-there (the main window in its track view and the About window) and checks
-each control's role and name in the accessibility tree.
+there (the main window showing a track, the About window over it), checks
+each control's role and name in the accessibility tree, that the pictures
+which only decorate are left out of it, and presses the three links through
+their actions: the About window's while it is shown, the uploader's (refused
+while the About window is modal) after its close button is pressed.
 """
 
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -25,22 +29,22 @@ EXPECTED = [
     ("frame", "Orvella", "push button", "Открыть"),
     ("frame", "Orvella", "push button", "Поиск"),
     ("frame", "Orvella", "push button", "О программе"),
-    ("frame", "Orvella", "image", "Пластинка"),
-    ("frame", "Orvella", "image", "Слушатель"),
     ("frame", "Orvella", "image", "Логотип"),
-    ("frame", "Orvella", "image", "Пользователь"),
     ("frame", "Orvella", "text", "Адрес дневника"),
     ("frame", "Orvella", "label", "Композиция"),
-    ("frame", "Orvella", "label", "1"),
-    ("frame", "Orvella", "label", "LUserName"),
-    ("frame", "Orvella", "label", "LFileName"),
+    ("frame", "Orvella", "label", "1 из 1"),
+    ("frame", "Orvella", "link", "Skripach"),
+    ("frame", "Orvella", "label", "Solo"),
     ("dialog", "О программе", "push button", "Закрыть"),
-    ("dialog", "О программе", "image", "Разработчик"),
     ("dialog", "О программе", "label", "Контакты с разработчиком:"),
 ]
+# Pictures that only decorate: a screen reader must not meet them.
+DECORATIONS = {"Пластинка", "Слушатель", "Пользователь", "Разработчик"}
+# The About window's links: exactly two, a web page and an e-mail address.
+ABOUT_LINKS = 2
 
 # Roles that a screen reader announces by name: none of them may be silent.
-NAMED_ROLES = {"push button", "image", "text", "label", "frame", "dialog"}
+NAMED_ROLES = {"push button", "image", "text", "label", "link", "frame", "dialog"}
 
 
 def outer(driver):
@@ -68,7 +72,7 @@ def outer(driver):
 
 
 def controls(node, window=None, depth=0):
-    """Yields (window role, window name, role, name, showing) for the subtree."""
+    """Yields (window role, window name, role, name, showing, node) for the subtree."""
     if depth > 20:
         return
     for i in range(node.childCount):
@@ -80,7 +84,7 @@ def controls(node, window=None, depth=0):
         here = window
         if window is None:
             here = (role, child.name)
-        yield here[0], here[1], role, child.name, showing
+        yield here[0], here[1], role, child.name, showing, child
         yield from controls(child, here, depth + 1)
 
 
@@ -92,25 +96,82 @@ def find_application(desktop, pid):
     return None
 
 
-def inner(driver):
+class Driver:
+    """The driver's process and what it prints, line by line."""
+
+    def __init__(self, path):
+        self.process = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.pending = b""
+
+    def lines(self, seconds):
+        """The lines printed within the next SECONDS (at least one waited for)."""
+        got = []
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.process.stdout], [], [], 0.05)
+            if ready:
+                chunk = os.read(self.process.stdout.fileno(), 4096)
+                if not chunk:
+                    break
+                self.pending += chunk
+                *done, self.pending = self.pending.split(b"\n")
+                got += [line.decode("utf-8", "replace") for line in done]
+            elif got:
+                break
+        return got
+
+    def stop(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class Checks:
+    def __init__(self):
+        self.count = 0
+        self.failures = 0
+
+    def check(self, condition, message):
+        self.count += 1
+        if not condition:
+            self.failures += 1
+        print(("ok      " if condition else "FAIL    ") + message)
+        return condition
+
+
+def press(node):
+    """Does NODE's press action; returns the action's name, or None without one."""
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i).lower() in ("press", "click"):
+            action.doAction(i)
+            return action.getName(i)
+    return None
+
+
+def inner(driver_path):
     global pyatspi
     import pyatspi
 
     # Bring the registry up before the program starts, so it finds the bus.
     desktop = pyatspi.Registry.getDesktop(0)
-    program = subprocess.Popen([driver], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    driver = Driver(driver_path)
+    checks = Checks()
     try:
-        if program.stdout.readline().strip() != b"ready":
+        if driver.lines(15)[-1:] != ["ready"]:
             print("FAIL: the driver did not start")
             return 1
         wanted = {(w, wn, r, n) for w, wn, r, n in EXPECTED}
         seen = []
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
-            app = find_application(desktop, program.pid)
+            app = find_application(desktop, driver.process.pid)
             if app is not None:
                 seen = list(controls(app))
-                if wanted <= {(w, wn, r, n) for w, wn, r, n, showing in seen if showing}:
+                if wanted <= {row[:4] for row in seen if row[4]}:
                     break
             time.sleep(0.2)
         if not seen:
@@ -118,31 +179,62 @@ def inner(driver):
                   f"within {WAIT_SECONDS} s")
             return 1
 
-        failures = 0
-        present = {(w, wn, r, n) for w, wn, r, n, showing in seen if showing}
+        present = {row[:4] for row in seen if row[4]}
         for item in EXPECTED:
-            if item in present:
-                print("ok      %s %r: %s %r" % item)
-            else:
-                failures += 1
-                print("FAIL    %s %r: no showing %s named %r" % item)
-        for window, window_name, role, name, showing in seen:
+            checks.check(item in present, "%s %r: a showing %s named %r" % item)
+        for window, window_name, role, name, showing, _ in seen:
             if showing and role in NAMED_ROLES and not name.strip():
-                failures += 1
-                print(f"FAIL    {window} {window_name!r}: a {role} without a name")
-        if failures:
+                checks.check(False, f"{window} {window_name!r}: a {role} without a name")
+        named = {row[3] for row in seen}
+        checks.check(not (named & DECORATIONS),
+                     f"no decorating picture in the tree ({sorted(named & DECORATIONS)})")
+        checks.check([row[3] for row in seen if row[2] == "image"] == ["Логотип"],
+                     "the logo is the one picture read out")
+
+        def node(window_role, role, name=None):
+            return [row[5] for row in seen if row[0] == window_role and row[2] == role
+                    and row[4] and (name is None or row[3] == name)]
+
+        about_links = node("dialog", "link")
+        if checks.check(len(about_links) == ABOUT_LINKS, "the About window shows two links"):
+            for link in about_links:
+                name = link.name
+                action = press(link)
+                if not checks.check(action is not None, f"link {name!r} has a press action"):
+                    continue
+                wanted_line = "open " + ("mailto:" + name if "@" in name else name)
+                got = driver.lines(3)
+                # the shell gets the page's address with its root path
+                checks.check([line.rstrip("/") for line in got] == [wanted_line],
+                             f"pressing {name!r} opens it like a click ({got})")
+
+        uploader = node("frame", "link", "Skripach")
+        if checks.check(len(uploader) == 1, "the uploader is a link"):
+            checks.check(press(uploader[0]) is not None, "the uploader link has a press action")
+            got = driver.lines(0.7)
+            checks.check(got == [], f"while the About window is modal it opens nothing ({got})")
+
+            close = node("dialog", "push button", "Закрыть")
+            if checks.check(len(close) == 1 and press(close[0]) is not None,
+                            "the About window's close button is pressed"):
+                deadline = time.monotonic() + WAIT_SECONDS
+                while time.monotonic() < deadline and close[0].getState().contains(
+                        pyatspi.STATE_SHOWING):
+                    time.sleep(0.1)
+                press(uploader[0])
+                got = driver.lines(3)
+                checks.check(len(got) == 1 and got[0].startswith("open ")
+                             and "/showjournal.php?nick=Skripach" in got[0],
+                             f"pressing the uploader opens the uploader's diary ({got})")
+
+        if checks.failures:
             print("the tree as read:")
             for row in seen:
-                print("  ", row)
-        print(f"{len(EXPECTED)} checks, {failures} failed")
-        return 1 if failures else 0
+                print("  ", row[:5])
+        print(f"{checks.count} checks, {checks.failures} failed")
+        return 1 if checks.failures else 0
     finally:
-        program.stdin.close()
-        try:
-            program.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            program.kill()
-            program.wait()
+        driver.stop()
 
 
 if __name__ == "__main__":

@@ -13,7 +13,8 @@ import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
 
-ICON_SIZES = (16, 32, 48, 128, 256)
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+APP_ID = "org.example.Orvella"
 failures = []
 
 
@@ -53,12 +54,32 @@ def main(build, stage, with_cli):
 
     share = os.path.join(prefix, "share")
     for size in ICON_SIZES:
-        path = os.path.join(share, "icons/hicolor", f"{size}x{size}", "apps/orvella.png")
+        path = os.path.join(share, "icons/hicolor", f"{size}x{size}", f"apps/{APP_ID}.png")
         check(os.path.isfile(path) and png_size(path) == (size, size),
               f"hicolor {size}x{size} icon is a {size}x{size} PNG")
+    svg = os.path.join(share, "icons/hicolor/scalable/apps", f"{APP_ID}.svg")
+    check(os.path.isfile(svg) and ElementTree.parse(svg).getroot().tag.endswith("svg"),
+          "hicolor scalable icon is an SVG")
 
-    desktop_path = os.path.join(share, "applications/orvella.desktop")
-    if check(os.path.isfile(desktop_path), "share/applications/orvella.desktop"):
+    doc = os.path.join(share, "doc/orvella")
+    copyright_path = os.path.join(doc, "copyright")
+    if check(os.path.isfile(copyright_path), "share/doc/orvella/copyright"):
+        with open(copyright_path, encoding="utf-8") as text:
+            head = text.readline()
+        check(head.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0"),
+              "the copyright file is machine-readable")
+    changelog = os.path.join(doc, "changelog.gz")
+    if check(os.path.isfile(changelog), "share/doc/orvella/changelog.gz"):
+        with gzip.open(changelog, "rt", encoding="utf-8") as text:
+            first = text.readline()
+        check(first.startswith("orvella (1.0.0) "), f"the changelog starts at 1.0.0 ({first.strip()!r})")
+        with open(changelog, "rb") as raw:
+            head = raw.read(10)
+        check(head[4:8] == b"\0\0\0\0" and head[3] & 0x08 == 0,
+              "the changelog is gzipped without a time stamp or a name")
+
+    desktop_path = os.path.join(share, f"applications/{APP_ID}.desktop")
+    if check(os.path.isfile(desktop_path), f"share/applications/{APP_ID}.desktop"):
         check(run(["desktop-file-validate", desktop_path]) == 0, "desktop-file-validate accepts the entry")
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
@@ -71,7 +92,7 @@ def main(build, stage, with_cli):
         exec_program = group.get("Exec", "").split()[0] if group.get("Exec") else ""
         check(os.path.isfile(os.path.join(prefix, "bin", exec_program)),
               f"the entry's Exec ({exec_program!r}) is an installed program")
-        check(group.get("Icon") == "orvella", "the entry's icon is the installed theme icon")
+        check(group.get("Icon") == APP_ID, "the entry's icon is the installed theme icon")
 
     for program in programs:
         page = os.path.join(share, "man/man1", f"{program}.1.gz")
@@ -96,11 +117,19 @@ def main(build, stage, with_cli):
              f"one AppStream metainfo file ({metainfos})"):
         path = os.path.join(metainfo_dir, metainfos[0])
         component = ElementTree.parse(path).getroot()
+        check(component.findtext("id") == APP_ID, f"the metainfo's id is {APP_ID}")
         check(metainfos[0] == component.findtext("id") + ".metainfo.xml",
               "the metainfo file is named after its id")
         launchable = component.find("launchable[@type='desktop-id']")
-        check(launchable is not None and launchable.text == "orvella.desktop",
-              "the metainfo launches orvella.desktop")
+        check(launchable is not None and launchable.text == f"{APP_ID}.desktop",
+              f"the metainfo launches {APP_ID}.desktop")
+        check(component.findtext("icon[@type='stock']") == APP_ID, "the metainfo names the icon")
+        check(component.findtext("project_license") == "MIT"
+              and component.findtext("metadata_license") == "CC0-1.0",
+              "the metainfo's licences: MIT, metadata CC0-1.0")
+        shot = component.find("screenshots/screenshot[@type='default']/image")
+        check(shot is not None and shot.text.startswith(("http://", "https://"))
+              and shot.text.endswith(".png"), "the metainfo lists a screenshot")
         release = component.find("releases/release")
         check(release is not None and release.get("version") == "1.0.0", "a release 1.0.0 entry")
         check(run(["appstreamcli", "validate", "--no-net", path]) == 0,

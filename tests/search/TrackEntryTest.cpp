@@ -34,10 +34,26 @@ TEST(MakeTrackEntry, UploaderLosesItsFramingCharacters)
     }
 }
 
-TEST(MakeTrackEntry, UploaderGoesIntoTheAddressUnescaped)
+TEST(MakeTrackEntry, UploaderIsOneQueryValueOfTheAddress)
 {
-    TTrackEntry Entry = MakeTrackEntry("<t artist=\"[\xc2\xe0\xf1\xff &amp; co]\">", Base);
-    EXPECT_EQ(Entry.UploaderAddress, Base + "/showjournal.php?nick=\xc2\xe0\xf1\xff &amp; co");
+    // The uploader stays as the service wrote it; in the address every byte
+    // but A-Z a-z 0-9 - . _ ~ is percent-encoded (Windows-1251 bytes as they are).
+    const std::pair<std::string, std::string> Cases[] = {
+        {"a&b#c+d%41", "a%26b%23c%2Bd%2541"},
+        {"bob", "bob"},
+        {"Mr. A-Z_0~9", "Mr.%20A-Z_0~9"},
+        {"\xc2\xe0\xf1\xff &amp; co", "%C2%E0%F1%FF%20%26amp%3B%20co"},
+        {"x?y=z/w", "x%3Fy%3Dz%2Fw"},
+        {"[in]", "%5Bin%5D"},
+        {"tab\there", "tab%09here"},
+    };
+    for (const auto &[Uploader, Encoded] : Cases)
+    {
+        SCOPED_TRACE(Uploader);
+        TTrackEntry Entry = MakeTrackEntry("<t artist=\"[" + Uploader + "]\">", Base);
+        EXPECT_EQ(Entry.Uploader, Uploader);
+        EXPECT_EQ(Entry.UploaderAddress, Base + "/showjournal.php?nick=" + Encoded);
+    }
 }
 
 TEST(MakeTrackEntry, EmptyLineGivesEmptyEntry)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/AppPlus.h"
+#include "app/Application.h"
 #include "app/MainUnit.h"
 
 int main(int argc, char **argv)
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", Runtime.path().toLocal8Bit());
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    QApplication Application(argc, argv);
+    TApplication Application(argc, argv);
     // Windows open and close many times here; the loop must never end for it.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();

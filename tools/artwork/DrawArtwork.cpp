@@ -1,7 +1,8 @@
 // Draws every picture that Orvella carries and writes it into the folder named
 // on the command line (the project's resources/). Run it with
 // QT_QPA_PLATFORM=offscreen; the logo wants the URW Gothic face of
-// fonts-urw-base35.
+// fonts-urw-base35. Each picture comes at its designed size and at twice
+// that, named NAME@2x as Qt looks for it on a screen scaled by two.
 
 #include <QConicalGradient>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QSvgGenerator>
 #include <QTransform>
 
 #include <cmath>
@@ -63,24 +65,36 @@ QImage NewCanvas(int Width, int Height)
     return Image;
 }
 
-QImage TileBackedCanvas(int Width, int Height, int FirstTileRow)
+// Width and Height in the window's points; Scale pixels to a point. A row of
+// the tile at Scale 2 is two pixel rows of one colour, so the pictures on it
+// take their colours the same way.
+QImage TileBackedCanvas(int Width, int Height, int FirstTileRow, int Scale)
 {
-    QImage Image(Width, Height, QImage::Format_ARGB32_Premultiplied);
-    for (int Y = 0; Y < Height; ++Y)
+    QImage Image(Width * Scale, Height * Scale, QImage::Format_ARGB32_Premultiplied);
+    for (int Y = 0; Y < Image.height(); ++Y)
     {
-        const QRgb Colour = TileColour(Y + FirstTileRow).rgba();
-        for (int X = 0; X < Width; ++X)
+        const QRgb Colour = TileColour(Y / Scale + FirstTileRow).rgba();
+        for (int X = 0; X < Image.width(); ++X)
             Image.setPixel(X, Y, Colour);
     }
     return Image;
 }
 
-void StartPainter(QPainter &Painter, QImage &Image)
+void StartPainter(QPainter &Painter, QPaintDevice &Device, double Scale = 1)
 {
-    Painter.begin(&Image);
+    Painter.begin(&Device);
     Painter.setRenderHint(QPainter::Antialiasing);
     Painter.setRenderHint(QPainter::SmoothPixmapTransform);
     Painter.setRenderHint(QPainter::TextAntialiasing);
+    Painter.scale(Scale, Scale);
+}
+
+QString ScaledName(const QString &Name, int Scale)
+{
+    if (Scale == 1)
+        return Name;
+    const int Dot = Name.lastIndexOf(QLatin1Char('.'));
+    return Name.left(Dot) + QStringLiteral("@%1x").arg(Scale) + Name.mid(Dot);
 }
 
 QString OutPath(const QString &Name)
@@ -127,7 +141,24 @@ struct TDiscStyle
     double LabelRatio = 0.35;
     double HoleRatio = 0.05;
     QList<double> SheenAngles; // degrees, counter-clockwise from 3 o'clock
+    // SVG has no conical gradient: the sheen is then laid as thin wedges.
+    bool WedgeSheen = false;
 };
+
+// The sheen's brightness across its 60 degrees, as a share of its peak.
+double SheenShare(double Degrees)
+{
+    const double Stops[][2] = {{0, 0}, {19.8, 0.25}, {30, 1}, {41.4, 0.25}, {63.6, 0}};
+    for (int I = 1; I < 5; ++I)
+    {
+        if (Degrees <= Stops[I][0])
+        {
+            const double T = (Degrees - Stops[I - 1][0]) / (Stops[I][0] - Stops[I - 1][0]);
+            return Stops[I - 1][1] + (Stops[I][1] - Stops[I - 1][1]) * std::max(0.0, T);
+        }
+    }
+    return 0;
+}
 
 const QColor LabelLight(246, 142, 62);
 const QColor LabelDark(206, 82, 36);
@@ -202,9 +233,31 @@ void DrawDisc(QPainter &Painter, QPointF Centre, double Radius, const TDiscStyle
     {
         QPainterPath Ring =
             Circle(GrooveOuter + Radius * 0.03) - Circle(GrooveInner - Radius * 0.02);
+        if (Style.WedgeSheen)
+        {
+            const QRectF Box(Centre.x() - Radius, Centre.y() - Radius, Radius * 2, Radius * 2);
+            const double Step = 2.0;
+            for (int I = 0; I < Style.SheenAngles.size(); ++I)
+            {
+                const int Peak = I == 0 ? 92 : 52;
+                for (double From = 0; From < 63.6; From += Step)
+                {
+                    const int Alpha = qRound(Peak * SheenShare(From + Step / 2));
+                    if (Alpha == 0)
+                        continue;
+                    QPainterPath Wedge;
+                    Wedge.moveTo(Centre);
+                    Wedge.arcTo(Box, Style.SheenAngles[I] - 30 + From, Step + 0.05);
+                    Wedge.closeSubpath();
+                    Painter.setPen(Qt::NoPen);
+                    Painter.setBrush(QColor(255, 255, 255, Alpha));
+                    Painter.drawPath(Wedge.intersected(Ring));
+                }
+            }
+        }
         Painter.save();
         Painter.setClipPath(Ring);
-        for (int I = 0; I < Style.SheenAngles.size(); ++I)
+        for (int I = 0; !Style.WedgeSheen && I < Style.SheenAngles.size(); ++I)
         {
             const double Angle = Style.SheenAngles[I];
             const int Peak = I == 0 ? 92 : 52;
@@ -266,23 +319,23 @@ void DrawDisc(QPainter &Painter, QPointF Centre, double Radius, const TDiscStyle
 
 // ---------------------------------------------------------------- pictures
 
-QImage DrawTile()
+QImage DrawTile(int Scale)
 {
-    QImage Tile(9, 330, QImage::Format_RGB888);
+    QImage Tile(9 * Scale, 330 * Scale, QImage::Format_RGB888);
     for (int Y = 0; Y < Tile.height(); ++Y)
         for (int X = 0; X < Tile.width(); ++X)
-            Tile.setPixelColor(X, Y, TileColour(Y));
+            Tile.setPixelColor(X, Y, TileColour(Y / Scale));
     return Tile;
 }
 
 // A quarter of a record peeping out of the window's top-left corner; the
 // picture stands at y 2, so its row y lies on tile row y + 2. The face covers
 // its last two rows, so the disc and its shadow end above them.
-QImage DrawPlast()
+QImage DrawPlast(int Scale)
 {
-    QImage Image = TileBackedCanvas(124, 106, 2);
+    QImage Image = TileBackedCanvas(124, 106, 2, Scale);
     QPainter Painter;
-    StartPainter(Painter, Image);
+    StartPainter(Painter, Image, Scale);
     TDiscStyle Style;
     Style.LabelRatio = 0.36;
     Style.HoleRatio = 0.055;
@@ -333,12 +386,12 @@ void DrawNoteShape(QPainter &Painter, QPointF Origin, double Scale, const QColor
     Painter.drawPath(Placed);
 }
 
-QImage DrawFace()
+QImage DrawFace(int Scale)
 {
-    QImage Image(285, 220, QImage::Format_ARGB32_Premultiplied);
+    QImage Image(285 * Scale, 220 * Scale, QImage::Format_ARGB32_Premultiplied);
     Image.fill(TileFlat);
     QPainter Painter;
-    StartPainter(Painter, Image);
+    StartPainter(Painter, Image, Scale);
 
     // Text runs over the picture's upper right (the window's labels lie there),
     // so the face keeps to the lower left.
@@ -482,11 +535,11 @@ QImage DrawFace()
     return Image;
 }
 
-QImage DrawLogo()
+QImage DrawLogo(int Scale)
 {
-    QImage Image = TileBackedCanvas(125, 53, 2);
+    QImage Image = TileBackedCanvas(125, 53, 2, Scale);
     QPainter Painter;
-    StartPainter(Painter, Image);
+    StartPainter(Painter, Image, Scale);
 
     QFont Font(QStringLiteral("URW Gothic"));
     Font.setStyleName(QStringLiteral("Demi"));
@@ -545,8 +598,7 @@ QImage DrawGlyph(int Size, const TGlyphPainter &Draw)
 {
     QImage Image = NewCanvas(Size, Size);
     QPainter Painter;
-    StartPainter(Painter, Image);
-    Painter.scale(Size / 16.0, Size / 16.0);
+    StartPainter(Painter, Image, Size / 16.0);
     Draw(Painter);
     Painter.end();
     return Image;
@@ -769,12 +821,15 @@ const QColor SpinnerColours[8] = {
 // At 16 pixels antialiased dots turn ragged under a one-bit mask, so the
 // frames are set pixel by pixel: round dots centred on pixel corners of a
 // ring of radius 6 around the middle, with a clear pixel between neighbours.
-QImage DrawTrayFrame(int Frame)
+// At Scale 2 every length doubles.
+QImage DrawTrayFrame(int Frame, int Scale)
 {
-    QImage Image(16, 16, QImage::Format_ARGB32);
+    QImage Image(16 * Scale, 16 * Scale, QImage::Format_ARGB32);
     Image.fill(Qt::transparent);
     const QColor Colour = SpinnerColours[Frame];
-    const QPoint Ring[8] = {{8, 2}, {4, 4}, {2, 8}, {4, 12}, {8, 14}, {12, 12}, {14, 8}, {12, 4}};
+    QPoint Ring[8] = {{8, 2}, {4, 4}, {2, 8}, {4, 12}, {8, 14}, {12, 12}, {14, 8}, {12, 4}};
+    for (QPoint &Point : Ring)
+        Point *= Scale;
 
     auto Dot = [&](QPoint Centre, double Radius, const QColor &Fill)
     {
@@ -794,19 +849,19 @@ QImage DrawTrayFrame(int Frame)
 
     // Counter-clockwise from the top, so the trail lies clockwise behind the head.
     for (int I = 3; I >= 1; --I)
-        Dot(Ring[(Frame - I + 8) % 8], 0.8, Mix(Colour, Qt::white, 0.14 * (I - 1)));
-    Dot(Ring[Frame], 1.9, Colour);
+        Dot(Ring[(Frame - I + 8) % 8], 0.8 * Scale, Mix(Colour, Qt::white, 0.14 * (I - 1)));
+    Dot(Ring[Frame], 1.9 * Scale, Colour);
     return Image;
 }
 
 // ---------------------------------------------------------------- program icon
 
-QImage DrawProgramIcon(int Size)
+// The details follow the size: grooves from 48 px, a shadow from 32, the
+// notes from 48. The vector icon is drawn as the largest.
+void PaintProgramIcon(QPainter &Painter, int Size, bool Vector)
 {
-    QImage Image = NewCanvas(Size, Size);
-    QPainter Painter;
-    StartPainter(Painter, Image);
     TDiscStyle Style;
+    Style.WedgeSheen = Vector;
     Style.Grooves = Size >= 48;
     Style.Shadow = Size >= 32;
     Style.LabelRatio = Size <= 16 ? 0.4 : 0.36;
@@ -822,8 +877,30 @@ QImage DrawProgramIcon(int Size)
         DrawNoteShape(Painter, QPointF(Size / 2.0 - 8 * Scale, Size / 2.0 - 8.6 * Scale), Scale,
                       QColor(255, 250, 240, 230), QColor(255, 236, 214, 230));
     }
+}
+
+QImage DrawProgramIcon(int Size)
+{
+    QImage Image = NewCanvas(Size, Size);
+    QPainter Painter;
+    StartPainter(Painter, Image);
+    PaintProgramIcon(Painter, Size, false);
     Painter.end();
     return Image;
+}
+
+void SaveProgramIconSvg(const QString &Name)
+{
+    const int Size = 256;
+    QSvgGenerator Generator;
+    Generator.setFileName(OutPath(Name));
+    Generator.setSize(QSize(Size, Size));
+    Generator.setViewBox(QRect(0, 0, Size, Size));
+    Generator.setTitle(QStringLiteral("Orvella"));
+    QPainter Painter;
+    StartPainter(Painter, Generator);
+    PaintProgramIcon(Painter, Size, true);
+    Report(Name, Painter.end());
 }
 
 } // namespace
@@ -841,14 +918,6 @@ int main(int argc, char *argv[])
     if (QFontDatabase::styles(QStringLiteral("URW Gothic")).isEmpty())
         std::fprintf(stderr, "warning: URW Gothic is not installed; the logo will differ\n");
 
-    SavePng(DrawTile(), QStringLiteral("tile.png"), true);
-    SaveJpeg(DrawPlast(), QStringLiteral("plast.jpg"), false);
-    SaveJpeg(DrawFace(), QStringLiteral("face.jpg"), true);
-    SaveJpeg(DrawLogo(), QStringLiteral("logo.jpg"), true);
-
-    SavePng(DrawGlyph(16, GlyphUser), QStringLiteral("user.png"));
-    SavePng(DrawGlyph(16, GlyphMagnifier), QStringLiteral("search.png"));
-
     const TGlyphPainter Glyphs[8] = {
         GlyphNote,
         [](QPainter &P) { GlyphArrow(P, true); },
@@ -859,17 +928,27 @@ int main(int argc, char *argv[])
         GlyphMagnifier,
         GlyphInfo,
     };
-    for (int I = 0; I < 8; ++I)
-        SavePng(DrawGlyph(16, Glyphs[I]), QStringLiteral("glyphs/%1.png").arg(I));
+    for (int Scale : {1, 2})
+    {
+        auto Name = [Scale](const QString &Base) { return ScaledName(Base, Scale); };
+        SavePng(DrawTile(Scale), Name(QStringLiteral("tile.png")), true);
+        SaveJpeg(DrawPlast(Scale), Name(QStringLiteral("plast.jpg")), false);
+        SaveJpeg(DrawFace(Scale), Name(QStringLiteral("face.jpg")), true);
+        SaveJpeg(DrawLogo(Scale), Name(QStringLiteral("logo.jpg")), true);
 
-    for (int I = 0; I < 8; ++I)
-        SavePng(DrawTrayFrame(I), QStringLiteral("tray/%1.png").arg(I));
+        SavePng(DrawGlyph(16 * Scale, GlyphUser), Name(QStringLiteral("user.png")));
+        SavePng(DrawGlyph(16 * Scale, GlyphMagnifier), Name(QStringLiteral("search.png")));
+        for (int I = 0; I < 8; ++I)
+            SavePng(DrawGlyph(16 * Scale, Glyphs[I]), Name(QStringLiteral("glyphs/%1.png").arg(I)));
+        for (int I = 0; I < 8; ++I)
+            SavePng(DrawTrayFrame(I, Scale), Name(QStringLiteral("tray/%1.png").arg(I)));
+        SavePng(DrawGlyph(16 * Scale, GlyphNote), Name(QStringLiteral("note.png")));
+        SavePng(DrawGlyph(32 * Scale, GlyphNote), Name(QStringLiteral("note32.png")));
+    }
 
-    SavePng(DrawGlyph(16, GlyphNote), QStringLiteral("note.png"));
-    SavePng(DrawGlyph(32, GlyphNote), QStringLiteral("note32.png"));
-
-    for (int Size : {16, 32, 48, 128, 256})
+    for (int Size : {16, 22, 24, 32, 48, 64, 128, 256})
         SavePng(DrawProgramIcon(Size), QStringLiteral("icons/orvella-%1.png").arg(Size));
+    SaveProgramIconSvg(QStringLiteral("icons/orvella.svg"));
 
     return AnyWriteFailed ? 1 : 0;
 }

@@ -7,7 +7,7 @@ PACKAGE_FLAGS ?=
 .PHONY: package package-check
 
 package:
-	@tools/deps.sh dpkg-dev file desktop-file-utils appstream
+	@tools/deps.sh dpkg-dev file desktop-file-utils appstream lintian
 	@packaging/build-deb.sh $(PACKAGE_BUILD) $(JOBS) $(PACKAGE_FLAGS)
 
 package-check: package

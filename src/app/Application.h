@@ -1,0 +1,33 @@
+#pragma once
+
+// TApplication: the window program's application object and its standard
+// error report.
+
+#include "app/Seams.h"
+
+#include <QApplication>
+#include <QStringList>
+
+// An error that an event handler lets out ends that handler only: it is
+// shown in the standard error report (its text, the application title, an
+// error icon, one OK button) and the event loop goes on.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int &Argc, char **Argv);
+
+    bool notify(QObject *Receiver, QEvent *Event) override;
+
+    // Queues Text for the report, from any thread; reports are shown one at
+    // a time on the application's thread.
+    void ReportError(const QString &Text);
+
+private:
+    void ShowNextReport();
+
+    TQtDialogs FDialogs;
+    QStringList FPending;
+    bool FShowing = false;
+};
