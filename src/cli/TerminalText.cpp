@@ -82,6 +82,13 @@ std::string VisibleText(std::string_view Text, bool KeepTabs)
     Shown.reserve(Text.size());
     for (std::size_t At = 0; At < Text.size();)
     {
+        // Printable ASCII, most of any text, stays as it is.
+        if (const char Byte = Text[At]; Byte >= 0x20 && Byte < 0x7F)
+        {
+            Shown += Byte;
+            ++At;
+            continue;
+        }
         char32_t Code = NextCodePoint(Text, At);
         if (Code < 0x20 && !(Code == U'\t' && KeepTabs))
             Code = 0x2400 + Code; // the control pictures

@@ -4,6 +4,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -11,8 +12,6 @@
 
 namespace
 {
-// Opening a codec looks its name up in the library's tables, which costs more
-// than converting a track's fields; so each thread opens each direction once.
 // The codec is single-byte: no state carries from one text to the next.
 class TIconv
 {
@@ -80,8 +79,6 @@ std::pair<char32_t, std::size_t> NextCodePoint(const unsigned char *Text, std::s
         return {0, 0};
     constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
     char32_t Code = Lead & (0x7F >> Length);
-    if (Length > Size)
-        return {0, 0};
     for (std::size_t I = 1; I < Length; ++I)
     {
         if ((Text[I] & 0xC0) != 0x80)
@@ -96,28 +93,43 @@ std::pair<char32_t, std::size_t> NextCodePoint(const unsigned char *Text, std::s
 
 std::string FromWin1251(std::string_view Bytes)
 {
-    thread_local TIconv Decoder("UTF-8", "WINDOWS-1251");
-    // Every byte becomes at most three bytes of UTF-8.
-    std::string Text(Bytes.size() * 3, '\0');
-    const char *In = Bytes.data();
-    std::size_t InLeft = Bytes.size();
-    char *Out = Text.data();
-    std::size_t OutLeft = Text.size();
-    while (InLeft > 0 && Decoder.Convert(In, InLeft, Out, OutLeft) == EILSEQ)
+    // A single-byte code page: iconv decodes each byte once, into a table
+    // every thread then reads; a playlist's fields are many short texts.
+    static const std::array<std::string, 256> Table = []
     {
-        // Only the unassigned byte stops a single-byte decoder.
-        *Out++ = static_cast<char>(0xC2);
-        *Out++ = static_cast<char>(static_cast<unsigned char>(*In));
-        OutLeft -= 2;
-        ++In;
-        --InLeft;
+        TIconv Decoder("UTF-8", "WINDOWS-1251");
+        std::array<std::string, 256> Decoded;
+        for (int Byte = 0; Byte < 256; ++Byte)
+        {
+            const char In[1] = {static_cast<char>(Byte)};
+            const char *From = In;
+            std::size_t InLeft = 1;
+            char Out[4];
+            char *To = Out;
+            std::size_t OutLeft = sizeof Out;
+            if (Decoder.Convert(From, InLeft, To, OutLeft) == 0)
+                Decoded[Byte].assign(Out, static_cast<std::size_t>(To - Out));
+            else // Only the unassigned byte stops a single-byte decoder.
+                Decoded[Byte] = {static_cast<char>(0xC2), static_cast<char>(Byte)};
+        }
+        return Decoded;
+    }();
+    std::string Text;
+    Text.reserve(Bytes.size() * 2);
+    for (const char Byte : Bytes)
+    {
+        if (static_cast<unsigned char>(Byte) < 0x80)
+            Text += Byte;
+        else
+            Text += Table[static_cast<unsigned char>(Byte)];
     }
-    Text.resize(static_cast<std::size_t>(Out - Text.data()));
     return Text;
 }
 
 std::string ToWin1251(std::string_view Text)
 {
+    // Opening a codec looks its name up in the library's tables, which costs
+    // more than converting a short text; so each thread opens it once.
     thread_local TIconv Encoder("WINDOWS-1251", "UTF-8");
     // Every character becomes at most one byte.
     std::string Bytes(Text.size(), '\0');
@@ -129,10 +141,11 @@ std::string ToWin1251(std::string_view Text)
     {
         const auto [Code, Length] =
             NextCodePoint(reinterpret_cast<const unsigned char *>(In), InLeft);
-        if (Code == Unassigned)
-            *Out++ = static_cast<char>(Unassigned), --OutLeft;
-        else if (Length == 0 || !IsIgnorable(Code))
-            *Out++ = static_cast<char>(Substitute), --OutLeft;
+        if (Code == Unassigned || Length == 0 || !IsIgnorable(Code))
+        {
+            *Out++ = static_cast<char>(Code == Unassigned ? Unassigned : Substitute);
+            --OutLeft;
+        }
         const std::size_t Skip = Length == 0 ? 1 : Length;
         In += Skip;
         InLeft -= Skip;
