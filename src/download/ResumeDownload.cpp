@@ -357,8 +357,10 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             return Fail(TDownloadFailure::CannotWrite, errno);
         if (Sink.Total() >= 0 && Done.st_size != Sink.Total())
         {
-            // Not the file the server described: the next try starts afresh.
-            ::ftruncate(Part.Get(), 0);
+            // Not the file the server described: the next try starts afresh,
+            // and a part that cannot be emptied is no use to it either.
+            if (::ftruncate(Part.Get(), 0) != 0)
+                return Fail(TDownloadFailure::CannotWrite, errno);
             return FailTransfer(THTTPOutcome::BodyCutShort);
         }
         if (const int Error = Part.Close(); Error != 0)

@@ -78,7 +78,9 @@ TEST_F(ScreenTest, BothWindowsOpenInsideTheAvailableArea)
                                                      Frame.size()),
                                                Area));
         if (Frame.width() <= Area.width() && Frame.height() <= Area.height())
+        {
             EXPECT_TRUE(Area.contains(Frame)) << Window->objectName().toStdString();
+        }
     }
 }
 
