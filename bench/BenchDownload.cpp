@@ -1,7 +1,7 @@
 // One download the way a click on ButtonSave runs it: a TDOWNThread with the
 // window's own waits, its result handled on the main thread's event loop.
 // The launcher times the process and reads its peak memory.
-#include "download/DownloadFileTHead.h"
+#include "app/DownloadFileTHead.h"
 #include "messages/FailureText.h"
 
 #include <QCoreApplication>

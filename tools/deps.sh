@@ -12,7 +12,7 @@ else
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libcurl4-openssl-dev ca-certificates openssl
+  libcurl4-openssl-dev ca-certificates openssl libunistring-dev
   libgtest-dev
   python3
   fonts-dejavu-core fonts-paratype

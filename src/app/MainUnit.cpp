@@ -6,10 +6,10 @@
 #include "app/AccessiblePlus.h"
 #include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
+#include "app/DownloadFileTHead.h"
 #include "app/ScreenPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
-#include "download/DownloadFileTHead.h"
 #include "download/FileNames.h"
 #include "download/LangFunctions.h"
 #include "messages/FailureText.h"
@@ -208,7 +208,7 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    std::string Address = ToWin1251(FUi->EditLink->text());
+    std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
     auto *Search = new QFutureWatcher<TSearchOutcome>(this);
@@ -272,18 +272,19 @@ void TMainForm::ShowTrack(int N)
     FUi->LTrack->setText(QStringLiteral("%1 из %2").arg(N).arg(FTrackCount));
     FUi->LTrack->adjustSize();
 
-    FUi->LUserName->setText(FromWin1251(Entry.Uploader));
+    FUi->LUserName->setText(QString::fromStdString(FromWin1251(Entry.Uploader)));
     FUi->LUserName->adjustSize();
     SetHint(FUi->LUserName, Entry.UploaderAddress);
 
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
-    FTitle = FromWin1251(Entry.Title);
+    FTitle = QString::fromStdString(FromWin1251(Entry.Title));
     const int Room = width() - FUi->LFileName->x() - 8;
     FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
     FUi->LFileName->adjustSize();
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(PlainToolTip(FromWin1251(Entry.FileAddress)));
+    FUi->LFileName->setToolTip(
+        PlainToolTip(QString::fromStdString(FromWin1251(Entry.FileAddress))));
 }
 
 void TMainForm::ButtonNextClick()
@@ -365,8 +366,9 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
-    const QString Path = FDialogs.GetSaveFileName(this, ProposedFileName(FTitle, FTrackIndex),
-                                                  QStringLiteral("MP3 файлы | *.mp3"));
+    const QString Path = FDialogs.GetSaveFileName(
+        this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
+        QStringLiteral("MP3 файлы | *.mp3"));
     if (Path.isEmpty())
         return;
 
@@ -440,7 +442,7 @@ void TMainForm::ButtonCopyClick()
 {
     QByteArray Address = Hint(FUi->LFileName);
     if (!Address.isEmpty())
-        CopyTextToClipboard(this, FromWin1251(Address.toStdString()));
+        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
 }
 
 void TMainForm::LUserNameClick()

@@ -58,10 +58,10 @@ QString RefusedAddressText(const std::string &Address)
 {
     if (ParseAddress(Address))
         return QStringLiteral("Адрес «%1» не открыт: он записан с ошибкой")
-            .arg(FromWin1251(Address));
+            .arg(QString::fromStdString(FromWin1251(Address)));
     return QStringLiteral("Адрес «%1» не открыт: программа открывает только адреса "
                           "http:// и https://")
-        .arg(FromWin1251(Address));
+        .arg(QString::fromStdString(FromWin1251(Address)));
 }
 
 QString NoProgramText(const QByteArray &Address)

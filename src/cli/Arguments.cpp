@@ -5,8 +5,6 @@
 #include "OrvellaConfig.h"
 #include "cli/TrackFiles.h"
 
-#include <QString>
-
 #include <getopt.h>
 
 #include <cerrno>
@@ -235,8 +233,8 @@ struct TParser
             Arguments.Folder = Text;
             return;
         case OptOutput:
-            if (auto Problem = TemplateProblem(QString::fromStdString(Text)))
-                Fail(Name + ": " + Problem->toStdString());
+            if (auto Problem = TemplateProblem(Text))
+                Fail(Name + ": " + *Problem);
             Arguments.Template = Text;
             return;
         case OptTimeout:

@@ -13,9 +13,6 @@
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 
-#include <QFile>
-#include <QStringList>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +22,8 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_set>
 
@@ -33,17 +32,17 @@ namespace
 struct TTrack
 {
     int Number = 0;
-    QString Uploader;
-    QString Title;
-    QString FileAddress;
-    QString UploaderAddress;
+    std::string Uploader;
+    std::string Title;
+    std::string FileAddress;
+    std::string UploaderAddress;
     std::string FileURL; // service bytes, sent as they came
 };
 
 struct TDiary
 {
     const TDiaryAddress *Address = nullptr;
-    QString Journal;
+    std::string Journal;
     std::vector<TTrack> Tracks;
 };
 
@@ -68,10 +67,16 @@ void PrintTo(std::FILE *Out, const std::string &Bytes)
     std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
 }
 
-void PrintError(const TTerminalText &Text, const QString &Message)
+void PrintError(const TTerminalText &Text, const std::string &Message)
 {
-    for (const QString &Line : Message.split(u'\n'))
-        PrintTo(stderr, Text.Encode(VisibleText(Line)) + "\n");
+    for (std::size_t From = 0;;)
+    {
+        const std::size_t End = Message.find('\n', From);
+        PrintTo(stderr, Text.Encode(VisibleText(Message.substr(From, End - From))) + "\n");
+        if (End == std::string::npos)
+            break;
+        From = End + 1;
+    }
     std::fflush(stderr);
 }
 
@@ -86,12 +91,12 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
         return std::nullopt;
     if (Outcome.Result != TSearchResult::Found || !Outcome.Store)
     {
-        QString Message = QString::fromUtf8(SearchResultText(Outcome.Result));
+        std::string Message = SearchResultText(Outcome.Result);
         if (Several)
-            Message = Address.Shown + QStringLiteral(": ") + Message;
+            Message = Address.Shown + ": " + Message;
         PrintError(Text, Message);
         if (!Outcome.ErrorText.empty())
-            PrintError(Text, QString::fromStdString(Outcome.ErrorText));
+            PrintError(Text, Outcome.ErrorText);
         return std::nullopt;
     }
     TDiary Diary;
@@ -131,12 +136,12 @@ std::vector<TDiary> SearchDiaries(const TArguments &Arguments,
 }
 
 // A field of a tab-separated line cannot hold a tab or a line end.
-QString TSVField(QString Field)
+std::string TSVField(std::string Field)
 {
-    for (QChar &Char : Field)
+    for (char &Char : Field)
     {
-        if (Char == u'\t' || Char == u'\r' || Char == u'\n')
-            Char = u' ';
+        if (Char == '\t' || Char == '\r' || Char == '\n')
+            Char = ' ';
     }
     return VisibleText(Field);
 }
@@ -182,11 +187,11 @@ public:
 
     bool Active() const { return FFile != nullptr; }
 
-    bool Contains(const QString &Address) const { return FSeen.count(Address.toStdString()) != 0; }
+    bool Contains(const std::string &Address) const { return FSeen.count(Address) != 0; }
 
-    void Record(const QString &Address)
+    void Record(const std::string &Address)
     {
-        std::string Line = Address.toStdString();
+        std::string Line = Address;
         // A line end would split the record and could forge another.
         if (FFile == nullptr || Line.find_first_of("\r\n") != std::string::npos)
             return;
@@ -206,17 +211,17 @@ private:
 
 struct TJob
 {
-    QString FileName; // relative to the folder, as shown
-    QString FileAddress;
+    std::string FileName; // relative to the folder, as shown
+    std::string FileAddress;
     std::string URL;
     std::string Path;
     bool Started = false;
     TDownloadResult Result;
 };
 
-QString ReasonText(const TDownloadResult &Result)
+std::string ReasonText(const TDownloadResult &Result)
 {
-    return QString::fromStdString(DownloadFailureText(Result));
+    return DownloadFailureText(Result);
 }
 
 bool IsCancelled(const TDownloadResult &Result)
@@ -255,16 +260,15 @@ bool IsTransient(const TDownloadResult &Result)
     }
 }
 
-QString FinishedLine(const TJob &Job)
+std::string FinishedLine(const TJob &Job)
 {
     if (Job.Result.Succeeded())
-        return QStringLiteral("Загружен: %1 (%2)")
-            .arg(Job.FileName, SizeText(Job.Result.BytesWritten));
+        return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
     if (IsCancelled(Job.Result))
-        return QStringLiteral("Прерван: %1").arg(Job.FileName);
+        return "Прерван: " + Job.FileName;
     if (IsNameTaken(Job.Result))
-        return QStringLiteral("Пропущен, имя занято: %1").arg(Job.FileName);
-    return QStringLiteral("Не загружен: %1: %2").arg(Job.FileName, ReasonText(Job.Result));
+        return "Пропущен, имя занято: " + Job.FileName;
+    return "Не загружен: " + Job.FileName + ": " + ReasonText(Job.Result);
 }
 
 // Waits Seconds unless the cancel flag rises first.
@@ -304,11 +308,9 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
             Cancelled())
             return Result;
         const int Wait = 1 << std::min(Attempt, 6);
-        Board.Print(QStringLiteral("Повтор через %1 с (%2 из %3): %4: %5")
-                        .arg(Wait)
-                        .arg(Attempt + 1)
-                        .arg(Arguments.Retries)
-                        .arg(Job.FileName, ReasonText(Result)));
+        Board.Print("Повтор через " + std::to_string(Wait) + " с (" + std::to_string(Attempt + 1) +
+                    " из " + std::to_string(Arguments.Retries) + "): " + Job.FileName + ": " +
+                    ReasonText(Result));
         Pause(Wait);
         if (Cancelled())
         {
@@ -387,11 +389,11 @@ void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoa
         Thread.join();
 }
 
-QString TrackRange(int Count)
+std::string TrackRange(int Count)
 {
     if (Count == 1)
-        return QStringLiteral("в дневнике одна композиция");
-    return QStringLiteral("в дневнике композиции 1–%1").arg(Count);
+        return "в дневнике одна композиция";
+    return "в дневнике композиции 1–" + std::to_string(Count);
 }
 } // namespace
 
@@ -411,7 +413,7 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
                 ++FailedSearches;
             continue;
         }
-        const int Digits = static_cast<int>(QString::number(Diary->Tracks.size()).size());
+        const int Digits = static_cast<int>(std::to_string(Diary->Tracks.size()).size());
         std::string Out;
         for (const TTrack &Track : Diary->Tracks)
         {
@@ -426,20 +428,19 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
                        ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
                 continue;
             }
-            QString Line;
             if (Arguments.TSV)
             {
-                Line = QStringLiteral("%1\t%2\t%3\t%4")
-                           .arg(Track.Number)
-                           .arg(TSVField(Track.Uploader), TSVField(Track.Title),
-                                TSVField(Track.FileAddress));
-                Out += Text.Encode(Line) + "\n";
+                Out +=
+                    Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) +
+                                "\t" + TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
+                    "\n";
                 continue;
             }
-            Line = QStringLiteral("%1  %2 - %3  %4")
-                       .arg(Track.Number, Digits)
-                       .arg(Track.Uploader, Track.Title, Track.FileAddress);
-            Out += Text.Encode(VisibleText(Line)) + "\n";
+            char Number[32];
+            std::snprintf(Number, sizeof Number, "%*d", Digits, Track.Number);
+            Out += Text.Encode(VisibleText(std::string(Number) + "  " + Track.Uploader + " - " +
+                                           Track.Title + "  " + Track.FileAddress)) +
+                   "\n";
         }
         PrintTo(stdout, Out);
         std::fflush(stdout);
@@ -452,17 +453,15 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
-    const QString Template = QString::fromStdString(Arguments.Template);
+    const std::string &Template = Arguments.Template;
     TArchive Archive;
     if (!Arguments.Archive.empty())
     {
         std::string Problem;
         if (!Archive.Open(Arguments.Archive, Problem))
         {
-            PrintError(Text, QStringLiteral("orvella-cli: --download-archive: не удаётся "
-                                            "открыть файл %1: %2")
-                                 .arg(QFile::decodeName(Arguments.Archive.c_str()),
-                                      QString::fromStdString(Problem)));
+            PrintError(Text, "orvella-cli: --download-archive: не удаётся открыть файл " +
+                                 ValidUtf8(Arguments.Archive) + ": " + Problem);
             return ExitUsage;
         }
     }
@@ -472,7 +471,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         SearchDiaries(Arguments, Addresses, ServiceBase, Text, FailedSearches);
     if (Cancelled())
     {
-        PrintError(Text, QStringLiteral("Поиск прерван."));
+        PrintError(Text, "Поиск прерван.");
         return CancelExitStatus();
     }
 
@@ -493,13 +492,11 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
                     break;
                 }
             }
-            QString Range = TrackRange(Count);
+            std::string Range = TrackRange(Count);
             if (Addresses.size() > 1)
-                Range.replace(QStringLiteral("в дневнике"),
-                              QStringLiteral("в дневнике %1").arg(Diary.Address->Shown));
-            PrintError(Text, QStringLiteral("orvella-cli: --track: нет композиции %1, %2")
-                                 .arg(Wrong)
-                                 .arg(Range));
+                Range.insert(std::string_view("в дневнике").size(), " " + Diary.Address->Shown);
+            PrintError(Text, "orvella-cli: --track: нет композиции " + std::to_string(Wrong) +
+                                 ", " + Range);
             return ExitUsage;
         }
         Chosen.push_back(std::move(*Numbers));
@@ -508,7 +505,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     const bool Live = isatty(STDERR_FILENO) == 1;
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
     std::vector<TJob> Queue;
-    std::vector<std::pair<QString, QString>> Refused; // name, reason
+    std::vector<std::pair<std::string, std::string>> Refused; // name, reason
     int Skipped = 0;
     TNameBook Book;
     for (std::size_t D = 0; D < Diaries.size() && !Cancelled(); ++D)
@@ -517,7 +514,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         const int Count = static_cast<int>(Diary.Tracks.size());
         // Names come from the whole playlist, so a track keeps its name
         // whichever tracks are chosen.
-        std::vector<std::optional<QString>> Names;
+        std::vector<std::optional<std::string>> Names;
         Names.reserve(Diary.Tracks.size());
         for (const TTrack &Track : Diary.Tracks)
         {
@@ -530,20 +527,18 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         for (std::size_t I = 0; I < Chosen[D].size() && !Cancelled(); ++I)
         {
             const TTrack &Track = Diary.Tracks[Chosen[D][I] - 1];
-            const std::optional<QString> &Name = Names[Chosen[D][I] - 1];
+            const std::optional<std::string> &Name = Names[Chosen[D][I] - 1];
             if (Archive.Active() && Archive.Contains(Track.FileAddress))
             {
                 ++Skipped;
-                Board.Print(
-                    QStringLiteral("Пропущен, уже в архиве: %1").arg(Name ? *Name : Track.Title));
+                Board.Print("Пропущен, уже в архиве: " + (Name ? *Name : Track.Title));
                 continue;
             }
             if (!Name)
             {
-                Refused.emplace_back(Track.Title,
-                                     QStringLiteral("имя файла по шаблону выводит за папку -P"));
-                Board.PrintError(QStringLiteral("Не загружен: %1: %2")
-                                     .arg(Refused.back().first, Refused.back().second));
+                Refused.emplace_back(Track.Title, "имя файла по шаблону выводит за папку -P");
+                Board.PrintError("Не загружен: " + Refused.back().first + ": " +
+                                 Refused.back().second);
                 continue;
             }
             TJob Job;
@@ -554,7 +549,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
             if (!Arguments.Overwrite && Exists(Job.Path))
             {
                 ++Skipped;
-                Board.Print(QStringLiteral("Пропущен, файл уже есть: %1").arg(Job.FileName));
+                Board.Print("Пропущен, файл уже есть: " + Job.FileName);
                 continue;
             }
             Queue.push_back(std::move(Job));
@@ -567,9 +562,9 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     int Downloaded = 0;
     int Interrupted = 0;
     int NotStarted = 0;
-    QStringList Failures;
+    std::vector<std::string> Failures;
     for (const auto &[Name, Reason] : Refused)
-        Failures << QStringLiteral("  %1: %2").arg(Name, Reason);
+        Failures.push_back("  " + Name + ": " + Reason);
     for (const TJob &Job : Queue)
     {
         if (Job.Result.Succeeded())
@@ -579,29 +574,29 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         else if (IsNameTaken(Job.Result))
             ++Skipped;
         else
-            Failures << QStringLiteral("  %1: %2").arg(Job.FileName, ReasonText(Job.Result));
+            Failures.push_back("  " + Job.FileName + ": " + ReasonText(Job.Result));
     }
-    QString Summary = QStringLiteral("Загружено: %1, пропущено: %2, с ошибкой: %3")
-                          .arg(Downloaded)
-                          .arg(Skipped)
-                          .arg(Failures.size());
+    std::string Summary = "Загружено: " + std::to_string(Downloaded) +
+                          ", пропущено: " + std::to_string(Skipped) +
+                          ", с ошибкой: " + std::to_string(Failures.size());
     if (Cancelled())
-        Summary += QStringLiteral(", прервано: %1").arg(Interrupted);
+        Summary += ", прервано: " + std::to_string(Interrupted);
     if (NotStarted > 0)
-        Summary += QStringLiteral(", не начато: %1").arg(NotStarted);
+        Summary += ", не начато: " + std::to_string(NotStarted);
     if (FailedSearches > 0)
-        Summary += QStringLiteral(", дневников не найдено: %1").arg(FailedSearches);
-    Summary += u'.';
-    const bool AnyFailed = !Failures.isEmpty() || FailedSearches > 0;
+        Summary += ", дневников не найдено: " + std::to_string(FailedSearches);
+    Summary += '.';
+    const bool AnyFailed = !Failures.empty() || FailedSearches > 0;
     if (!Arguments.Quiet)
     {
-        Failures.prepend(Summary);
-        PrintError(Text, Failures.join(u'\n'));
+        for (const std::string &Failure : Failures)
+            Summary += "\n" + Failure;
+        PrintError(Text, Summary);
     }
 
     if (Cancelled())
     {
-        PrintError(Text, QStringLiteral("Загрузка прервана."));
+        PrintError(Text, "Загрузка прервана.");
         return CancelExitStatus();
     }
     return AnyFailed ? ExitFailed : ExitSucceeded;

@@ -19,7 +19,7 @@ enum TExitStatus
 // as the service gets it (Windows-1251, as the window sends it).
 struct TDiaryAddress
 {
-    QString Shown;
+    std::string Shown;
     std::string Sent;
 };
 

@@ -2,12 +2,12 @@
 
 #include "cli/ProgressBoard.h"
 
-#include <QLocale>
-#include <QStringList>
-
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cwchar>
 
 namespace
@@ -20,103 +20,122 @@ int TerminalWidth(std::FILE *Out)
     return 80;
 }
 
-QString DurationText(double Seconds)
+std::string DurationText(double Seconds)
 {
     const auto Whole = static_cast<long long>(Seconds + 0.5);
+    char Text[40];
     if (Whole >= 3600)
-    {
-        return QStringLiteral("%1:%2:%3")
-            .arg(Whole / 3600)
-            .arg(Whole / 60 % 60, 2, 10, QChar(u'0'))
-            .arg(Whole % 60, 2, 10, QChar(u'0'));
-    }
-    return QStringLiteral("%1:%2").arg(Whole / 60).arg(Whole % 60, 2, 10, QChar(u'0'));
+        std::snprintf(Text, sizeof Text, "%lld:%02lld:%02lld", Whole / 3600, Whole / 60 % 60,
+                      Whole % 60);
+    else
+        std::snprintf(Text, sizeof Text, "%lld:%02lld", Whole / 60, Whole % 60);
+    return Text;
 }
 
 // The longest start of Text that fits Width columns, "…" included.
-QString CutToWidth(const QString &Text, int Width)
+std::string CutToWidth(const std::string &Text, int Width)
 {
     if (DisplayWidth(Text) <= Width)
         return Text;
     if (Width < 2)
         return {};
-    QString Cut;
+    std::string Cut;
     int Used = 0;
-    for (qsizetype I = 0; I < Text.size(); ++I)
+    for (std::size_t At = 0; At < Text.size();)
     {
-        qsizetype Length = Text.at(I).isHighSurrogate() && I + 1 < Text.size() ? 2 : 1;
-        const QString Char = Text.mid(I, Length);
+        const std::size_t From = At;
+        NextCodePoint(Text, At);
+        const std::string_view Char = std::string_view(Text).substr(From, At - From);
         const int Columns = DisplayWidth(Char);
         if (Used + Columns > Width - 1)
             break;
-        Cut += Char;
+        Cut += ValidUtf8(Char);
         Used += Columns;
-        I += Length - 1;
     }
-    return Cut + QStringLiteral("…");
+    return Cut + "…";
+}
+
+// One decimal, a comma before it and no-break spaces between thousands, as
+// Russian writes numbers; a half rounds up. Value is a size over a power of
+// 1024, so ten times it is exact.
+std::string RussianDecimal(double Value)
+{
+    const long long Tenths = std::llround(Value * 10.0);
+    const std::string Whole = std::to_string(Tenths / 10);
+    std::string Text;
+    for (std::size_t I = 0; I < Whole.size(); ++I)
+    {
+        if (I > 0 && (Whole.size() - I) % 3 == 0)
+            Text += "\u00a0";
+        Text += Whole[I];
+    }
+    return Text + "," + std::to_string(Tenths % 10);
 }
 } // namespace
 
-int DisplayWidth(const QString &Text)
+int DisplayWidth(std::string_view Text)
 {
     int Width = 0;
-    for (char32_t Code : Text.toUcs4())
+    for (std::size_t At = 0; At < Text.size();)
     {
-        const int Columns = ::wcwidth(static_cast<wchar_t>(Code));
+        const int Columns = ::wcwidth(static_cast<wchar_t>(NextCodePoint(Text, At)));
         Width += Columns < 0 ? 1 : Columns;
     }
     return Width;
 }
 
-QString SizeText(std::int64_t Bytes)
+std::string SizeText(std::int64_t Bytes)
 {
-    static const QLocale Russian(QLocale::Russian, QLocale::Russia);
     if (Bytes < 1024)
-        return QStringLiteral("%1 Б").arg(Bytes);
+        return std::to_string(Bytes) + " Б";
     double Value = static_cast<double>(Bytes) / 1024.0;
     if (Value < 1024.0)
-        return QStringLiteral("%1 КБ").arg(Russian.toString(Value, 'f', 1));
+        return RussianDecimal(Value) + " КБ";
     Value /= 1024.0;
     if (Value < 1024.0)
-        return QStringLiteral("%1 МБ").arg(Russian.toString(Value, 'f', 1));
-    return QStringLiteral("%1 ГБ").arg(Russian.toString(Value / 1024.0, 'f', 1));
+        return RussianDecimal(Value) + " МБ";
+    return RussianDecimal(Value / 1024.0) + " ГБ";
 }
 
-QString ProgressLine(const QString &Title, std::int64_t Received, std::int64_t Total,
-                     double Seconds, int Width)
+std::string ProgressLine(const std::string &Title, std::int64_t Received, std::int64_t Total,
+                         double Seconds, int Width)
 {
-    QStringList Figures;
-    QString Size = SizeText(Received);
+    std::vector<std::string> Figures;
+    std::string Size = SizeText(Received);
     if (Total > 0)
     {
-        Size += QStringLiteral(" из %1  %2%")
-                    .arg(SizeText(Total))
-                    .arg(std::min<std::int64_t>(100, Received * 100 / Total));
+        Size += " из " + SizeText(Total) + "  " +
+                std::to_string(std::min<std::int64_t>(100, Received * 100 / Total)) + "%";
     }
-    Figures << Size;
+    Figures.push_back(Size);
     if (Seconds > 0.05)
     {
         const double Speed = static_cast<double>(Received) / Seconds;
-        Figures << QStringLiteral("%1/с").arg(SizeText(static_cast<std::int64_t>(Speed)));
+        Figures.push_back(SizeText(static_cast<std::int64_t>(Speed)) + "/с");
         if (Total > 0 && Speed > 0 && Received < Total)
-        {
-            Figures << QStringLiteral("осталось %1")
-                           .arg(DurationText(static_cast<double>(Total - Received) / Speed));
-        }
+            Figures.push_back("осталось " +
+                              DurationText(static_cast<double>(Total - Received) / Speed));
     }
+    auto Joined = [&Figures]
+    {
+        std::string Tail = Figures.front();
+        for (std::size_t I = 1; I < Figures.size(); ++I)
+            Tail += "  " + Figures[I];
+        return Tail;
+    };
     // The title keeps at least a few columns before the figures give way.
     constexpr int MinTitle = 8;
-    QString Tail = Figures.join(QStringLiteral("  "));
+    std::string Tail = Joined();
     while (Figures.size() > 1 && DisplayWidth(Tail) + 2 + MinTitle > Width)
     {
-        Figures.removeLast();
-        Tail = Figures.join(QStringLiteral("  "));
+        Figures.pop_back();
+        Tail = Joined();
     }
     const int Room = Width - DisplayWidth(Tail) - 2;
     if (Room < 2)
         return CutToWidth(Tail, Width);
-    const QString Shown = CutToWidth(Title, Room);
-    return Shown.isEmpty() ? Tail : Shown + QStringLiteral("  ") + Tail;
+    const std::string Shown = CutToWidth(Title, Room);
+    return Shown.empty() ? Tail : Shown + "  " + Tail;
 }
 
 TProgressBoard::TProgressBoard(const TTerminalText &Text, bool Live, bool Quiet, std::FILE *Out)
@@ -124,7 +143,7 @@ TProgressBoard::TProgressBoard(const TTerminalText &Text, bool Live, bool Quiet,
 {
 }
 
-int TProgressBoard::Start(const QString &Title)
+int TProgressBoard::Start(const std::string &Title)
 {
     std::lock_guard Guard(FLock);
     const int Slot = FNextSlot++;
@@ -142,7 +161,7 @@ void TProgressBoard::Update(int Slot, std::int64_t Received, std::int64_t Total)
     Found->second.Total = Total;
 }
 
-void TProgressBoard::Finish(int Slot, const QString &Line, bool Error)
+void TProgressBoard::Finish(int Slot, const std::string &Line, bool Error)
 {
     std::lock_guard Guard(FLock);
     FSlots.erase(Slot);
@@ -150,20 +169,20 @@ void TProgressBoard::Finish(int Slot, const QString &Line, bool Error)
         Add(Line);
 }
 
-void TProgressBoard::Print(const QString &Line)
+void TProgressBoard::Print(const std::string &Line)
 {
     std::lock_guard Guard(FLock);
     if (!FQuiet)
         Add(Line);
 }
 
-void TProgressBoard::PrintError(const QString &Line)
+void TProgressBoard::PrintError(const std::string &Line)
 {
     std::lock_guard Guard(FLock);
     Add(Line);
 }
 
-void TProgressBoard::Add(const QString &Line)
+void TProgressBoard::Add(const std::string &Line)
 {
     if (FLive)
         FPending.push_back(Line);
@@ -185,7 +204,7 @@ void TProgressBoard::RedrawLocked()
     if (FDrawnLines > 0)
         Screen += "\x1b[" + std::to_string(FDrawnLines) + "F";
     Screen += "\x1b[J";
-    for (const QString &Line : FPending)
+    for (const std::string &Line : FPending)
         Screen += FText.Encode(VisibleText(Line)) + "\n";
     FPending.clear();
     // One column spare, so a full line never wraps and moves the cursor down.

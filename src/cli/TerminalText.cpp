@@ -4,8 +4,11 @@
 
 #include <iconv.h>
 #include <langinfo.h>
+#include <unistr.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -13,7 +16,7 @@ namespace
 {
 const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
 
-// iconv rather than Qt: with //TRANSLIT it writes a look-alike for a letter
+// iconv: with //TRANSLIT it writes a look-alike for a letter
 // the locale's codeset lacks (a Cyrillic title in a Latin-1 terminal) where a
 // codec gives only "?"; it also knows every name nl_langinfo can give.
 std::optional<std::string> Convert(void *Handle, std::string_view Input)
@@ -46,50 +49,84 @@ std::optional<std::string> Convert(void *Handle, std::string_view Input)
 }
 } // namespace
 
-QString VisibleText(const QString &Text, bool KeepTabs)
+char32_t NextCodePoint(std::string_view Text, std::size_t &At)
 {
-    QString Shown = Text;
-    for (QChar &Char : Shown)
+    ucs4_t Code = 0;
+    At += static_cast<std::size_t>(u8_mbtouc(
+        &Code, reinterpret_cast<const std::uint8_t *>(Text.data()) + At, Text.size() - At));
+    return Code;
+}
+
+void AppendCodePoint(std::string &Text, char32_t Code)
+{
+    std::uint8_t Encoded[6];
+    const int Length = u8_uctomb(Encoded, Code, sizeof Encoded);
+    if (Length > 0)
+        Text.append(reinterpret_cast<const char *>(Encoded), static_cast<std::size_t>(Length));
+}
+
+std::string ValidUtf8(std::string_view Text)
+{
+    if (u8_check(reinterpret_cast<const std::uint8_t *>(Text.data()), Text.size()) == nullptr)
+        return std::string(Text);
+    std::string Valid;
+    Valid.reserve(Text.size());
+    for (std::size_t At = 0; At < Text.size();)
+        AppendCodePoint(Valid, NextCodePoint(Text, At));
+    return Valid;
+}
+
+std::string VisibleText(std::string_view Text, bool KeepTabs)
+{
+    std::string Shown;
+    Shown.reserve(Text.size());
+    for (std::size_t At = 0; At < Text.size();)
     {
-        const char16_t Code = Char.unicode();
-        if (Code == u'\t' && KeepTabs)
+        // Printable ASCII, most of any text, stays as it is.
+        if (const char Byte = Text[At]; Byte >= 0x20 && Byte < 0x7F)
+        {
+            Shown += Byte;
+            ++At;
             continue;
-        if (Code < 0x20)
-            Char = QChar(static_cast<char16_t>(0x2400 + Code)); // the control pictures
+        }
+        char32_t Code = NextCodePoint(Text, At);
+        if (Code < 0x20 && !(Code == U'\t' && KeepTabs))
+            Code = 0x2400 + Code; // the control pictures
         else if (Code == 0x7F)
-            Char = QChar(u'\u2421');
+            Code = U'\u2421';
         else if (Code >= 0x80 && Code <= 0x9F)
-            Char = QChar(u'\uFFFD');
+            Code = U'\uFFFD';
+        AppendCodePoint(Shown, Code);
     }
     return Shown;
 }
 
-std::string JSONString(const QString &Text)
+std::string JSONString(std::string_view Text)
 {
-    QString Out = QStringLiteral("\"");
+    std::string Out = "\"";
     Out.reserve(Text.size() + 2);
-    for (QChar Char : Text)
+    for (std::size_t At = 0; At < Text.size();)
     {
-        const char16_t Code = Char.unicode();
-        if (Code == u'"' || Code == u'\\')
-            Out += u'\\';
-        else if (Code == u'\n')
-            Char = u'n';
-        else if (Code == u'\r')
-            Char = u'r';
-        else if (Code == u'\t')
-            Char = u't';
+        const char32_t Code = NextCodePoint(Text, At);
+        if (Code == U'"' || Code == U'\\')
+            Out += {'\\', static_cast<char>(Code)};
+        else if (Code == U'\n')
+            Out += "\\n";
+        else if (Code == U'\r')
+            Out += "\\r";
+        else if (Code == U'\t')
+            Out += "\\t";
         else if (Code < 0x20 || (Code >= 0x7F && Code <= 0x9F))
         {
-            Out += QStringLiteral("\\u%1").arg(static_cast<int>(Code), 4, 16, QChar(u'0'));
-            continue;
+            char Escape[8];
+            std::snprintf(Escape, sizeof Escape, "\\u%04x", static_cast<unsigned>(Code));
+            Out += Escape;
         }
-        if (Code == u'\n' || Code == u'\r' || Code == u'\t')
-            Out += u'\\';
-        Out += Char;
+        else
+            AppendCodePoint(Out, Code);
     }
-    Out += u'"';
-    return Out.toStdString();
+    Out += '"';
+    return Out;
 }
 
 TTerminalText::TTerminalText()
@@ -121,12 +158,7 @@ TTerminalText::~TTerminalText()
         iconv_close(static_cast<iconv_t>(FFromLocal));
 }
 
-std::string TTerminalText::Encode(const QString &Text) const
-{
-    return EncodeUtf8(Text.toStdString());
-}
-
-std::string TTerminalText::EncodeUtf8(std::string_view Utf8) const
+std::string TTerminalText::Encode(std::string_view Utf8) const
 {
     if (FUtf8)
         return std::string(Utf8);
@@ -144,12 +176,12 @@ std::string TTerminalText::EncodeUtf8(std::string_view Utf8) const
     return Plain;
 }
 
-QString TTerminalText::Decode(std::string_view Bytes) const
+std::string TTerminalText::Decode(std::string_view Bytes) const
 {
     if (!FUtf8)
     {
         if (auto Utf8 = Convert(FFromLocal, Bytes))
-            return QString::fromStdString(*Utf8);
+            return *Utf8;
     }
-    return QString::fromUtf8(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+    return ValidUtf8(Bytes);
 }

@@ -4,155 +4,165 @@
 
 #include "download/FileNames.h"
 
-#include <QFile>
-#include <QStringList>
-
+#include <cstdio>
 #include <set>
 
 namespace
 {
 // A field's text or a template's component as a name part: the window's
 // cleaning, so no field can add a folder or hide the file.
-QString CleanComponent(const QString &Text, int Number)
+std::string CleanComponent(const std::string &Text, int Number)
 {
-    return Text.isEmpty() ? QString() : FileNameStem(Text, Number);
+    return Text.empty() ? std::string() : FileNameStem(Text, Number);
 }
 
 // Where " (2)" goes: before the last dot, unless the name starts with it.
-qsizetype StemEnd(const QString &Name)
+std::size_t StemEnd(const std::string &Name)
 {
-    const qsizetype Dot = Name.lastIndexOf(u'.');
-    return Dot > 0 ? Dot : Name.size();
+    const std::size_t Dot = Name.rfind('.');
+    return Dot != std::string::npos && Dot > 0 ? Dot : Name.size();
 }
 
 // A component longer than the file system takes loses the end of its stem.
-QString FitComponent(const QString &Name)
+std::string FitComponent(const std::string &Name)
 {
-    return FittedFileName(Name.left(StemEnd(Name)), Name.mid(StemEnd(Name)));
+    return FittedFileName(Name.substr(0, StemEnd(Name)), Name.substr(StemEnd(Name)));
 }
 
-QString Field(const QString &Name, const TTrackFields &Fields)
+std::string Field(const std::string &Name, const TTrackFields &Fields)
 {
-    if (Name == u"n")
+    if (Name == "n")
     {
-        const int Width = static_cast<int>(QString::number(Fields.Count).size());
-        return QStringLiteral("%1").arg(Fields.Number, Width, 10, QChar(u'0'));
+        const int Width = static_cast<int>(std::to_string(Fields.Count).size());
+        char Number[32];
+        std::snprintf(Number, sizeof Number, "%0*d", Width, Fields.Number);
+        return Number;
     }
-    if (Name == u"title")
+    if (Name == "title")
         return FileNameStem(Fields.Title, Fields.Number);
-    if (Name == u"uploader")
+    if (Name == "uploader")
         return Fields.Uploader;
-    if (Name == u"journal")
+    if (Name == "journal")
         return Fields.Journal;
     return {};
 }
 
-bool KnownField(const QString &Name)
+bool KnownField(const std::string &Name)
 {
-    return Name == u"n" || Name == u"title" || Name == u"uploader" || Name == u"journal";
+    return Name == "n" || Name == "title" || Name == "uploader" || Name == "journal";
+}
+
+// Template's parts between "/", empty ones too unless SkipEmpty.
+std::vector<std::string> Split(const std::string &Text, char Separator, bool SkipEmpty)
+{
+    std::vector<std::string> Parts;
+    std::size_t From = 0;
+    for (;;)
+    {
+        const std::size_t At = Text.find(Separator, From);
+        std::string Part = Text.substr(From, At == std::string::npos ? At : At - From);
+        if (!(SkipEmpty && Part.empty()))
+            Parts.push_back(std::move(Part));
+        if (At == std::string::npos)
+            return Parts;
+        From = At + 1;
+    }
 }
 } // namespace
 
-std::optional<QString> TemplateProblem(const QString &Template)
+std::optional<std::string> TemplateProblem(const std::string &Template)
 {
-    if (Template.isEmpty())
-        return QStringLiteral("пустой шаблон имени");
-    if (Template.startsWith(u'/'))
-        return QStringLiteral("шаблон должен задавать путь внутри папки -P, без «/» в начале");
-    if (Template.endsWith(u'/'))
-        return QStringLiteral("шаблон не может кончаться на «/»");
-    for (const QString &Part : Template.split(u'/'))
+    if (Template.empty())
+        return "пустой шаблон имени";
+    if (Template.front() == '/')
+        return "шаблон должен задавать путь внутри папки -P, без «/» в начале";
+    if (Template.back() == '/')
+        return "шаблон не может кончаться на «/»";
+    for (const std::string &Part : Split(Template, '/', false))
     {
-        if (Part == u"." || Part == u"..")
-            return QStringLiteral("«%1» в шаблоне выводит за папку -P").arg(Part);
+        if (Part == "." || Part == "..")
+            return "«" + Part + "» в шаблоне выводит за папку -P";
     }
-    for (qsizetype I = 0; I < Template.size(); ++I)
+    for (std::size_t I = 0; I < Template.size(); ++I)
     {
-        if (Template.at(I) == u'}')
-            return QStringLiteral("«}» без «{»");
-        if (Template.at(I) != u'{')
+        if (Template[I] == '}')
+            return "«}» без «{»";
+        if (Template[I] != '{')
             continue;
-        const qsizetype Close = Template.indexOf(u'}', I);
-        if (Close < 0)
-            return QStringLiteral("«{» без «}»");
-        const QString Name = Template.mid(I + 1, Close - I - 1);
+        const std::size_t Close = Template.find('}', I);
+        if (Close == std::string::npos)
+            return "«{» без «}»";
+        const std::string Name = Template.substr(I + 1, Close - I - 1);
         if (!KnownField(Name))
-        {
-            return QStringLiteral("неизвестное поле {%1}; есть {n}, {title}, {uploader}, "
-                                  "{journal}")
-                .arg(Name);
-        }
+            return "неизвестное поле {" + Name + "}; есть {n}, {title}, {uploader}, {journal}";
         I = Close;
     }
     return std::nullopt;
 }
 
-std::optional<QString> ExpandTemplate(const QString &Template, const TTrackFields &Fields)
+std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields)
 {
-    QStringList Components;
-    for (const QString &Part : Template.split(u'/', Qt::SkipEmptyParts))
+    std::string Path;
+    for (const std::string &Part : Split(Template, '/', true))
     {
-        QString Expanded;
-        for (qsizetype I = 0; I < Part.size(); ++I)
+        std::string Expanded;
+        for (std::size_t I = 0; I < Part.size(); ++I)
         {
-            const qsizetype Close = Part.at(I) == u'{' ? Part.indexOf(u'}', I) : -1;
-            if (Close < 0)
+            const std::size_t Close = Part[I] == '{' ? Part.find('}', I) : std::string::npos;
+            if (Close == std::string::npos)
             {
-                Expanded += Part.at(I);
+                Expanded += Part[I];
                 continue;
             }
             Expanded +=
-                CleanComponent(Field(Part.mid(I + 1, Close - I - 1), Fields), Fields.Number);
+                CleanComponent(Field(Part.substr(I + 1, Close - I - 1), Fields), Fields.Number);
             I = Close;
         }
         // A field that is empty leaves no empty folder name behind.
-        Expanded = Expanded.isEmpty() ? QStringLiteral("_")
-                                      : FitComponent(CleanComponent(Expanded, Fields.Number));
-        if (Expanded == u"." || Expanded == u"..")
+        Expanded = Expanded.empty() ? std::string("_")
+                                    : FitComponent(CleanComponent(Expanded, Fields.Number));
+        if (Expanded == "." || Expanded == "..")
             return std::nullopt;
-        Components.push_back(Expanded);
+        Path += (Path.empty() ? "" : "/") + Expanded;
     }
-    if (Components.isEmpty())
+    if (Path.empty())
         return std::nullopt;
-    return Components.join(u'/');
+    return Path;
 }
 
-QString TNameBook::Claim(const QString &Path)
+std::string TNameBook::Claim(const std::string &Path)
 {
-    if (!FTaken.contains(Path))
-    {
-        FTaken.insert(Path);
+    if (FTaken.insert(Path).second)
         return Path;
-    }
-    const qsizetype Slash = Path.lastIndexOf(u'/');
-    const QString Folder = Path.left(Slash + 1);
-    const QString Name = Path.mid(Slash + 1);
-    const QString Stem = Name.left(StemEnd(Name));
-    const QString Tail = Name.mid(StemEnd(Name));
+    const std::size_t Slash = Path.rfind('/');
+    const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
+    const std::string Folder = Path.substr(0, NameStart);
+    const std::string Name = Path.substr(NameStart);
+    const std::string Stem = Name.substr(0, StemEnd(Name));
+    const std::string Tail = Name.substr(StemEnd(Name));
     int &Next = FNext[Path];
     if (Next < 2)
         Next = 2;
     for (;; ++Next)
     {
         // The number stays whole; the name gives way to it.
-        const QString Candidate =
-            Folder + FittedFileName(Stem, QStringLiteral(" (%1)%2").arg(Next).arg(Tail));
-        if (!FTaken.contains(Candidate))
+        const std::string Candidate =
+            Folder + FittedFileName(Stem, " (" + std::to_string(Next) + ")" + Tail);
+        if (FTaken.insert(Candidate).second)
         {
             ++Next;
-            FTaken.insert(Candidate);
             return Candidate;
         }
     }
 }
 
-std::vector<QString> TrackFileNames(const std::vector<QString> &Titles,
-                                    const std::atomic<bool> *CancelFlag)
+std::vector<std::string> TrackFileNames(const std::vector<std::string> &Titles,
+                                        const std::atomic<bool> *CancelFlag)
 {
-    std::vector<QString> Names;
+    std::vector<std::string> Names;
     Names.reserve(Titles.size());
     TNameBook Book;
-    for (const QString &Title : Titles)
+    for (const std::string &Title : Titles)
     {
         if (CancelFlag != nullptr && Names.size() % 256 == 0 && CancelFlag->load())
             break;
@@ -181,9 +191,9 @@ std::optional<std::vector<int>> ChosenTracks(const std::vector<int> &Asked, bool
     return Chosen;
 }
 
-std::string TrackPath(const std::string &Folder, const QString &RelativePath)
+std::string TrackPath(const std::string &Folder, const std::string &RelativePath)
 {
-    const std::string Name = QFile::encodeName(RelativePath).toStdString();
+    const std::string &Name = RelativePath;
     if (Folder.empty())
         return Name;
     if (Folder.back() == '/')

@@ -2,13 +2,11 @@
 
 // Which tracks the terminal program fetches and under which file names.
 
-#include <QHash>
-#include <QSet>
-#include <QString>
-
 #include <atomic>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // What a file-name template can name of a track.
@@ -16,20 +14,20 @@ struct TTrackFields
 {
     int Number = 0; // from 1
     int Count = 0;  // tracks in its playlist, for the width of {n}
-    QString Title;
-    QString Uploader;
-    QString Journal;
+    std::string Title;
+    std::string Uploader;
+    std::string Journal;
 };
 
 // Why Template cannot be used (one short Russian line), or nothing.
-std::optional<QString> TemplateProblem(const QString &Template);
+std::optional<std::string> TemplateProblem(const std::string &Template);
 
 // The path the template gives for a track, relative to the chosen folder:
 // "/" separates folders, and each component is cleaned as the window cleans
 // its proposed name (an empty {title} names the track by its number), so no
 // field can add a folder or climb out of one. Nothing when a component would
 // still come out "." or "..".
-std::optional<QString> ExpandTemplate(const QString &Template, const TTrackFields &Fields);
+std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields);
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
 // " (3)" ... before the extension of its last component. Each claim costs
@@ -37,11 +35,11 @@ std::optional<QString> ExpandTemplate(const QString &Template, const TTrackField
 class TNameBook
 {
 public:
-    QString Claim(const QString &Path);
+    std::string Claim(const std::string &Path);
 
 private:
-    QSet<QString> FTaken;
-    QHash<QString, int> FNext; // the next number to try for a repeated path
+    std::unordered_set<std::string> FTaken;
+    std::unordered_map<std::string, int> FNext; // the next number to try for a repeated path
 };
 
 // The file name of every track of a playlist, in playlist order: the name
@@ -49,8 +47,8 @@ private:
 // " (3)" ... before ".mp3". Names depend on the whole playlist, never on the
 // tracks chosen, so a track keeps its file name from one run to the next.
 // A raised cancel flag ends it early with fewer names.
-std::vector<QString> TrackFileNames(const std::vector<QString> &Titles,
-                                    const std::atomic<bool> *CancelFlag = nullptr);
+std::vector<std::string> TrackFileNames(const std::vector<std::string> &Titles,
+                                        const std::atomic<bool> *CancelFlag = nullptr);
 
 // The tracks to fetch, numbered from 1: every one, or those asked for in the
 // order asked, each once. Nothing when a number lies outside 1 .. Count.
@@ -58,4 +56,4 @@ std::optional<std::vector<int>> ChosenTracks(const std::vector<int> &Asked, bool
 
 // Folder + "/" + the relative path in the file system's encoding; Folder ""
 // is the current folder.
-std::string TrackPath(const std::string &Folder, const QString &RelativePath);
+std::string TrackPath(const std::string &Folder, const std::string &RelativePath);

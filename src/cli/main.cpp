@@ -7,8 +7,6 @@
 #include "cli/TerminalText.h"
 #include "text/Win1251.h"
 
-#include <QFile>
-
 #include <curl/curl.h>
 
 #include <cerrno>
@@ -63,10 +61,9 @@ int main(int argc, char **argv)
     if (!Parsed.Arguments)
     {
         if (!Parsed.Output.empty())
-            PrintLine(stdout, Text.EncodeUtf8(Parsed.Output));
+            PrintLine(stdout, Text.Encode(Parsed.Output));
         if (!Parsed.Error.empty())
-            PrintLine(stderr,
-                      Text.Encode(VisibleText(QString::fromStdString(Parsed.Error))) + "\n");
+            PrintLine(stderr, Text.Encode(VisibleText(Parsed.Error)) + "\n");
         return Parsed.Status;
     }
     TArguments &Arguments = *Parsed.Arguments;
@@ -76,9 +73,8 @@ int main(int argc, char **argv)
         std::string Problem;
         if (!ReadBatch(Arguments.BatchFile, Arguments.Addresses, Problem))
         {
-            const QString Message =
-                QStringLiteral("orvella-cli: --batch-file: не удаётся прочитать %1: %2")
-                    .arg(Text.Decode(Arguments.BatchFile), QString::fromStdString(Problem));
+            const std::string Message = "orvella-cli: --batch-file: не удаётся прочитать " +
+                                        Text.Decode(Arguments.BatchFile) + ": " + Problem;
             PrintLine(stderr, Text.Encode(VisibleText(Message)) + "\n");
             return ExitUsage;
         }
@@ -86,9 +82,10 @@ int main(int argc, char **argv)
     std::vector<TDiaryAddress> Diaries;
     for (const std::string &Address : Arguments.Addresses)
     {
-        const QString Shown = Text.Decode(Address);
+        std::string Shown = Text.Decode(Address);
         // The window sends what its edit holds as Windows-1251; so do we.
-        Diaries.push_back({Shown, ToWin1251(Shown)});
+        std::string Sent = ToWin1251(Shown);
+        Diaries.push_back({std::move(Shown), std::move(Sent)});
     }
 
     std::string Service = Arguments.Service;
@@ -98,7 +95,7 @@ int main(int argc, char **argv)
     // Before any thread exists: libcurl's global set-up is not thread-safe.
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
     {
-        PrintLine(stderr, Text.EncodeUtf8("orvella-cli: сетевая библиотека не запустилась\n"));
+        PrintLine(stderr, Text.Encode("orvella-cli: сетевая библиотека не запустилась\n"));
         return ExitFailed;
     }
     InstallCancelHandlers();

@@ -2,76 +2,83 @@
 
 #include "download/FileNames.h"
 
-#include <QFile>
-#include <QTextBoundaryFinder>
+#include <unictype.h>
+#include <unigbrk.h>
+#include <unistr.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace
 {
-bool CanStandInFileName(QChar Char)
+bool CanStandInFileName(ucs4_t Code)
 {
-    const char16_t Code = Char.unicode();
     // C0, DEL and C1 controls: a name must be readable in a listing.
     if (Code < 0x20 || (Code >= 0x7F && Code <= 0x9F))
         return false;
     switch (Code)
     {
-    case u'/':
-    case u'\\':
-    case u':':
-    case u'*':
-    case u'?':
-    case u'"':
-    case u'<':
-    case u'>':
-    case u'|':
+    case U'/':
+    case U'\\':
+    case U':':
+    case U'*':
+    case U'?':
+    case U'"':
+    case U'<':
+    case U'>':
+    case U'|':
         return false;
     default:
         return true;
     }
 }
 
-qsizetype EncodedSize(QStringView Text)
+const std::uint8_t *Units(const std::string &Text)
 {
-    return QFile::encodeName(Text.toString()).size();
+    return reinterpret_cast<const std::uint8_t *>(Text.data());
 }
 } // namespace
 
-QString FileNameStem(const QString &Title, int Number)
+std::string FileNameStem(const std::string &Title, int Number)
 {
-    if (Title.trimmed().isEmpty())
-        return QStringLiteral("Композиция %1").arg(Number);
-    QString Stem = Title;
-    for (QChar &Char : Stem)
+    std::string Stem;
+    Stem.reserve(Title.size());
+    bool Blank = true;
+    for (std::size_t At = 0; At < Title.size();)
     {
-        if (!CanStandInFileName(Char))
-            Char = u'_';
+        ucs4_t Code = 0;
+        At += static_cast<std::size_t>(u8_mbtouc(&Code, Units(Title) + At, Title.size() - At));
+        Blank = Blank && uc_is_property_white_space(Code);
+        if (!CanStandInFileName(Code))
+            Code = U'_';
+        std::uint8_t Encoded[6];
+        const int Length = u8_uctomb(Encoded, Code, sizeof Encoded);
+        Stem.append(reinterpret_cast<const char *>(Encoded), static_cast<std::size_t>(Length));
     }
-    if (Stem.startsWith(u'.'))
-        Stem[0] = u'_';
+    if (Blank)
+        return "Композиция " + std::to_string(Number);
+    if (Stem.front() == '.')
+        Stem.front() = '_';
     return Stem;
 }
 
-QString FittedFileName(const QString &Stem, const QString &Tail)
+std::string FittedFileName(const std::string &Stem, const std::string &Tail)
 {
-    const qsizetype Room = MaxFileNameBytes - EncodedSize(Tail);
-    if (EncodedSize(Stem) <= Room)
+    const std::size_t Room =
+        Tail.size() < MaxFileNameBytes ? MaxFileNameBytes - Tail.size() : std::size_t{0};
+    if (Stem.size() <= Room)
         return Stem + Tail;
     // Whole characters as the reader sees them: a letter keeps its accents.
-    QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Stem);
-    qsizetype Kept = 0;
-    qsizetype Used = 0;
-    for (qsizetype At = Finder.toNextBoundary(); At > 0; At = Finder.toNextBoundary())
-    {
-        const qsizetype Size = EncodedSize(QStringView(Stem).mid(Kept, At - Kept));
-        if (Used + Size > Room)
-            break;
-        Used += Size;
-        Kept = At;
-    }
-    return Stem.left(Kept) + Tail;
+    std::vector<char> Breaks(Stem.size());
+    u8_grapheme_breaks(Units(Stem), Stem.size(), Breaks.data());
+    std::size_t Kept = Room;
+    while (Kept > 0 && !Breaks[Kept])
+        --Kept;
+    return Stem.substr(0, Kept) + Tail;
 }
 
-QString ProposedFileName(const QString &Title, int Number)
+std::string ProposedFileName(const std::string &Title, int Number)
 {
-    return FittedFileName(FileNameStem(Title, Number), QStringLiteral(".mp3"));
+    return FittedFileName(FileNameStem(Title, Number), ".mp3");
 }

@@ -2,21 +2,24 @@
 
 // ProposedFileName: the file name proposed for a track.
 
-#include <QString>
+#include <string>
 
 // The most bytes a name takes in a folder (NAME_MAX of Linux file systems).
 constexpr int MaxFileNameBytes = 255;
+
+// Names are UTF-8, the file system's encoding; bytes of a title that are not
+// UTF-8 become U+FFFD.
 
 // The name proposed for track Number (from 1): its title with ".mp3",
 // characters that cannot stand in a file name made "_", so a title can never
 // point into another folder nor hide the file ("." first becomes "_"); an
 // empty title gives «Композиция N.mp3». Long titles are shortened so the name
 // fits the file system.
-QString ProposedFileName(const QString &Title, int Number);
+std::string ProposedFileName(const std::string &Title, int Number);
 
 // The same name without ".mp3", not yet shortened.
-QString FileNameStem(const QString &Title, int Number);
+std::string FileNameStem(const std::string &Title, int Number);
 
 // Stem followed by Tail, Stem shortened at a character boundary so that the
-// whole takes at most MaxFileNameBytes in the file system's encoding.
-QString FittedFileName(const QString &Stem, const QString &Tail);
+// whole takes at most MaxFileNameBytes.
+std::string FittedFileName(const std::string &Stem, const std::string &Tail);

@@ -1,25 +1,155 @@
-// Windows-1251 through Qt's ICU-backed codec.
+// Windows-1251 through glibc's iconv.
 
 #include "text/Win1251.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <iconv.h>
 
-// Opening a codec looks its name up in ICU's alias tables, which costs more
-// than converting a track's fields; so each thread opens each codec once.
-// The codec is single-byte: no state carries from one text to the next.
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <stdexcept>
+#include <utility>
 
-QString FromWin1251(std::string_view Bytes)
+namespace
 {
-    thread_local QStringDecoder Decoder("windows-1251");
-    Decoder.resetState();
-    return Decoder.decode(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+// The codec is single-byte: no state carries from one text to the next.
+class TIconv
+{
+public:
+    TIconv(const char *To, const char *From) : FHandle(iconv_open(To, From))
+    {
+        if (FHandle == reinterpret_cast<iconv_t>(-1))
+            throw std::runtime_error("iconv_open");
+    }
+    ~TIconv() { iconv_close(FHandle); }
+    TIconv(const TIconv &) = delete;
+    TIconv &operator=(const TIconv &) = delete;
+
+    // Converts as far as it can; returns errno's value at the stop, 0 at the end.
+    int Convert(const char *&In, std::size_t &InLeft, char *&Out, std::size_t &OutLeft)
+    {
+        iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
+        char *From = const_cast<char *>(In);
+        const std::size_t Result = iconv(FHandle, &From, &InLeft, &Out, &OutLeft);
+        In = From;
+        return Result == static_cast<std::size_t>(-1) ? errno : 0;
+    }
+
+private:
+    iconv_t FHandle;
+};
+
+// 0x98 is unassigned in the code page; it stands for the C1 control of the
+// same number, both ways, as it always has here.
+constexpr unsigned char Unassigned = 0x98;
+constexpr unsigned char Substitute = 0x1A;
+
+// Default-ignorable characters that no code page can show; the encoder drops
+// them rather than putting a substitute where the reader saw nothing.
+constexpr struct
+{
+    char32_t First;
+    char32_t Last;
+} Ignorable[] = {
+    {0x34F, 0x34F},   {0x61C, 0x61C},     {0x115F, 0x1160},   {0x17B4, 0x17B5},
+    {0x180B, 0x180F}, {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x206F},
+    {0x3164, 0x3164}, {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+bool IsIgnorable(char32_t Code)
+{
+    for (const auto &Range : Ignorable)
+    {
+        if (Code >= Range.First && Code <= Range.Last)
+            return true;
+    }
+    return false;
 }
 
-std::string ToWin1251(const QString &Text)
+// The code point of the well-formed UTF-8 sequence at Text (Size bytes left)
+// and its length, or length 0 when the bytes there are not one.
+std::pair<char32_t, std::size_t> NextCodePoint(const unsigned char *Text, std::size_t Size)
 {
-    thread_local QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Default);
-    Encoder.resetState();
-    QByteArray Bytes = Encoder.encode(Text);
-    return std::string(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+    const unsigned char Lead = Text[0];
+    if (Lead < 0x80)
+        return {Lead, 1};
+    const std::size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC2 ? 2 : 0;
+    if (Length == 0 || Lead > 0xF4 || Length > Size)
+        return {0, 0};
+    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    char32_t Code = Lead & (0x7F >> Length);
+    for (std::size_t I = 1; I < Length; ++I)
+    {
+        if ((Text[I] & 0xC0) != 0x80)
+            return {0, 0};
+        Code = (Code << 6) | (Text[I] & 0x3F);
+    }
+    if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+        return {0, 0};
+    return {Code, Length};
+}
+} // namespace
+
+std::string FromWin1251(std::string_view Bytes)
+{
+    // A single-byte code page: iconv decodes each byte once, into a table
+    // every thread then reads; a playlist's fields are many short texts.
+    static const std::array<std::string, 256> Table = []
+    {
+        TIconv Decoder("UTF-8", "WINDOWS-1251");
+        std::array<std::string, 256> Decoded;
+        for (int Byte = 0; Byte < 256; ++Byte)
+        {
+            const char In[1] = {static_cast<char>(Byte)};
+            const char *From = In;
+            std::size_t InLeft = 1;
+            char Out[4];
+            char *To = Out;
+            std::size_t OutLeft = sizeof Out;
+            if (Decoder.Convert(From, InLeft, To, OutLeft) == 0)
+                Decoded[Byte].assign(Out, static_cast<std::size_t>(To - Out));
+            else // Only the unassigned byte stops a single-byte decoder.
+                Decoded[Byte] = {static_cast<char>(0xC2), static_cast<char>(Byte)};
+        }
+        return Decoded;
+    }();
+    std::string Text;
+    Text.reserve(Bytes.size() * 2);
+    for (const char Byte : Bytes)
+    {
+        if (static_cast<unsigned char>(Byte) < 0x80)
+            Text += Byte;
+        else
+            Text += Table[static_cast<unsigned char>(Byte)];
+    }
+    return Text;
+}
+
+std::string ToWin1251(std::string_view Text)
+{
+    // Opening a codec looks its name up in the library's tables, which costs
+    // more than converting a short text; so each thread opens it once.
+    thread_local TIconv Encoder("WINDOWS-1251", "UTF-8");
+    // Every character becomes at most one byte.
+    std::string Bytes(Text.size(), '\0');
+    const char *In = Text.data();
+    std::size_t InLeft = Text.size();
+    char *Out = Bytes.data();
+    std::size_t OutLeft = Bytes.size();
+    while (InLeft > 0 && Encoder.Convert(In, InLeft, Out, OutLeft) != 0)
+    {
+        const auto [Code, Length] =
+            NextCodePoint(reinterpret_cast<const unsigned char *>(In), InLeft);
+        if (Code == Unassigned || Length == 0 || !IsIgnorable(Code))
+        {
+            *Out++ = static_cast<char>(Code == Unassigned ? Unassigned : Substitute);
+            --OutLeft;
+        }
+        const std::size_t Skip = Length == 0 ? 1 : Length;
+        In += Skip;
+        InLeft -= Skip;
+    }
+    Bytes.resize(static_cast<std::size_t>(Out - Bytes.data()));
+    return Bytes;
 }

@@ -69,8 +69,8 @@ protected:
     {
         const std::string Base = Server->BaseURL();
         return "<t artist=\"[a]\" title=\"Slow: &quot;one&quot;\" file=\"" + Base +
-               "/slow/1.mp3\"/>\r\n" + "<t artist=\"[b]\" title=\"" +
-               ToWin1251(QString::fromUtf8("Быстрая")) + "\" file=\"" + Base + "/ok.mp3\"/>\r\n" +
+               "/slow/1.mp3\"/>\r\n" + "<t artist=\"[b]\" title=\"" + ToWin1251("Быстрая") +
+               "\" file=\"" + Base + "/ok.mp3\"/>\r\n" +
                "<t artist=\"[c]\" title=\"Gone\" file=\"" + Base + "/gone.mp3\"/>\r\n";
     }
 

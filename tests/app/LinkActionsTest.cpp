@@ -21,7 +21,7 @@ namespace
 {
 std::string Cp(const char *Utf8)
 {
-    return ToWin1251(QString::fromUtf8(Utf8));
+    return ToWin1251(Utf8);
 }
 
 struct TShellCase

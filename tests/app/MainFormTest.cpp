@@ -25,7 +25,7 @@ namespace
 {
 std::string Cp(const char *Utf8)
 {
-    return ToWin1251(QString::fromUtf8(Utf8));
+    return ToWin1251(Utf8);
 }
 
 std::string DiaryPage(const std::string &Number)

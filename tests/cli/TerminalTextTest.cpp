@@ -3,42 +3,53 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 TEST(VisibleTextTest, ControlsBecomeVisibleStandIns)
 {
     struct TCase
     {
-        QString Text;
+        std::string Text;
         bool KeepTabs;
-        QString Shown;
+        std::string Shown;
     };
     const TCase Cases[] = {
-        {QStringLiteral("a\x1b]0;title\x07z"), false, QStringLiteral("a\u241b]0;title\u2407z")},
-        {QStringLiteral("x\x1b[2Jy"), false, QStringLiteral("x\u241b[2Jy")},
-        {QStringLiteral("a\bb\rc\nd"), false, QStringLiteral("a\u2408b\u240dc\u240ad")},
-        {QStringLiteral("a\tb"), false, QStringLiteral("a\u2409b")},
-        {QStringLiteral("a\tb"), true, QStringLiteral("a\tb")},
-        {QStringLiteral("del\x7f"), true, QStringLiteral("del\u2421")},
-        {QStringLiteral("c1\u0080\u009b\u009f"), false, QStringLiteral("c1\ufffd\ufffd\ufffd")},
-        {QStringLiteral("Ёжик \u00a0 №3"), false, QStringLiteral("Ёжик \u00a0 №3")},
+        {"a\x1b]0;title\x07z", false, "a\u241b]0;title\u2407z"},
+        {"x\x1b[2Jy", false, "x\u241b[2Jy"},
+        {"a\bb\rc\nd", false, "a\u2408b\u240dc\u240ad"},
+        {"a\tb", false, "a\u2409b"},
+        {"a\tb", true, "a\tb"},
+        {"del\x7f", true, "del\u2421"},
+        {"c1\u0080\u009b\u009f", false, "c1\ufffd\ufffd\ufffd"},
+        {"Ёжик \u00a0 №3", false, "Ёжик \u00a0 №3"},
+        {std::string("nul\0end", 7), false, "nul\u2400end"},
+        // Bytes that are not UTF-8 reach the terminal as U+FFFD, never raw.
+        {"a\xff\x9b"
+         "b\xe2\x82",
+         false,
+         "a\ufffd\ufffd"
+         "b\ufffd"},
     };
     for (const TCase &Case : Cases)
-        EXPECT_EQ(VisibleText(Case.Text, Case.KeepTabs), Case.Shown) << Case.Text.toStdString();
+        EXPECT_EQ(VisibleText(Case.Text, Case.KeepTabs), Case.Shown) << Case.Text;
 }
 
 TEST(JSONStringTest, EscapesAsJSONDoesAndControlsBeyond)
 {
     struct TCase
     {
-        QString Text;
+        std::string Text;
         std::string JSON;
     };
     const TCase Cases[] = {
-        {QStringLiteral("Эхо"), "\"Эхо\""},
-        {QStringLiteral("a\"b\\c"), "\"a\\\"b\\\\c\""},
-        {QStringLiteral("\n\r\t"), "\"\\n\\r\\t\""},
-        {QStringLiteral("\x1b[2J\x07"), "\"\\u001b[2J\\u0007\""},
-        {QStringLiteral("\x7f\u0085\u009b"), "\"\\u007f\\u0085\\u009b\""},
-        {QStringLiteral("😀"), "\"😀\""},
+        {"Эхо", "\"Эхо\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"\n\r\t", "\"\\n\\r\\t\""},
+        {"\x1b[2J\x07", "\"\\u001b[2J\\u0007\""},
+        {"\x7f\u0085\u009b", "\"\\u007f\\u0085\\u009b\""},
+        {"😀", "\"😀\""},
+        {"a\xffz", "\"a\ufffdz\""},
     };
     for (const TCase &Case : Cases)
         EXPECT_EQ(JSONString(Case.Text), Case.JSON);
@@ -46,17 +57,41 @@ TEST(JSONStringTest, EscapesAsJSONDoesAndControlsBeyond)
 
 TEST(ProgressLineTest, NeverWiderThanTheTerminal)
 {
-    const QString Long = QString(200, QChar(u'ж'));
+    std::string Long;
+    for (int I = 0; I < 200; ++I)
+        Long += "ж";
     for (int Width : {20, 30, 40, 60, 80, 120})
     {
         for (std::int64_t Total : {std::int64_t(-1), std::int64_t(50'000'000)})
         {
-            const QString Line = ProgressLine(Long, 1'000'000, Total, 3.0, Width);
-            EXPECT_LE(DisplayWidth(Line), Width) << Width << " " << Line.toStdString();
-            EXPECT_TRUE(Line.contains(u'…')) << Line.toStdString();
+            const std::string Line = ProgressLine(Long, 1'000'000, Total, 3.0, Width);
+            EXPECT_LE(DisplayWidth(Line), Width) << Width << " " << Line;
+            EXPECT_NE(Line.find("…"), std::string::npos) << Line;
         }
     }
-    const QString Line =
-        ProgressLine(QStringLiteral("Эхо.mp3"), 1024 * 1024, 4 * 1024 * 1024, 2.0, 100);
-    EXPECT_EQ(Line, QStringLiteral("Эхо.mp3  1,0 МБ из 4,0 МБ  25%  512,0 КБ/с  осталось 0:06"));
+    const std::string Line = ProgressLine("Эхо.mp3", 1024 * 1024, 4 * 1024 * 1024, 2.0, 100);
+    EXPECT_EQ(Line, "Эхо.mp3  1,0 МБ из 4,0 МБ  25%  512,0 КБ/с  осталось 0:06");
+}
+
+// Sizes as Russian writes them, and as they were written before.
+TEST(SizeTextTest, Table)
+{
+    const struct
+    {
+        std::int64_t Bytes;
+        const char *Text;
+    } Cases[] = {
+        {0, "0 Б"},
+        {1023, "1023 Б"},
+        {1024, "1,0 КБ"},
+        {1536, "1,5 КБ"},
+        {24832, "24,3 КБ"}, // 24.25: a half rounds up
+        {1023 * 1024 + 1000, "1\u00a0024,0 КБ"},
+        {1000 * 1024, "1\u00a0000,0 КБ"},
+        {12 * 1024 * 1024 + 52429, "12,1 МБ"},
+        {std::int64_t(1) << 30, "1,0 ГБ"},
+        {std::int64_t(12345) << 30, "12\u00a0345,0 ГБ"},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(SizeText(Case.Bytes), Case.Text) << Case.Bytes;
 }

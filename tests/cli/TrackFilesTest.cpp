@@ -2,22 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 namespace
 {
-std::vector<QString> Names(std::initializer_list<const char *> Titles)
+std::vector<std::string> Names(std::initializer_list<const char *> Titles)
 {
-    std::vector<QString> List;
-    for (const char *Title : Titles)
-        List.push_back(QString::fromUtf8(Title));
-    return TrackFileNames(List);
+    return TrackFileNames(std::vector<std::string>(Titles.begin(), Titles.end()));
 }
 
-std::vector<QString> Expected(std::initializer_list<const char *> Files)
+std::vector<std::string> Expected(std::initializer_list<const char *> Files)
 {
-    std::vector<QString> List;
-    for (const char *File : Files)
-        List.push_back(QString::fromUtf8(File));
-    return List;
+    return std::vector<std::string>(Files.begin(), Files.end());
+}
+
+std::string Repeated(const std::string &Text, int Times)
+{
+    std::string Out;
+    for (int I = 0; I < Times; ++I)
+        Out += Text;
+    return Out;
 }
 } // namespace
 
@@ -67,7 +72,7 @@ TEST(ChosenTracksTest, Table)
 
 TEST(TrackPathTest, FolderJoinedOnce)
 {
-    const QString Name = QString::fromUtf8("Эхо.mp3");
+    const std::string Name = "Эхо.mp3";
     EXPECT_EQ(TrackPath("", Name), "Эхо.mp3");
     EXPECT_EQ(TrackPath("music", Name), "music/Эхо.mp3");
     EXPECT_EQ(TrackPath("music/", Name), "music/Эхо.mp3");
@@ -75,18 +80,18 @@ TEST(TrackPathTest, FolderJoinedOnce)
 
 TEST(TrackFileNamesTest, TwentyThousandEqualTitlesEachGetTheirOwnNumber)
 {
-    const std::vector<QString> Titles(20000, QString::fromUtf8("Эхо"));
-    const std::vector<QString> Names = TrackFileNames(Titles);
+    const std::vector<std::string> Titles(20000, "Эхо");
+    const std::vector<std::string> Names = TrackFileNames(Titles);
     ASSERT_EQ(Names.size(), Titles.size());
-    EXPECT_EQ(Names[0], QString::fromUtf8("Эхо.mp3"));
-    EXPECT_EQ(Names[1], QString::fromUtf8("Эхо (2).mp3"));
-    EXPECT_EQ(Names.back(), QString::fromUtf8("Эхо (20000).mp3"));
-    EXPECT_EQ(QSet<QString>(Names.begin(), Names.end()).size(), 20000);
+    EXPECT_EQ(Names[0], "Эхо.mp3");
+    EXPECT_EQ(Names[1], "Эхо (2).mp3");
+    EXPECT_EQ(Names.back(), "Эхо (20000).mp3");
+    EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()).size(), 20000u);
 }
 
 TEST(TrackFileNamesTest, ARaisedCancelFlagEndsTheNamingEarly)
 {
-    const std::vector<QString> Titles(20000, QString::fromUtf8("Эхо"));
+    const std::vector<std::string> Titles(20000, "Эхо");
     const std::atomic<bool> Cancel{true};
     EXPECT_LT(TrackFileNames(Titles, &Cancel).size(), Titles.size());
 }
@@ -113,28 +118,26 @@ TEST(TemplateTest, ProblemsAreToldAndSoundTemplatesPass)
         {"title}.mp3", false},
     };
     for (const TCase &Case : Cases)
-        EXPECT_EQ(!TemplateProblem(QString::fromUtf8(Case.Template)), Case.Sound) << Case.Template;
+        EXPECT_EQ(!TemplateProblem(Case.Template), Case.Sound) << Case.Template;
 }
 
 TEST(TemplateTest, FieldsAreFilledAndCleaned)
 {
-    const TTrackFields Fields{7, 120, QString::fromUtf8("Дождь/ливень?"),
-                              QString::fromUtf8("Кот:Баюн"), QStringLiteral("77")};
+    const TTrackFields Fields{7, 120, "Дождь/ливень?", "Кот:Баюн", "77"};
     struct TCase
     {
         const char *Template;
-        std::optional<QString> Path;
+        std::optional<std::string> Path;
     };
     const TCase Cases[] = {
-        {"{title}.mp3", QString::fromUtf8("Дождь_ливень_.mp3")},
-        {"{n} {title}.mp3", QString::fromUtf8("007 Дождь_ливень_.mp3")},
-        {"{uploader}/{title}.mp3", QString::fromUtf8("Кот_Баюн/Дождь_ливень_.mp3")},
-        {"{journal}//{n}.mp3", QString::fromUtf8("77/007.mp3")},
-        {"a?b/{n}", QString::fromUtf8("a_b/007")},
+        {"{title}.mp3", "Дождь_ливень_.mp3"},
+        {"{n} {title}.mp3", "007 Дождь_ливень_.mp3"},
+        {"{uploader}/{title}.mp3", "Кот_Баюн/Дождь_ливень_.mp3"},
+        {"{journal}//{n}.mp3", "77/007.mp3"},
+        {"a?b/{n}", "a_b/007"},
     };
     for (const TCase &Case : Cases)
-        EXPECT_EQ(ExpandTemplate(QString::fromUtf8(Case.Template), Fields), Case.Path)
-            << Case.Template;
+        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path) << Case.Template;
 }
 
 TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
@@ -157,44 +160,41 @@ TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
     };
     for (const TCase &Case : Cases)
     {
-        const TTrackFields Fields{
-            3, 10, QString::fromUtf8(Case.Title), QString::fromUtf8(Case.Uploader), {}};
-        EXPECT_EQ(ExpandTemplate(QString::fromUtf8(Case.Template), Fields),
-                  QString::fromUtf8(Case.Path))
+        const TTrackFields Fields{3, 10, Case.Title, Case.Uploader, {}};
+        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path)
             << Case.Template << " " << Case.Title << " " << Case.Uploader;
     }
 }
 
 TEST(TemplateTest, ALongComponentIsCutToWhatAFileSystemTakes)
 {
-    const TTrackFields Fields{1, 1, QString(300, QChar(u'я')), QStringLiteral("u"), {}};
-    const std::optional<QString> Path = ExpandTemplate(QStringLiteral("{title}.mp3"), Fields);
+    const TTrackFields Fields{1, 1, Repeated("я", 300), "u", {}};
+    const std::optional<std::string> Path = ExpandTemplate("{title}.mp3", Fields);
     ASSERT_TRUE(Path);
-    EXPECT_LE(Path->toUtf8().size(), 255);
-    EXPECT_TRUE(Path->endsWith(QStringLiteral(".mp3")));
+    EXPECT_EQ(*Path, Repeated("я", 125) + ".mp3");
 }
 
 TEST(NameBookTest, RepeatsInSubfoldersAndWithoutExtension)
 {
     TNameBook Book;
-    EXPECT_EQ(Book.Claim(QStringLiteral("a/x.mp3")), QStringLiteral("a/x.mp3"));
-    EXPECT_EQ(Book.Claim(QStringLiteral("b/x.mp3")), QStringLiteral("b/x.mp3"));
-    EXPECT_EQ(Book.Claim(QStringLiteral("a/x.mp3")), QStringLiteral("a/x (2).mp3"));
-    EXPECT_EQ(Book.Claim(QStringLiteral("a.b/x")), QStringLiteral("a.b/x"));
-    EXPECT_EQ(Book.Claim(QStringLiteral("a.b/x")), QStringLiteral("a.b/x (2)"));
-    EXPECT_EQ(Book.Claim(QStringLiteral(".mp3")), QStringLiteral(".mp3"));
-    EXPECT_EQ(Book.Claim(QStringLiteral(".mp3")), QStringLiteral(".mp3 (2)"));
+    EXPECT_EQ(Book.Claim("a/x.mp3"), "a/x.mp3");
+    EXPECT_EQ(Book.Claim("b/x.mp3"), "b/x.mp3");
+    EXPECT_EQ(Book.Claim("a/x.mp3"), "a/x (2).mp3");
+    EXPECT_EQ(Book.Claim("a.b/x"), "a.b/x");
+    EXPECT_EQ(Book.Claim("a.b/x"), "a.b/x (2)");
+    EXPECT_EQ(Book.Claim(".mp3"), ".mp3");
+    EXPECT_EQ(Book.Claim(".mp3"), ".mp3 (2)");
 }
 
 TEST(TrackFileNamesTest, NumberedNamesStayWithinTheLimitAndEmptyTitlesAreNamed)
 {
-    const QString Long(200, QChar(u'ж'));
-    const std::vector<QString> Got = TrackFileNames({Long, Long, QString(), QString()});
+    const std::string Long = Repeated("ж", 200);
+    const std::vector<std::string> Got = TrackFileNames({Long, Long, "", ""});
     ASSERT_EQ(Got.size(), 4u);
-    EXPECT_EQ(Got[0], QString(125, QChar(u'ж')) + QStringLiteral(".mp3"));
-    EXPECT_EQ(Got[1], QString(123, QChar(u'ж')) + QStringLiteral(" (2).mp3"));
-    EXPECT_EQ(Got[2], QString::fromUtf8("Композиция 3.mp3"));
-    EXPECT_EQ(Got[3], QString::fromUtf8("Композиция 4.mp3"));
-    for (const QString &Name : Got)
-        EXPECT_LE(Name.toUtf8().size(), 255);
+    EXPECT_EQ(Got[0], Repeated("ж", 125) + ".mp3");
+    EXPECT_EQ(Got[1], Repeated("ж", 123) + " (2).mp3");
+    EXPECT_EQ(Got[2], "Композиция 3.mp3");
+    EXPECT_EQ(Got[3], "Композиция 4.mp3");
+    for (const std::string &Name : Got)
+        EXPECT_LE(Name.size(), 255u);
 }

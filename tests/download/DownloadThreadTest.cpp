@@ -2,7 +2,7 @@
 
 #include "messages/FailureText.h"
 
-#include "download/DownloadFileTHead.h"
+#include "app/DownloadFileTHead.h"
 #include "support/ScriptedServer.h"
 
 #include <QCoreApplication>

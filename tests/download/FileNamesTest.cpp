@@ -2,15 +2,41 @@
 
 #include "text/Win1251.h"
 
-#include <QFile>
+#include <QString>
+#include <QTextBoundaryFinder>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <string>
+
 namespace
 {
-qsizetype Bytes(const QString &Name)
+std::string Repeated(const std::string &Text, int Times)
 {
-    return QFile::encodeName(Name).size();
+    std::string Out;
+    for (int I = 0; I < Times; ++I)
+        Out += Text;
+    return Out;
+}
+
+// The cut Qt's grapheme finder made, which the window used before.
+std::string QtFitted(const std::string &Stem, const std::string &Tail)
+{
+    const QString Text = QString::fromStdString(Stem);
+    const qsizetype Room = MaxFileNameBytes - static_cast<qsizetype>(Tail.size());
+    if (Text.toUtf8().size() <= Room)
+        return Stem + Tail;
+    QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Text);
+    qsizetype Kept = 0;
+    for (qsizetype At = Finder.toNextBoundary(); At > 0; At = Finder.toNextBoundary())
+    {
+        if (Text.left(At).toUtf8().size() > Room)
+            break;
+        Kept = At;
+    }
+    return Text.left(Kept).toStdString() + Tail;
 }
 } // namespace
 
@@ -18,23 +44,27 @@ TEST(ProposedFileName, CleansWhatCannotStandInAName)
 {
     const struct
     {
-        QString Title;
-        QString Name;
+        std::string Title;
+        std::string Name;
     } Cases[] = {
-        {QStringLiteral("Song"), QStringLiteral("Song.mp3")},
-        {QStringLiteral("Кино - Группа крови"), QStringLiteral("Кино - Группа крови.mp3")},
-        {QStringLiteral("/abs/path"), QStringLiteral("_abs_path.mp3")},
-        {QStringLiteral("a\\b"), QStringLiteral("a_b.mp3")},
-        {QStringLiteral("Live: 1999"), QStringLiteral("Live_ 1999.mp3")},
-        {QStringLiteral("\"Quoted\" <b> a|b *? "), QStringLiteral("_Quoted_ _b_ a_b __ .mp3")},
-        {QStringLiteral("tab\there\nnul") + QChar(0) + QStringLiteral("x\x1f\x7f"),
-         QStringLiteral("tab_here_nul_x__.mp3")},
-        {QStringLiteral("AC/DC & Ёлка"), QStringLiteral("AC_DC & Ёлка.mp3")},
-        {QStringLiteral("Ünïcödé 🎵"), QStringLiteral("Ünïcödé 🎵.mp3")},
-        {QStringLiteral("a.b."), QStringLiteral("a.b..mp3")},
+        {"Song", "Song.mp3"},
+        {"Кино - Группа крови", "Кино - Группа крови.mp3"},
+        {"/abs/path", "_abs_path.mp3"},
+        {"a\\b", "a_b.mp3"},
+        {"Live: 1999", "Live_ 1999.mp3"},
+        {"\"Quoted\" <b> a|b *? ", "_Quoted_ _b_ a_b __ .mp3"},
+        {std::string("tab\there\nnul\0x\x1f\x7f", 16), "tab_here_nul_x__.mp3"},
+        {"AC/DC & Ёлка", "AC_DC & Ёлка.mp3"},
+        {"Ünïcödé 🎵", "Ünïcödé 🎵.mp3"},
+        {"a.b.", "a.b..mp3"},
+        // Bytes that are not UTF-8 never reach the file system as they are.
+        {"a\xff"
+         "b\xd0",
+         "a\ufffd"
+         "b\ufffd.mp3"},
     };
     for (const auto &Case : Cases)
-        EXPECT_EQ(ProposedFileName(Case.Title, 1), Case.Name) << Case.Title.toStdString();
+        EXPECT_EQ(ProposedFileName(Case.Title, 1), Case.Name) << Case.Title;
 }
 
 // No proposed name is hidden, holds a control character, or leaves the folder.
@@ -42,57 +72,84 @@ TEST(ProposedFileName, EveryNameIsVisible)
 {
     const struct
     {
-        QString Title;
-        QString Name;
+        std::string Title;
+        std::string Name;
     } Cases[] = {
-        {QStringLiteral(""), QStringLiteral("Композиция 7.mp3")},
-        {QStringLiteral("   "), QStringLiteral("Композиция 7.mp3")},
-        {QStringLiteral("."), QStringLiteral("_.mp3")},
-        {QStringLiteral(".."), QStringLiteral("_..mp3")},
-        {QStringLiteral("...."), QStringLiteral("_....mp3")},
-        {QStringLiteral("../../x"), QStringLiteral("_._.._x.mp3")},
-        {QStringLiteral(".hidden"), QStringLiteral("_hidden.mp3")},
+        {"", "Композиция 7.mp3"},
+        {"   ", "Композиция 7.mp3"},
+        {"\t\u00a0\u3000\u2028", "Композиция 7.mp3"},
+        {".", "_.mp3"},
+        {"..", "_..mp3"},
+        {"....", "_....mp3"},
+        {"../../x", "_._.._x.mp3"},
+        {".hidden", "_hidden.mp3"},
         // 0x98 is no letter in Windows-1251: it decodes to the C1 control U+0098.
-        {FromWin1251("a\x98z"), QStringLiteral("a_z.mp3")},
-        {QStringLiteral("c1") + QChar(0x80) + QChar(0x9F) + QStringLiteral("end"),
-         QStringLiteral("c1__end.mp3")},
+        {FromWin1251("a\x98z"), "a_z.mp3"},
+        {"c1\u0080\u009fend", "c1__end.mp3"},
     };
     for (const auto &Case : Cases)
-        EXPECT_EQ(ProposedFileName(Case.Title, 7), Case.Name) << Case.Title.toStdString();
+        EXPECT_EQ(ProposedFileName(Case.Title, 7), Case.Name) << Case.Title;
 }
 
 TEST(ProposedFileName, LongTitlesAreCutToTheNameLimitKeepingTheExtension)
 {
-    const QString Cyrillic(126, QChar(u'ж')); // 252 bytes in UTF-8
+    const std::string Cyrillic = Repeated("ж", 126); // 252 bytes in UTF-8
     const struct
     {
         const char *Case;
-        QString Title;
-        QString Name;
+        std::string Title;
+        std::string Name;
     } Cases[] = {
-        {"Latin at the limit", QString(251, u'a'), QString(251, u'a') + ".mp3"},
-        {"Latin over it", QString(300, u'a'), QString(251, u'a') + ".mp3"},
+        {"Latin at the limit", std::string(251, 'a'), std::string(251, 'a') + ".mp3"},
+        {"Latin over it", std::string(300, 'a'), std::string(251, 'a') + ".mp3"},
         // 125 letters are 250 bytes; a 126th would split inside the limit.
-        {"Cyrillic over it", Cyrillic, QString(125, u'ж') + ".mp3"},
-        {"Cyrillic on the boundary", QStringLiteral("a") + Cyrillic,
-         QStringLiteral("a") + QString(125, u'ж') + ".mp3"},
+        {"Cyrillic over it", Cyrillic, Repeated("ж", 125) + ".mp3"},
+        {"Cyrillic on the boundary", "a" + Cyrillic, "a" + Repeated("ж", 125) + ".mp3"},
         // e + combining acute: the accent never parts from its letter.
-        {"combining marks", QStringLiteral("a") + QStringLiteral("e\u0301").repeated(100),
-         QStringLiteral("a") + QStringLiteral("e\u0301").repeated(83) + ".mp3"},
-        {"four-byte characters", QStringLiteral("🎵").repeated(80),
-         QStringLiteral("🎵").repeated(62) + ".mp3"},
+        {"combining marks", "a" + Repeated("e\u0301", 100), "a" + Repeated("e\u0301", 83) + ".mp3"},
+        {"four-byte characters", Repeated("🎵", 80), Repeated("🎵", 62) + ".mp3"},
+        // A family is one character of five code points and 18 bytes.
+        {"joined emoji", "ab" + Repeated("👩‍👩‍👧", 20),
+         "ab" + Repeated("👩‍👩‍👧", 13) + ".mp3"},
+        // A flag is two letters that never part, whatever comes before them.
+        {"flags", "a" + Repeated("🎵🇷🇺", 40), "a" + Repeated("🎵🇷🇺", 20) + "🎵.mp3"},
     };
     for (const auto &Case : Cases)
     {
-        const QString Name = ProposedFileName(Case.Title, 1);
+        const std::string Name = ProposedFileName(Case.Title, 1);
         EXPECT_EQ(Name, Case.Name) << Case.Case;
-        EXPECT_LE(Bytes(Name), MaxFileNameBytes) << Case.Case;
+        EXPECT_LE(Name.size(), static_cast<std::size_t>(MaxFileNameBytes)) << Case.Case;
     }
 }
 
 TEST(FittedFileName, TheTailStaysWhole)
 {
-    const QString Name = FittedFileName(QString(300, u'я'), QStringLiteral(" (12).mp3"));
-    EXPECT_TRUE(Name.endsWith(QStringLiteral("я (12).mp3")));
-    EXPECT_EQ(Bytes(Name), 255); // 123 letters of 2 bytes and 9 of the tail
+    const std::string Name = FittedFileName(Repeated("я", 300), " (12).mp3");
+    EXPECT_EQ(Name, Repeated("я", 123) + " (12).mp3");
+    EXPECT_EQ(Name.size(), 255u); // 123 letters of 2 bytes and 9 of the tail
+}
+
+// Where a title is cut is where Qt's finder cut it, for the scripts and
+// marks titles carry: Latin and Cyrillic with accents, Hangul, emoji with
+// joiners, skin tones and tags.
+TEST(FittedFileName, CutWhereQtCutIt)
+{
+    const char32_t Pool[] = {U'a',    U'e',    0x301,   0x308,   0x200D,  0x1F468, 0x1F469,
+                             0x1F3FB, 0x2764,  0xFE0F,  0x1100,  0x1161,  0x11A8,  0xAC00,
+                             0xAC01,  U'ж',    U'ё',    0x1F9D1, 0x1F91D, 0x261D,  0x1F44D,
+                             0x00AD,  0x1F3F4, 0xE0067, 0xE007F, 0x200B,  U' ',    0x0483};
+    std::uint32_t Seed = 1;
+    for (int Round = 0; Round < 2000; ++Round)
+    {
+        std::u32string Codes;
+        const int Length = 60 + static_cast<int>(Seed % 80);
+        for (int I = 0; I < Length; ++I)
+        {
+            Seed = Seed * 1103515245u + 12345u;
+            Codes += Pool[(Seed >> 8) % std::size(Pool)];
+        }
+        const std::string Stem =
+            QString::fromUcs4(Codes.data(), static_cast<qsizetype>(Codes.size())).toStdString();
+        ASSERT_EQ(FittedFileName(Stem, ".mp3"), QtFitted(Stem, ".mp3")) << "round " << Round;
+    }
 }

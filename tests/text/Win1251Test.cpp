@@ -1,6 +1,7 @@
 #include "text/Win1251.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,17 @@
 
 namespace
 {
-// What a codec opened for this one text makes of it.
-QString FreshDecode(const std::string &Bytes)
+// Qt's ICU codec, which the window used before: the reference for both ways.
+std::string IcuDecode(const std::string &Bytes)
 {
     QStringDecoder Decoder("windows-1251");
-    return Decoder.decode(QByteArray::fromStdString(Bytes));
+    return QString(Decoder.decode(QByteArray::fromStdString(Bytes))).toStdString();
+}
+
+std::string IcuEncode(const QString &Text)
+{
+    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Default);
+    return QByteArray(Encoder.encode(Text)).toStdString();
 }
 
 std::string AllBytes()
@@ -24,14 +31,63 @@ std::string AllBytes()
         Bytes += static_cast<char>(Byte);
     return Bytes;
 }
+
+std::string Utf8(char32_t Code)
+{
+    return QString::fromUcs4(&Code, 1).toStdString();
+}
 } // namespace
 
 TEST(Win1251Test, ConvertsBothWays)
 {
     const std::string Cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2, \xb8\xeb\xea\xe0!"; // "Привет, ёлка!"
-    EXPECT_EQ(FromWin1251(Cyrillic), QString::fromUtf8("Привет, ёлка!"));
-    EXPECT_EQ(ToWin1251(QString::fromUtf8("Привет, ёлка!")), Cyrillic);
-    EXPECT_EQ(FromWin1251(""), QString());
+    EXPECT_EQ(FromWin1251(Cyrillic), "Привет, ёлка!");
+    EXPECT_EQ(ToWin1251("Привет, ёлка!"), Cyrillic);
+    EXPECT_EQ(FromWin1251(""), "");
+    EXPECT_EQ(ToWin1251(""), "");
+}
+
+// Every byte, and every character there is, comes out as it did through ICU.
+TEST(Win1251Test, SameAsTheIcuCodec)
+{
+    for (int Byte = 0; Byte < 256; ++Byte)
+    {
+        const std::string One(1, static_cast<char>(Byte));
+        EXPECT_EQ(FromWin1251(One), IcuDecode(One)) << "byte " << Byte;
+        EXPECT_EQ(ToWin1251(FromWin1251(One)), One) << "byte " << Byte;
+    }
+    int Differ = 0;
+    for (char32_t Code = 0; Code <= 0x10FFFF; ++Code)
+    {
+        if (Code >= 0xD800 && Code <= 0xDFFF)
+            continue;
+        if (ToWin1251(Utf8(Code)) != IcuEncode(QString::fromUcs4(&Code, 1)) && ++Differ < 10)
+            ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(Code);
+    }
+    EXPECT_EQ(Differ, 0);
+}
+
+TEST(Win1251Test, WhatTheCodePageLacks)
+{
+    const struct
+    {
+        const char *Case;
+        std::string Text;
+        std::string Bytes;
+    } Cases[] = {
+        {"a letter of another script", "a中b",
+         "a\x1a"
+         "b"},
+        {"a character beyond the first plane", "🎵", "\x1a"},
+        {"the substitute itself", "\x1a", "\x1a"},
+        {"the unassigned byte's control", "\xc2\x98", "\x98"},
+        {"joiners and marks dropped", "a\u200d\u200eb\ufe0f\ufeff", "ab"},
+        {"a lone continuation byte", "a\x80z", "a\x1az"},
+        {"a sequence cut off", "z\xd0", "z\x1a"},
+        {"an encoded surrogate", "\xed\xa0\x80", "\x1a\x1a\x1a"},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(ToWin1251(Case.Text), Case.Bytes) << Case.Case;
 }
 
 // One codec serves every call: a byte Windows-1251 leaves undefined, or a
@@ -39,21 +95,21 @@ TEST(Win1251Test, ConvertsBothWays)
 TEST(Win1251Test, EachCallStandsAlone)
 {
     const std::string Bytes = AllBytes();
-    const QString Whole = FreshDecode(Bytes);
-    ASSERT_EQ(Whole.size(), 255);
+    const std::string Whole = IcuDecode(Bytes);
     for (int Cut : {0, 1, 127, 151, 254})
     {
         EXPECT_EQ(FromWin1251(Bytes.substr(0, Cut)) + FromWin1251(Bytes.substr(Cut)), Whole)
             << "cut at " << Cut;
         EXPECT_EQ(FromWin1251(Bytes), Whole);
     }
-    EXPECT_EQ(ToWin1251(FromWin1251("\xe0\xe1\xe2")), "\xe0\xe1\xe2");
+    EXPECT_EQ(ToWin1251(Whole.substr(0, 5) + "\xd0"), Bytes.substr(0, 5) + "\x1a");
+    EXPECT_EQ(ToWin1251(Whole), Bytes);
 }
 
 TEST(Win1251Test, ThreadsGetTheSameText)
 {
     const std::string Bytes = AllBytes();
-    const QString Whole = FreshDecode(Bytes);
+    const std::string Whole = IcuDecode(Bytes);
     std::vector<int> Wrong(4, 0);
     std::vector<std::thread> Threads;
     for (int T = 0; T < 4; ++T)
@@ -63,7 +119,7 @@ TEST(Win1251Test, ThreadsGetTheSameText)
             {
                 for (int Round = 0; Round < 500; ++Round)
                 {
-                    if (FromWin1251(Bytes) != Whole || ToWin1251(Whole).size() != Bytes.size())
+                    if (FromWin1251(Bytes) != Whole || ToWin1251(Whole) != Bytes)
                         ++Wrong[T];
                 }
             });

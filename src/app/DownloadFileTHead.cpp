@@ -1,6 +1,6 @@
 // TDOWNThread: one download run on a thread of its own.
 
-#include "download/DownloadFileTHead.h"
+#include "app/DownloadFileTHead.h"
 
 #include <exception>
 
