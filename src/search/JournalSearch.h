@@ -1,5 +1,8 @@
 #pragma once
 
+// RunJournalSearch: from a diary's address to its playlist, and the texts the
+// window shows for each way a search ends.
+
 #include "net/HTTPSettings.h"
 #include "search/PlaylistStore.h"
 
