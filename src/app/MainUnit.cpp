@@ -208,6 +208,10 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
+    // Published by a release store: the pool thread that reads it may already
+    // exist, and the queue that hands it over is Qt's, whose lock thread
+    // checkers cannot see.
+    Cancel->store(false, std::memory_order_release);
     std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
