@@ -74,10 +74,10 @@ class Run:
         self.err = err
         self.figures = {}
         for line in out.splitlines():
-            parts = line.split()
-            if len(parts) == 2:
+            fields = line.split()
+            if len(fields) == 2:
                 try:
-                    self.figures[parts[0]] = float(parts[1])
+                    self.figures[fields[0]] = float(fields[1])
                 except ValueError:
                     pass
 
@@ -345,12 +345,12 @@ def case_large(ctx, table):
     rss = {}
     for size in ctx.sizes["big"]:
         url = "%s/big%d.bin" % (ctx.server.base, size)
-        part = target + ".part"
+        partial = target + ".part"
         tools = {
             "Orvella": [ctx.driver("bench_download"), url, target],
             "curl": ["curl", "-q", "-sS", "-f", "-o", target, url],
-            DURABLE: [ctx.driver("bench_durable"), part, target, "--",
-                      "curl", "-q", "-sS", "-f", "-o", part, url],
+            DURABLE: [ctx.driver("bench_durable"), partial, target, "--",
+                      "curl", "-q", "-sS", "-f", "-o", partial, url],
             "wget": ["wget", "--no-config", "-q", "-O", target, url],
             DISK: ["dd", "if=/dev/zero", "of=" + target, "bs=4M", "count=%d" % (size // (4 * MiB)),
                    "conv=fsync", "status=none"],

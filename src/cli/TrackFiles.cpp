@@ -9,7 +9,7 @@
 
 namespace
 {
-// A field's text or a template's component as a name part: the window's
+// A field's text or a template's component as a piece of a name: the window's
 // cleaning, so no field can add a folder or hide the file.
 std::string CleanComponent(const std::string &Text, int Number)
 {
@@ -52,19 +52,19 @@ bool KnownField(const std::string &Name)
     return Name == "n" || Name == "title" || Name == "uploader" || Name == "journal";
 }
 
-// Template's parts between "/", empty ones too unless SkipEmpty.
+// Template's components between "/", empty ones too unless SkipEmpty.
 std::vector<std::string> Split(const std::string &Text, char Separator, bool SkipEmpty)
 {
-    std::vector<std::string> Parts;
+    std::vector<std::string> Components;
     std::size_t From = 0;
     for (;;)
     {
         const std::size_t At = Text.find(Separator, From);
-        std::string Part = Text.substr(From, At == std::string::npos ? At : At - From);
-        if (!(SkipEmpty && Part.empty()))
-            Parts.push_back(std::move(Part));
+        std::string Component = Text.substr(From, At == std::string::npos ? At : At - From);
+        if (!(SkipEmpty && Component.empty()))
+            Components.push_back(std::move(Component));
         if (At == std::string::npos)
-            return Parts;
+            return Components;
         From = At + 1;
     }
 }
@@ -78,10 +78,10 @@ std::optional<std::string> TemplateProblem(const std::string &Template)
         return "шаблон должен задавать путь внутри папки -P, без «/» в начале";
     if (Template.back() == '/')
         return "шаблон не может кончаться на «/»";
-    for (const std::string &Part : Split(Template, '/', false))
+    for (const std::string &Component : Split(Template, '/', false))
     {
-        if (Part == "." || Part == "..")
-            return "«" + Part + "» в шаблоне выводит за папку -P";
+        if (Component == "." || Component == "..")
+            return "«" + Component + "» в шаблоне выводит за папку -P";
     }
     for (std::size_t I = 0; I < Template.size(); ++I)
     {
@@ -103,19 +103,20 @@ std::optional<std::string> TemplateProblem(const std::string &Template)
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields)
 {
     std::string Path;
-    for (const std::string &Part : Split(Template, '/', true))
+    for (const std::string &Component : Split(Template, '/', true))
     {
         std::string Expanded;
-        for (std::size_t I = 0; I < Part.size(); ++I)
+        for (std::size_t I = 0; I < Component.size(); ++I)
         {
-            const std::size_t Close = Part[I] == '{' ? Part.find('}', I) : std::string::npos;
+            const std::size_t Close =
+                Component[I] == '{' ? Component.find('}', I) : std::string::npos;
             if (Close == std::string::npos)
             {
-                Expanded += Part[I];
+                Expanded += Component[I];
                 continue;
             }
-            Expanded +=
-                CleanComponent(Field(Part.substr(I + 1, Close - I - 1), Fields), Fields.Number);
+            Expanded += CleanComponent(Field(Component.substr(I + 1, Close - I - 1), Fields),
+                                       Fields.Number);
             I = Close;
         }
         // A field that is empty leaves no empty folder name behind.

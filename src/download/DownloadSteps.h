@@ -1,6 +1,6 @@
 #pragma once
 
-// What the two download loops (whole file, resumed part) share: the redirect
+// What the two download loops (whole file, resumed partial file) share: the redirect
 // rule, the cancel check and how a failure is put into the result.
 
 #include "download/SafeDownload.h"

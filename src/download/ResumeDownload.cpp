@@ -4,7 +4,7 @@
 
 #include "download/DownloadSteps.h"
 #include "download/FileNames.h"
-#include "download/PartFiles.h"
+#include "download/FolderPlus.h"
 #include "download/TempFile.h"
 #include "search/HTTPPlus.h"
 
@@ -44,14 +44,14 @@ std::optional<std::pair<std::int64_t, std::int64_t>> ContentRange(const std::str
     return std::pair(*First, *Total);
 }
 
-// Writes a response's body into the part: after what it holds when the
+// Writes a response's body into the partial file: after what it holds when the
 // server sends the rest, from the start when it sends the whole file, not
 // at all for anything else. Decided at the body's first bytes, when the
 // response's head is whole.
-class TPartSink : public THTTPSink
+class TPartialSink : public THTTPSink
 {
 public:
-    TPartSink(int Fd, std::int64_t Have, std::optional<std::int64_t> Limit)
+    TPartialSink(int Fd, std::int64_t Have, std::optional<std::int64_t> Limit)
         : FFd(Fd), FHave(Have), FLimit(Limit)
     {
     }
@@ -66,7 +66,7 @@ public:
         FFile.reset();
     }
 
-    // The last response was a 206 that does not continue the part.
+    // The last response was a 206 that does not continue the partial file.
     bool Mismatched() const { return FMismatch; }
 
     bool Write(const char *Data, std::size_t Size) override
@@ -97,7 +97,7 @@ public:
         return !FFile || FFile->Flush();
     }
 
-    // Puts what came of a broken response into the part, for the next try.
+    // Puts what came of a broken response into the partial file, for the next try.
     void Keep()
     {
         if (FFile)
@@ -127,7 +127,7 @@ private:
         }
         else if (Status == 206)
         {
-            // Some other part of the file: nothing of it can be placed.
+            // Some other range of the file: nothing of it can be placed.
             FMismatch = true;
             return true;
         }
@@ -201,13 +201,13 @@ private:
 };
 } // namespace
 
-std::string ResumePartPath(const std::string &TargetPath)
+std::string ResumeFilePath(const std::string &TargetPath)
 {
     static const std::string Suffix = ".part";
     const auto Slash = TargetPath.rfind('/');
     const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
     std::size_t End = TargetPath.size();
-    // The same shortening every time, so a later run finds the part again.
+    // The same shortening every time, so a later run finds the partial file again.
     while (End - NameStart + Suffix.size() > static_cast<std::size_t>(MaxFileNameBytes) &&
            End > NameStart)
     {
@@ -230,14 +230,14 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
     { return Failed(Result, Failure, ErrorNumber); };
     auto FailTransfer = [&Result](THTTPOutcome Outcome) { return FailedTransfer(Result, Outcome); };
 
-    const std::string PartPath = ResumePartPath(TargetPath);
-    TDescriptor Part(::open(PartPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
-    if (Part.Get() < 0)
+    const std::string PartialPath = ResumeFilePath(TargetPath);
+    TDescriptor Partial(::open(PartialPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (Partial.Get() < 0)
         return Fail(TDownloadFailure::CannotWrite, errno);
     struct stat Info = {};
-    if (::fstat(Part.Get(), &Info) != 0)
+    if (::fstat(Partial.Get(), &Info) != 0)
         return Fail(TDownloadFailure::CannotWrite, errno);
-    TPartSink Sink(Part.Get(), Info.st_size, Options.MaxFileSize);
+    TPartialSink Sink(Partial.Get(), Info.st_size, Options.MaxFileSize);
 
     std::string Current = URL;
     for (int Followed = 0;; ++Followed)
@@ -251,7 +251,7 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             HTTP.Range = "bytes=" + std::to_string(Sink.Have()) + "-";
         if (Options.OnProgress)
         {
-            // The bar counts what the part held already once the server sends the rest.
+            // The bar counts what the partial file held already once the server sends the rest.
             HTTP.OnProgress = [&Options, &Sink](std::int64_t Received, std::int64_t Total)
             {
                 const std::int64_t Offset = Sink.Offset();
@@ -296,10 +296,10 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         }
         if ((Sink.Mismatched() || Result.Status == 416) && Sink.Have() > 0)
         {
-            // The part cannot be continued (the file may have changed): start over.
-            if (::ftruncate(Part.Get(), 0) != 0)
+            // The partial file cannot be continued (the file may have changed): start over.
+            if (::ftruncate(Partial.Get(), 0) != 0)
                 return Fail(TDownloadFailure::CannotWrite, errno);
-            Sink = TPartSink(Part.Get(), 0, Options.MaxFileSize);
+            Sink = TPartialSink(Partial.Get(), 0, Options.MaxFileSize);
             continue;
         }
         if (Result.Status < 200 || Result.Status > 299 || Sink.Mismatched())
@@ -308,21 +308,21 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             return Fail(TDownloadFailure::NoFile);
 
         struct stat Done = {};
-        if (::fsync(Part.Get()) != 0 || ::fstat(Part.Get(), &Done) != 0)
+        if (::fsync(Partial.Get()) != 0 || ::fstat(Partial.Get(), &Done) != 0)
             return Fail(TDownloadFailure::CannotWrite, errno);
         if (Sink.Total() >= 0 && Done.st_size != Sink.Total())
         {
             // Not the file the server described: the next try starts afresh,
-            // and a part that cannot be emptied is no use to it either.
-            if (::ftruncate(Part.Get(), 0) != 0)
+            // and a partial file that cannot be emptied is no use to it either.
+            if (::ftruncate(Partial.Get(), 0) != 0)
                 return Fail(TDownloadFailure::CannotWrite, errno);
             return FailTransfer(THTTPOutcome::BodyCutShort);
         }
-        if (const int Error = Part.Close(); Error != 0)
+        if (const int Error = Partial.Close(); Error != 0)
             return Fail(TDownloadFailure::CannotWrite, Error);
         if (Done.st_size == 0)
             return Fail(TDownloadFailure::NoFile);
-        if (const int Error = PlaceFile(AT_FDCWD, PartPath, TargetPath, Options.ReplaceExisting);
+        if (const int Error = PlaceFile(AT_FDCWD, PartialPath, TargetPath, Options.ReplaceExisting);
             Error != 0)
             return Fail(PlaceFailure(Error, Options.ReplaceExisting), Error);
         SyncFolderOf(TargetPath);
@@ -336,12 +336,12 @@ TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPa
                              const THTTPSettings &Settings, const TDownloadOptions &Options)
 {
     TDownloadResult Result = ResumeSteps(URL, TargetPath, Settings, Options);
-    // A part is kept only when a later try can continue it.
+    // A partial file is kept only when a later try can continue it.
     struct stat Info = {};
-    const std::string PartPath = ResumePartPath(TargetPath);
-    if (!Result.Succeeded() && ::stat(PartPath.c_str(), &Info) == 0 &&
+    const std::string PartialPath = ResumeFilePath(TargetPath);
+    if (!Result.Succeeded() && ::stat(PartialPath.c_str(), &Info) == 0 &&
         (Info.st_size == 0 || Result.Failure == TDownloadFailure::TooLarge ||
          Result.Failure == TDownloadFailure::NameTaken))
-        ::unlink(PartPath.c_str());
+        ::unlink(PartialPath.c_str());
     return Result;
 }

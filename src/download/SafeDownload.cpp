@@ -4,7 +4,7 @@
 #include "download/SafeDownload.h"
 
 #include "download/DownloadSteps.h"
-#include "download/PartFiles.h"
+#include "download/FolderPlus.h"
 #include "download/TempFile.h"
 #include "search/HTTPPlus.h"
 
@@ -139,7 +139,7 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         if (Result.Status < 200 || Result.Status > 299)
             return Fail(TDownloadFailure::BadStatus);
         // No Range was asked for, so only a 200 with a body is the whole file:
-        // 204 and 205 carry none, a 206 only a part.
+        // 204 and 205 carry none, a 206 only a range of it.
         if (Result.Status != 200 || Sink.Written() == 0)
             return Fail(TDownloadFailure::NoFile);
 

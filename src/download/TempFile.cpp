@@ -2,7 +2,7 @@
 
 #include "download/TempFile.h"
 
-#include "download/PartFiles.h"
+#include "download/FolderPlus.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -18,13 +18,13 @@ namespace
 constexpr std::size_t WriteBufferSize = 256 * 1024;
 constexpr off_t WritebackStep = 8 * 1024 * 1024;
 
-struct TPathParts
+struct TSplitPath
 {
     std::string Folder; // "" for the current folder, else ends with "/"
     std::string Name;
 };
 
-TPathParts SplitPath(const std::string &Path)
+TSplitPath SplitPath(const std::string &Path)
 {
     const auto Slash = Path.rfind('/');
     if (Slash == std::string::npos)
@@ -76,22 +76,22 @@ TTempFile::~TTempFile()
 
 int TTempFile::Create(const std::string &TargetPath)
 {
-    TPathParts Parts = SplitPath(TargetPath);
-    if (Parts.Name.empty())
+    TSplitPath Split = SplitPath(TargetPath);
+    if (Split.Name.empty())
         return TargetPath.empty() ? ENOENT : EISDIR;
-    FFolderFd = ::open(Parts.Folder.empty() ? "." : Parts.Folder.c_str(),
+    FFolderFd = ::open(Split.Folder.empty() ? "." : Split.Folder.c_str(),
                        O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (FFolderFd < 0)
         return errno;
     // Told before the transfer, not after it at the rename.
     const long NameMax = ::fpathconf(FFolderFd, _PC_NAME_MAX);
-    if (Parts.Name.size() > static_cast<std::size_t>(NameMax > 0 ? NameMax : NAME_MAX))
+    if (Split.Name.size() > static_cast<std::size_t>(NameMax > 0 ? NameMax : NAME_MAX))
         return ENAMETOOLONG;
-    FTargetName = Parts.Name;
-    RemoveStaleParts(FFolderFd);
+    FTargetName = Split.Name;
+    RemoveStaleTempFiles(FFolderFd);
     for (int Attempt = 0; Attempt < 100; ++Attempt)
     {
-        std::string Name = PartFileName(Parts.Name, ::getpid(), RandomTag());
+        std::string Name = TempFileName(Split.Name, ::getpid(), RandomTag());
         // 0666 through the umask and the folder's default ACL, as for any
         // file the user creates.
         const int Fd =

@@ -835,11 +835,11 @@ class TRecordingProxy:
         class THandler(BaseHTTPRequestHandler):
             def do_GET(self):
                 Proxy.Seen.append(self.path)
-                Parts = urllib.parse.urlsplit(self.path)
-                Connection = http.client.HTTPConnection(Parts.hostname, Parts.port, timeout=10)
+                Address = urllib.parse.urlsplit(self.path)
+                Connection = http.client.HTTPConnection(Address.hostname, Address.port, timeout=10)
                 Headers = {Name: Value for Name, Value in self.headers.items()
                            if Name.lower() not in ("proxy-connection", "connection")}
-                Connection.request("GET", Parts.path + (f"?{Parts.query}" if Parts.query else ""),
+                Connection.request("GET", Address.path + (f"?{Address.query}" if Address.query else ""),
                                    headers=Headers)
                 Reply = Connection.getresponse()
                 Body = Reply.read()

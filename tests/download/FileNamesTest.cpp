@@ -105,13 +105,13 @@ TEST(ProposedFileName, LongTitlesAreCutToTheNameLimitKeepingTheExtension)
         // 125 letters are 250 bytes; a 126th would split inside the limit.
         {"Cyrillic over it", Cyrillic, Repeated("ж", 125) + ".mp3"},
         {"Cyrillic on the boundary", "a" + Cyrillic, "a" + Repeated("ж", 125) + ".mp3"},
-        // e + combining acute: the accent never parts from its letter.
+        // e + combining acute: the accent stays with its letter.
         {"combining marks", "a" + Repeated("e\u0301", 100), "a" + Repeated("e\u0301", 83) + ".mp3"},
         {"four-byte characters", Repeated("🎵", 80), Repeated("🎵", 62) + ".mp3"},
         // A family is one character of five code points and 18 bytes.
         {"joined emoji", "ab" + Repeated("👩‍👩‍👧", 20),
          "ab" + Repeated("👩‍👩‍👧", 13) + ".mp3"},
-        // A flag is two letters that never part, whatever comes before them.
+        // A flag is two letters that always stay together, whatever comes before them.
         {"flags", "a" + Repeated("🎵🇷🇺", 40), "a" + Repeated("🎵🇷🇺", 20) + "🎵.mp3"},
     };
     for (const auto &Case : Cases)

@@ -3,7 +3,7 @@
 
 #include "DownloadTestSupport.h"
 
-#include "download/PartFiles.h"
+#include "download/FolderPlus.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
@@ -141,7 +141,7 @@ TEST_F(KeptFiles, OnlyA200WithABodyReplacesTheFile)
         {"204", ReplyHead(204), false, "сервер не прислал файла (код 204)"},
         {"205", HTTPReply(205, ""), false, "сервер не прислал файла (код 205)"},
         {"206 without a Range asked",
-         ReplyHead(206, {"Content-Range: bytes 0-3/100", "Content-Length: 4"}) + "part", false,
+         ReplyHead(206, {"Content-Range: bytes 0-3/100", "Content-Length: 4"}) + "half", false,
          "сервер прислал только часть файла (код 206)"},
         {"201 with a body", HTTPReply(201, "created"), false, "сервер не прислал файла (код 201)"},
         {"redirect to a 204", ReplyHead(302, {"Location: /none", "Content-Length: 5"}) + "moved",
@@ -270,9 +270,9 @@ TEST_F(KeptFiles, AFolderRenamedMeanwhileKeepsNoTemporaryFile)
 TEST_F(KeptFiles, StaleTemporaryFilesOfEndedRunsAreRemovedAndNothingElse)
 {
     const pid_t Ended = EndedProcess();
-    const std::string Stale = PartFileName("old song.mp3", Ended, "AbC123");
-    const std::string Fresh = PartFileName("new song.mp3", Ended, "XyZ789");
-    const std::string Running = PartFileName("running.mp3", ::getppid(), "Run000");
+    const std::string Stale = TempFileName("old song.mp3", Ended, "AbC123");
+    const std::string Fresh = TempFileName("new song.mp3", Ended, "XyZ789");
+    const std::string Running = TempFileName("running.mp3", ::getppid(), "Run000");
     const std::vector<std::string> Foreign = {
         ".old song.mp3.part", ".x.orvella-" + std::to_string(Ended) + "-AbC123.txt",
         ".x.orvella--AbC123.part", ".x.orvella-" + std::to_string(Ended) + "-AbC12.part",
@@ -286,22 +286,22 @@ TEST_F(KeptFiles, StaleTemporaryFilesOfEndedRunsAreRemovedAndNothingElse)
     Age(Path(Stale), 25h);
     Age(Path(Running), 48h);
     Age(Path(Fresh), 23h);
-    std::filesystem::create_directory(Path(PartFileName("a folder", Ended, "Dir000")));
-    Age(Path(PartFileName("a folder", Ended, "Dir000")), 48h);
+    std::filesystem::create_directory(Path(TempFileName("a folder", Ended, "Dir000")));
+    Age(Path(TempFileName("a folder", Ended, "Dir000")), 48h);
 
     TScriptedServer Server(AnswerEvery(HTTPReply(200, "body")));
     ASSERT_TRUE(DownloadToFile(Server.BaseURL() + "/t", Path("t.mp3"), ShortWaits()).Succeeded());
 
     std::vector<std::string> Expected = Foreign;
     Expected.insert(Expected.end(),
-                    {Fresh, Running, PartFileName("a folder", Ended, "Dir000"), "t.mp3"});
+                    {Fresh, Running, TempFileName("a folder", Ended, "Dir000"), "t.mp3"});
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(Entries(), Expected);
     for (const std::string &Name : Foreign)
         EXPECT_EQ(ReadFile(Path(Name)), OldBytes) << Name;
 }
 
-TEST(PartFileName, FitsTheNameLimitAndIsKnownAgain)
+TEST(TempFileName, FitsTheNameLimitAndIsKnownAgain)
 {
     const std::string Long(240, 'n');
     const std::string Letters = []
@@ -313,17 +313,17 @@ TEST(PartFileName, FitsTheNameLimitAndIsKnownAgain)
     }();
     for (const std::string &Target : {std::string("song.mp3"), Long, Letters})
     {
-        const std::string Name = PartFileName(Target, 4194304, "AbC123");
+        const std::string Name = TempFileName(Target, 4194304, "AbC123");
         EXPECT_LE(Name.size(), 255u);
-        EXPECT_EQ(PartFileMaker(Name), 4194304) << Name;
+        EXPECT_EQ(TempFileMaker(Name), 4194304) << Name;
         EXPECT_EQ(Name.front(), '.');
         // Cut between letters, never inside one.
         const std::size_t Stem = Name.find(".orvella-", 1);
         EXPECT_EQ(Name.substr(1, Stem - 1).size() % (Target == Letters ? 2 : 1), 0u);
     }
-    EXPECT_EQ(PartFileMaker(".song.mp3.orvella-12-AbC123.part"), 12);
-    EXPECT_EQ(PartFileMaker("song.mp3.orvella-12-AbC123.part"), std::nullopt);
-    EXPECT_EQ(PartFileMaker(".song.mp3.orvella-1x-AbC123.part"), std::nullopt);
-    EXPECT_EQ(PartFileMaker(".song.mp3.orvella-12-AbC_23.part"), std::nullopt);
-    EXPECT_EQ(PartFileMaker(".orvella-12-AbC123.part"), std::nullopt);
+    EXPECT_EQ(TempFileMaker(".song.mp3.orvella-12-AbC123.part"), 12);
+    EXPECT_EQ(TempFileMaker("song.mp3.orvella-12-AbC123.part"), std::nullopt);
+    EXPECT_EQ(TempFileMaker(".song.mp3.orvella-1x-AbC123.part"), std::nullopt);
+    EXPECT_EQ(TempFileMaker(".song.mp3.orvella-12-AbC_23.part"), std::nullopt);
+    EXPECT_EQ(TempFileMaker(".orvella-12-AbC123.part"), std::nullopt);
 }

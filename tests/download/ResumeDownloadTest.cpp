@@ -18,7 +18,7 @@ enum class TRangeAnswer
 {
     Honour,     // 206 with the matching Content-Range
     Ignore,     // 200 and the whole file
-    OtherPart,  // 206 with a Content-Range that starts elsewhere
+    OtherRange, // 206 with a Content-Range that starts elsewhere
     NotSatisfy, // 416
     NotFound,   // 404
     CutAgain,   // 206, broken off after a few bytes
@@ -48,7 +48,7 @@ TScriptedServer::TScript RangeScript(TRangeAnswer Answer)
         case TRangeAnswer::Ignore:
             Connection.Send(HTTPReply(200, Whole));
             break;
-        case TRangeAnswer::OtherPart:
+        case TRangeAnswer::OtherRange:
             Connection.Send(
                 HTTPReply(206, Whole.substr(10),
                           {"Content-Range: bytes 10-" + std::to_string(Whole.size() - 1) + "/" +
@@ -81,15 +81,15 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
         const char *Name;
         TRangeAnswer Answer;
         bool Succeeds;
-        std::string PartAfter; // when it does not
+        std::string PartialAfter; // when it does not
     };
     const std::string Half = Whole.substr(0, Whole.size() / 2);
     const TCase Cases[] = {
         {"206 continues", TRangeAnswer::Honour, true, {}},
         {"200 starts over", TRangeAnswer::Ignore, true, {}},
-        {"206 elsewhere starts over", TRangeAnswer::OtherPart, true, {}},
+        {"206 elsewhere starts over", TRangeAnswer::OtherRange, true, {}},
         {"416 starts over", TRangeAnswer::NotSatisfy, true, {}},
-        {"404 keeps the part", TRangeAnswer::NotFound, false, Half},
+        {"404 keeps the partial file", TRangeAnswer::NotFound, false, Half},
         {"cut again keeps what came", TRangeAnswer::CutAgain, false,
          Whole.substr(0, Half.size() + 1000)},
     };
@@ -97,7 +97,7 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
     {
         SCOPED_TRACE(Case.Name);
         const std::string Target = Path("track.mp3");
-        ASSERT_TRUE(WriteFile(ResumePartPath(Target), Half));
+        ASSERT_TRUE(WriteFile(ResumeFilePath(Target), Half));
         TScriptedServer Server(RangeScript(Case.Answer));
 
         const TDownloadResult Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits());
@@ -113,11 +113,11 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
         }
         else
         {
-            EXPECT_EQ(ReadFile(ResumePartPath(Target)), Case.PartAfter);
+            EXPECT_EQ(ReadFile(ResumeFilePath(Target)), Case.PartialAfter);
             EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3.part"});
         }
         std::filesystem::remove(Target);
-        std::filesystem::remove(ResumePartPath(Target));
+        std::filesystem::remove(ResumeFilePath(Target));
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(ResumeDownload, WithoutAPartTheWholeFileComesAndNoRangeIsAsked)
     EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
 }
 
-TEST_F(ResumeDownload, AFailureBeforeAnyByteLeavesNoEmptyPart)
+TEST_F(ResumeDownload, AFailureBeforeAnyByteLeavesNoEmptyPartialFile)
 {
     const std::string Target = Path("track.mp3");
     const TDownloadResult Result = ResumeToFile(

@@ -93,10 +93,10 @@ bool TConnection::SendSlowly(std::string_view Bytes, std::size_t Piece,
 {
     while (!Bytes.empty() && !FStopping)
     {
-        auto Part = Bytes.substr(0, Piece);
-        if (!Send(Part))
+        auto Chunk = Bytes.substr(0, Piece);
+        if (!Send(Chunk))
             return false;
-        Bytes.remove_prefix(Part.size());
+        Bytes.remove_prefix(Chunk.size());
         std::this_thread::sleep_for(Pause);
     }
     return Bytes.empty();
@@ -226,11 +226,11 @@ std::string ChunkedBody(std::string_view Body, std::size_t Piece)
     std::string Text;
     for (std::size_t At = 0; At < Body.size(); At += Piece)
     {
-        const std::string_view Part = Body.substr(At, Piece);
+        const std::string_view Chunk = Body.substr(At, Piece);
         char Size[32];
-        std::snprintf(Size, sizeof Size, "%zx\r\n", Part.size());
+        std::snprintf(Size, sizeof Size, "%zx\r\n", Chunk.size());
         Text += Size;
-        Text += Part;
+        Text += Chunk;
         Text += "\r\n";
     }
     return Text + "0\r\n\r\n";

@@ -290,8 +290,8 @@ def QueryValue(Query, Name):
 
 def CookieValue(Headers, Name):
     for Header in Headers:
-        for Part in Header.split(";"):
-            Key, Equals, Value = Part.strip().partition("=")
+        for Pair in Header.split(";"):
+            Key, Equals, Value = Pair.strip().partition("=")
             if Equals and Key.strip() == Name and Value.strip():
                 return Value.strip()
     return None

@@ -14,18 +14,18 @@
 
 // ".NAME.orvella-PID-TAG.part", the target's name shortened at a character
 // boundary so the whole stays within a folder's name limit.
-std::string PartFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag);
+std::string TempFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag);
 
-// The process that made the file, when Name is one of PartFileName's.
-std::optional<pid_t> PartFileMaker(std::string_view Name);
+// The process that made the file, when Name is one of TempFileName's.
+std::optional<pid_t> TempFileMaker(std::string_view Name);
 
 // How old a temporary file of an ended run must be before it is removed.
-constexpr std::chrono::hours StalePartAge{24};
+constexpr std::chrono::hours StaleTempFileAge{24};
 
 // Removes from the folder open as FolderFd the temporary files that this
-// user's ended runs left, untouched for StalePartAge; nothing else. Gives how
+// user's ended runs left, untouched for StaleTempFileAge; nothing else. Gives how
 // many went.
-int RemoveStaleParts(int FolderFd);
+int RemoveStaleTempFiles(int FolderFd);
 
 // Puts From under To, both in the folder open as FolderFd. Without Replace a
 // file that stands under To is kept, and EEXIST given. Gives errno or 0.

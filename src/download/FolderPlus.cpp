@@ -1,6 +1,6 @@
 // Names of temporary download files, their clean-up, and the no-replace rename.
 
-#include "download/PartFiles.h"
+#include "download/FolderPlus.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,7 +45,7 @@ bool ProcessHasEnded(pid_t Pid)
 }
 } // namespace
 
-std::string PartFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag)
+std::string TempFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag)
 {
     std::string Name = ".";
     Name += CutAtCharacter(TargetName, MaxStem);
@@ -57,7 +57,7 @@ std::string PartFileName(std::string_view TargetName, pid_t Pid, std::string_vie
     return Name;
 }
 
-std::optional<pid_t> PartFileMaker(std::string_view Name)
+std::optional<pid_t> TempFileMaker(std::string_view Name)
 {
     if (Name.size() < 1 + Marker.size() + 1 + 1 + TagSize + Extension.size() ||
         Name.front() != '.' || !Name.ends_with(Extension))
@@ -84,7 +84,7 @@ std::optional<pid_t> PartFileMaker(std::string_view Name)
     return Pid;
 }
 
-int RemoveStaleParts(int FolderFd)
+int RemoveStaleTempFiles(int FolderFd)
 {
     const int ListFd = ::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (ListFd < 0)
@@ -96,13 +96,14 @@ int RemoveStaleParts(int FolderFd)
         return 0;
     }
     const std::time_t Before =
-        std::time(nullptr) - std::chrono::duration_cast<std::chrono::seconds>(StalePartAge).count();
+        std::time(nullptr) -
+        std::chrono::duration_cast<std::chrono::seconds>(StaleTempFileAge).count();
     const uid_t User = ::geteuid();
     const pid_t Self = ::getpid();
     int Removed = 0;
     while (const dirent *Entry = ::readdir(Folder))
     {
-        const std::optional<pid_t> Maker = PartFileMaker(Entry->d_name);
+        const std::optional<pid_t> Maker = TempFileMaker(Entry->d_name);
         if (!Maker || *Maker == Self)
             continue;
         struct stat Info
