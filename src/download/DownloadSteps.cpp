@@ -2,6 +2,7 @@
 
 #include "download/DownloadSteps.h"
 
+#include "download/FolderPlus.h"
 #include "net/Address.h"
 #include "search/HTTPPlus.h"
 
@@ -64,6 +65,35 @@ TDownloadResult &FailedTransfer(TDownloadResult &Result, THTTPOutcome Outcome)
 {
     Result.Outcome = Outcome;
     return Failed(Result, TDownloadFailure::Transfer);
+}
+
+TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, int Error)
+{
+    if (Refusal != TDownloadFailure::None)
+        return Failed(Result, Refusal);
+    return Failed(Result, TDownloadFailure::CannotWrite, Error != 0 ? Error : EIO);
+}
+
+bool TBodyLimit::Admits(std::int64_t Total, std::int64_t Offset)
+{
+    if (!Holds(Total))
+        return false;
+    if (!FitsFreeSpace(FFd, Total - Offset))
+    {
+        FRefusal = TDownloadFailure::NoRoom;
+        return false;
+    }
+    return true;
+}
+
+bool TBodyLimit::Holds(std::int64_t Length)
+{
+    if (FLimit && Length > *FLimit)
+    {
+        FRefusal = TDownloadFailure::TooLarge;
+        return false;
+    }
+    return true;
 }
 
 TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting)

@@ -30,6 +30,31 @@ std::optional<std::string> RedirectTarget(const std::vector<std::string> &Header
 TDownloadResult &Failed(TDownloadResult &Result, TDownloadFailure Failure, int ErrorNumber = 0);
 TDownloadResult &FailedTransfer(TDownloadResult &Result, THTTPOutcome Outcome);
 
+// The failure of a transfer the body's writer stopped: its Refusal when it
+// refused the body, else a failed write with Error (EIO when none is known).
+TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, int Error);
+
+// The size limit and the free space a body must keep within; remembers which
+// of them refused it.
+class TBodyLimit
+{
+public:
+    TBodyLimit(int Fd, std::optional<std::int64_t> Limit) : FFd(Fd), FLimit(Limit) {}
+
+    // Whether a file Total bytes long (-1 when not told), Offset of them on
+    // disk already, may come.
+    bool Admits(std::int64_t Total, std::int64_t Offset);
+    // Whether the file may grow to Length bytes.
+    bool Holds(std::int64_t Length);
+    // TooLarge or NoRoom once it refused, None until then.
+    TDownloadFailure Refusal() const { return FRefusal; }
+
+private:
+    int FFd;
+    std::optional<std::int64_t> FLimit;
+    TDownloadFailure FRefusal = TDownloadFailure::None;
+};
+
 // The failure of the last step, putting the file under its name, from its errno.
 TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting);
 

@@ -52,7 +52,7 @@ class TPartialSink : public THTTPSink
 {
 public:
     TPartialSink(int Fd, std::int64_t Have, std::optional<std::int64_t> Limit)
-        : FFd(Fd), FHave(Have), FLimit(Limit)
+        : FFd(Fd), FHave(Have), FBody(Fd, Limit)
     {
     }
 
@@ -76,16 +76,11 @@ public:
         if (!FFile)
             return true; // a body that never reaches the file
         FWritten += static_cast<std::int64_t>(Size);
-        if (FLimit && FOffset + FWritten > *FLimit)
-        {
-            FExceeded = true;
-            return false;
-        }
-        return FFile->Write(Data, Size);
+        return FBody.Holds(FOffset + FWritten) && FFile->Write(Data, Size);
     }
 
-    bool Exceeded() const { return FExceeded; }
-    bool NoRoom() const { return FNoRoom; }
+    // TooLarge or NoRoom when the body was refused.
+    TDownloadFailure Refusal() const { return FBody.Refusal(); }
     // A 2xx that carries no file: not 200 or 206, or a 200 without a body.
     bool NoFile() const { return FDecided && FPassing && !FFile; }
 
@@ -142,16 +137,8 @@ private:
                 return false;
             }
         }
-        if (FLimit && FTotal > *FLimit)
-        {
-            FExceeded = true;
+        if (!FBody.Admits(FTotal, FOffset))
             return false;
-        }
-        if (FTotal > FOffset && !FitsFreeSpace(FFd, FTotal - FOffset))
-        {
-            FNoRoom = true;
-            return false;
-        }
         if (::lseek(FFd, FOffset, SEEK_SET) < 0)
         {
             FError = errno;
@@ -163,13 +150,11 @@ private:
 
     int FFd;
     std::int64_t FHave;
-    std::optional<std::int64_t> FLimit;
+    TBodyLimit FBody;
     std::int64_t FWritten = 0; // of this response's body
-    bool FExceeded = false;
     const std::vector<std::string> *FHeaders = nullptr;
     bool FDecided = false;
     bool FPassing = false;
-    bool FNoRoom = false;
     bool FMismatch = false;
     std::optional<TFileSink> FFile;
     std::int64_t FOffset = 0;
@@ -262,12 +247,8 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
         const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Sink);
         Result.Status = HTTP.ResultCode();
 
-        if (Sink.Exceeded())
-            return Fail(TDownloadFailure::TooLarge);
-        if (Sink.NoRoom())
-            return Fail(TDownloadFailure::NoRoom);
-        if (Outcome == THTTPOutcome::WriteFailed)
-            return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
+        if (Outcome == THTTPOutcome::WriteFailed || Sink.Refusal() != TDownloadFailure::None)
+            return FailedWrite(Result, Sink.Refusal(), Sink.Error());
         if (Outcome != THTTPOutcome::Complete)
         {
             Sink.Keep();
@@ -277,13 +258,7 @@ TDownloadResult ResumeSteps(const std::string &URL, const std::string &TargetPat
             return FailTransfer(THTTPOutcome::NoStatusLine);
         // Decides what an empty body means too.
         if (!Sink.Finish())
-        {
-            if (Sink.Exceeded())
-                return Fail(TDownloadFailure::TooLarge);
-            if (Sink.NoRoom())
-                return Fail(TDownloadFailure::NoRoom);
-            return Fail(TDownloadFailure::CannotWrite, Sink.Error());
-        }
+            return FailedWrite(Result, Sink.Refusal(), Sink.Error());
         if (IsRedirect(Result.Status))
         {
             if (Followed == MaxRedirects)

@@ -4,11 +4,9 @@
 #include "download/SafeDownload.h"
 
 #include "download/DownloadSteps.h"
-#include "download/FolderPlus.h"
 #include "download/TempFile.h"
 #include "search/HTTPPlus.h"
 
-#include <cerrno>
 #include <optional>
 
 namespace
@@ -21,7 +19,7 @@ class TBodyGate : public THTTPSink
 {
 public:
     TBodyGate(THTTPSink &Inner, int Fd, std::optional<std::int64_t> Limit)
-        : FInner(Inner), FFd(Fd), FLimit(Limit)
+        : FInner(Inner), FBody(Fd, Limit)
     {
     }
 
@@ -41,41 +39,24 @@ public:
             FChecked = true;
             const int Status = ReplyStatus(*FHeaders);
             FPassing = Status >= 200 && Status <= 299;
-            const std::int64_t Announced = AnnouncedLength(*FHeaders);
-            if (FPassing && FLimit && Announced > *FLimit)
-            {
-                FTooLarge = true;
+            if (FPassing && !FBody.Admits(AnnouncedLength(*FHeaders), 0))
                 return false;
-            }
-            if (FPassing && !FitsFreeSpace(FFd, Announced))
-            {
-                FRefused = true;
-                return false;
-            }
         }
         if (!FPassing)
             return true;
         FWritten += static_cast<std::int64_t>(Size);
-        if (FLimit && FWritten > *FLimit)
-        {
-            FTooLarge = true;
-            return false;
-        }
-        return FInner.Write(Data, Size);
+        return FBody.Holds(FWritten) && FInner.Write(Data, Size);
     }
 
-    bool Refused() const { return FRefused; }
-    bool TooLarge() const { return FTooLarge; }
+    // TooLarge or NoRoom when the body was refused.
+    TDownloadFailure Refusal() const { return FBody.Refusal(); }
 
 private:
     THTTPSink &FInner;
-    int FFd;
-    const std::optional<std::int64_t> FLimit;
+    TBodyLimit FBody;
     const std::vector<std::string> *FHeaders = nullptr;
     bool FChecked = false;
     bool FPassing = false;
-    bool FRefused = false;
-    bool FTooLarge = false;
     std::int64_t FWritten = 0; // of this response's body
 };
 
@@ -111,12 +92,8 @@ TDownloadResult DownloadToFile(const std::string &URL, const std::string &Target
         const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Current, &Gate);
         Result.Status = HTTP.ResultCode();
 
-        if (Outcome == THTTPOutcome::WriteFailed && Gate.TooLarge())
-            return Fail(TDownloadFailure::TooLarge);
-        if (Outcome == THTTPOutcome::WriteFailed && Gate.Refused())
-            return Fail(TDownloadFailure::NoRoom);
         if (Outcome == THTTPOutcome::WriteFailed)
-            return Fail(TDownloadFailure::CannotWrite, Sink.Error() != 0 ? Sink.Error() : EIO);
+            return FailedWrite(Result, Gate.Refusal(), Sink.Error());
         if (Outcome != THTTPOutcome::Complete)
             return FailTransfer(Outcome);
         if (Result.Status == 0)
