@@ -4,6 +4,7 @@
 #include "DownloadTestSupport.h"
 
 #include "download/FolderPlus.h"
+#include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
@@ -198,40 +199,50 @@ TEST_F(KeptFiles, ALengthAboveTheFreeSpaceFailsAtOnce)
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=256k") != 0)
         GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
-    // A redirect's announced body is no file and counts for nothing.
-    TScriptedServer Server(
-        [](TConnection &Connection)
+    // Both loops refuse it: a resumed one keeps no empty partial file either.
+    for (bool Resume : {false, true})
+    {
+        SCOPED_TRACE(Resume ? "resume" : "whole file");
+        auto Fetch = [Resume](const std::string &URL, const std::string &Target)
         {
-            Connection.ReadRequest();
-            if (Connection.Target() == "/t")
+            return Resume ? ResumeToFile(URL, Target, ShortWaits())
+                          : DownloadToFile(URL, Target, ShortWaits());
+        };
+        // A redirect's announced body is no file and counts for nothing.
+        TScriptedServer Server(
+            [](TConnection &Connection)
             {
-                Connection.Send(ReplyHead(302, {"Location: /big", "Content-Length: 300000"}));
-                Connection.Send(std::string(300000, 'r'));
-            }
-            else
-            {
-                // Announced as 20 GB, sent slowly: the refusal must not wait for it.
-                Connection.Send(ReplyHead(200, {"Content-Length: 20000000000"}));
-                Connection.SendSlowly(std::string(64 * 1024, 'x'), 1024, 100ms);
-            }
-            Connection.Close();
-        });
-    const std::string Target = Small + "/track.mp3";
-    ASSERT_TRUE(WriteFile(Target, OldBytes));
+                Connection.ReadRequest();
+                if (Connection.Target() == "/t")
+                {
+                    Connection.Send(ReplyHead(302, {"Location: /big", "Content-Length: 300000"}));
+                    Connection.Send(std::string(300000, 'r'));
+                }
+                else
+                {
+                    // Announced as 20 GB, sent slowly: the refusal must not wait for it.
+                    Connection.Send(ReplyHead(200, {"Content-Length: 20000000000"}));
+                    Connection.SendSlowly(std::string(64 * 1024, 'x'), 1024, 100ms);
+                }
+                Connection.Close();
+            });
+        const std::string Target = Small + "/track.mp3";
+        ASSERT_TRUE(WriteFile(Target, OldBytes));
 
-    const auto Start = std::chrono::steady_clock::now();
-    const TDownloadResult Result = DownloadToFile(Server.BaseURL() + "/t", Target, ShortWaits());
-    const auto Took = std::chrono::steady_clock::now() - Start;
+        const auto Start = std::chrono::steady_clock::now();
+        const TDownloadResult Result = Fetch(Server.BaseURL() + "/t", Target);
+        const auto Took = std::chrono::steady_clock::now() - Start;
 
-    EXPECT_EQ(Result.Failure, TDownloadFailure::NoRoom);
-    EXPECT_EQ(DownloadFailureText(Result), "на диске не хватит места для файла");
-    EXPECT_LT(Took, 3s);
-    EXPECT_EQ(ReadFile(Target), OldBytes);
-    EXPECT_EQ(FolderEntries(Small), std::vector<std::string>{"track.mp3"});
+        EXPECT_EQ(Result.Failure, TDownloadFailure::NoRoom);
+        EXPECT_EQ(DownloadFailureText(Result), "на диске не хватит места для файла");
+        EXPECT_LT(Took, 3s);
+        EXPECT_EQ(ReadFile(Target), OldBytes);
+        EXPECT_EQ(FolderEntries(Small), std::vector<std::string>{"track.mp3"});
 
-    // What fits is fetched as before.
-    TScriptedServer Fits(AnswerEvery(HTTPReply(200, BinaryBody(100 * 1024))));
-    EXPECT_TRUE(DownloadToFile(Fits.BaseURL() + "/t", Target, ShortWaits()).Succeeded());
+        // What fits is fetched as before.
+        TScriptedServer Fits(AnswerEvery(HTTPReply(200, BinaryBody(100 * 1024))));
+        EXPECT_TRUE(Fetch(Fits.BaseURL() + "/t", Target).Succeeded());
+    }
     ::umount(Small.c_str());
 }
 
