@@ -325,18 +325,19 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     if (!ProxyHost.empty())
         Proxy = ParseAddress("http://" + ProxyHost + ":" +
                              (ProxyPort.empty() ? DefaultProxyPort : ProxyPort));
-    bool Sendable = Address && IsToken(Method) && (ProxyHost.empty() || Proxy);
+    const bool MethodIsToken = IsToken(Method);
+    bool Sendable = Address && MethodIsToken && (ProxyHost.empty() || Proxy);
 
+    const std::string MethodWord = MethodIsToken ? Method : EncodeTarget(Method);
     std::vector<std::string> Lines;
     if (Address)
     {
-        Lines = RequestLines(IsToken(Method) ? Method : EncodeTarget(Method), Address->Target,
-                             Address->HostLine());
+        Lines = RequestLines(MethodWord, Address->Target, Address->HostLine());
     }
     else
     {
         auto [Host, Target] = RoughTarget(URL);
-        Lines = RequestLines(IsToken(Method) ? Method : EncodeTarget(Method), Target, Host);
+        Lines = RequestLines(MethodWord, Target, Host);
     }
     if (!Sendable)
     {

@@ -4,8 +4,6 @@
 
 #include "net/TextPlus.h"
 
-#include <limits>
-
 namespace
 {
 // The field's name: the text before its colon (nothing without one).
@@ -19,25 +17,6 @@ std::string_view FieldValue(std::string_view Field)
 {
     const auto Colon = Field.find(':');
     return Colon == std::string_view::npos ? std::string_view() : Trimmed(Field.substr(Colon + 1));
-}
-
-// 1*DIGIT within 63 bits.
-std::optional<std::int64_t> PlainNumber(std::string_view Text)
-{
-    if (Text.empty())
-        return std::nullopt;
-    constexpr auto Max = std::numeric_limits<std::int64_t>::max();
-    std::int64_t Number = 0;
-    for (char C : Text)
-    {
-        if (C < '0' || C > '9')
-            return std::nullopt;
-        const int Digit = C - '0';
-        if (Number > (Max - Digit) / 10)
-            return std::nullopt;
-        Number = Number * 10 + Digit;
-    }
-    return Number;
 }
 
 // libcurl frames the body by these as it reads each line, before any
@@ -120,7 +99,7 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndField()
         while (true)
         {
             const auto Comma = Rest.find(',');
-            const auto Length = PlainNumber(Trimmed(Rest.substr(0, Comma)));
+            const auto Length = DigitsNumber(Trimmed(Rest.substr(0, Comma)));
             if (!Length || (FLength && *FLength != *Length))
                 FLengthConflict = true;
             else

@@ -2,7 +2,10 @@
 
 // Trimming and ASCII letter-case helpers for byte text.
 
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 // Byte-text helpers shared by the HTTP layer and its users. ASCII only:
@@ -37,4 +40,15 @@ inline bool EqualsNoCase(std::string_view A, std::string_view B)
 inline bool StartsWithNoCase(std::string_view Text, std::string_view Prefix)
 {
     return Text.size() >= Prefix.size() && EqualsNoCase(Text.substr(0, Prefix.size()), Prefix);
+}
+
+// 1*DIGIT within 63 bits: no sign, no blank, nothing after the digits.
+inline std::optional<std::int64_t> DigitsNumber(std::string_view Text)
+{
+    if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int64_t Number = 0;
+    if (std::from_chars(Text.data(), Text.data() + Text.size(), Number).ec != std::errc())
+        return std::nullopt;
+    return Number;
 }

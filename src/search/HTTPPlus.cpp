@@ -4,7 +4,6 @@
 
 #include "net/TextPlus.h"
 
-#include <charconv>
 #include <string_view>
 
 int HeaderResultCode(const std::vector<std::string> &Headers)
@@ -15,12 +14,10 @@ int HeaderResultCode(const std::vector<std::string> &Headers)
     const std::string &StatusLine = Headers.front();
     std::string_view Digits =
         StatusLine.size() > 9 ? std::string_view(StatusLine).substr(9, 3) : std::string_view();
-    // Digits only: from_chars alone would take a sign and stop at the first non-digit.
-    if (Digits.empty() || Digits.find_first_not_of("0123456789") != std::string_view::npos)
+    const std::optional<std::int64_t> Code = DigitsNumber(Digits);
+    if (!Code)
         throw THeaderError(Failure + ": \"" + std::string(Digits) + "\"");
-    int Code = 0;
-    std::from_chars(Digits.data(), Digits.data() + Digits.size(), Code);
-    return Code;
+    return static_cast<int>(*Code);
 }
 
 std::string HeaderValue(const std::vector<std::string> &Headers, const std::string &Name)

@@ -3,12 +3,12 @@
 #include "text/Win1251.h"
 
 #include <iconv.h>
+#include <unistr.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
-#include <utility>
 
 namespace
 {
@@ -67,28 +67,6 @@ bool IsIgnorable(char32_t Code)
     return false;
 }
 
-// The code point of the well-formed UTF-8 sequence at Text (Size bytes left)
-// and its length, or length 0 when the bytes there are not one.
-std::pair<char32_t, std::size_t> NextCodePoint(const unsigned char *Text, std::size_t Size)
-{
-    const unsigned char Lead = Text[0];
-    if (Lead < 0x80)
-        return {Lead, 1};
-    const std::size_t Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC2 ? 2 : 0;
-    if (Length == 0 || Lead > 0xF4 || Length > Size)
-        return {0, 0};
-    constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-    char32_t Code = Lead & (0x7F >> Length);
-    for (std::size_t I = 1; I < Length; ++I)
-    {
-        if ((Text[I] & 0xC0) != 0x80)
-            return {0, 0};
-        Code = (Code << 6) | (Text[I] & 0x3F);
-    }
-    if (Code < Least[Length] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
-        return {0, 0};
-    return {Code, Length};
-}
 } // namespace
 
 std::string FromWin1251(std::string_view Bytes)
@@ -139,14 +117,16 @@ std::string ToWin1251(std::string_view Text)
     std::size_t OutLeft = Bytes.size();
     while (InLeft > 0 && Encoder.Convert(In, InLeft, Out, OutLeft) != 0)
     {
-        const auto [Code, Length] =
-            NextCodePoint(reinterpret_cast<const unsigned char *>(In), InLeft);
-        if (Code == Unassigned || Length == 0 || !IsIgnorable(Code))
+        // The strict reader: an overlong form, a surrogate or a cut sequence
+        // is no character, and only its first byte is skipped.
+        ucs4_t Code = 0;
+        const int Length = u8_mbtoucr(&Code, reinterpret_cast<const std::uint8_t *>(In), InLeft);
+        if (Code == Unassigned || Length <= 0 || !IsIgnorable(Code))
         {
             *Out++ = static_cast<char>(Code == Unassigned ? Unassigned : Substitute);
             --OutLeft;
         }
-        const std::size_t Skip = Length == 0 ? 1 : Length;
+        const std::size_t Skip = Length <= 0 ? 1 : static_cast<std::size_t>(Length);
         In += Skip;
         InLeft -= Skip;
     }

@@ -85,6 +85,10 @@ TEST(Win1251Test, WhatTheCodePageLacks)
         {"a lone continuation byte", "a\x80z", "a\x1az"},
         {"a sequence cut off", "z\xd0", "z\x1a"},
         {"an encoded surrogate", "\xed\xa0\x80", "\x1a\x1a\x1a"},
+        {"an overlong slash", "\xc0\xaf", "\x1a\x1a"},
+        {"an overlong three-byte form", "\xe0\x80\xaf", "\x1a\x1a\x1a"},
+        {"past the last code point", "\xf4\x90\x80\x80", "\x1a\x1a\x1a\x1a"},
+        {"a lead byte no sequence has", "a\xf8z", "a\x1az"},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(ToWin1251(Case.Text), Case.Bytes) << Case.Case;
