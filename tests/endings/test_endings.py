@@ -223,39 +223,31 @@ class TEndingsTestCase(unittest.TestCase):
         self.assertEqual(self.Contents(), self.Before)
 
 
-class TTerminalEndingsTest(TEndingsTestCase):
+class TEndingRows:
+    """The endings both programs meet, for the one PROGRAM names."""
+
     def test_sigint(self):
-        self.EndBySignal("terminal", signal.SIGINT)
+        self.EndBySignal(self.PROGRAM, signal.SIGINT)
 
     def test_sigterm(self):
-        self.EndBySignal("terminal", signal.SIGTERM)
+        self.EndBySignal(self.PROGRAM, signal.SIGTERM)
 
     def test_sighup(self):
-        self.EndBySignal("terminal", signal.SIGHUP)
+        self.EndBySignal(self.PROGRAM, signal.SIGHUP)
 
     def test_closed_pipe(self):
-        self.EndByClosedPipe("terminal")
+        self.EndByClosedPipe(self.PROGRAM)
 
     def test_file_size_limit(self):
-        self.EndByFileSizeLimit("terminal")
+        self.EndByFileSizeLimit(self.PROGRAM)
 
 
-class TWindowEndingsTest(TEndingsTestCase):
-    def test_sigint(self):
-        self.EndBySignal("window", signal.SIGINT)
+class TTerminalEndingsTest(TEndingRows, TEndingsTestCase):
+    PROGRAM = "terminal"
 
-    def test_sigterm(self):
-        self.EndBySignal("window", signal.SIGTERM)
 
-    def test_sighup(self):
-        self.EndBySignal("window", signal.SIGHUP)
-
-    def test_closed_pipe(self):
-        self.EndByClosedPipe("window")
-
-    def test_file_size_limit(self):
-        self.EndByFileSizeLimit("window")
-
+class TWindowEndingsTest(TEndingRows, TEndingsTestCase):
+    PROGRAM = "window"
     def test_session_quit(self):
         self.Service.Mode = "endless"
         Child = self.Start("window", Stdin=subprocess.PIPE)
