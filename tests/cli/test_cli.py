@@ -466,6 +466,17 @@ def Answer(Handler, Body, Status=200, Length=True, Headers=()):
     Handler.wfile.write(Body)
 
 
+def AnswerRange(Handler, Body, HonourRange=True):
+    """From the asked offset with 206 when Range asks for one, else the whole body."""
+    Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+    if Match and HonourRange:
+        Start = int(Match.group(1))
+        Answer(Handler, Body[Start:], 206,
+               Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+    else:
+        Answer(Handler, Body)
+
+
 def Serve(Body):
     return lambda Handler: Answer(Handler, Body)
 
@@ -476,8 +487,6 @@ def CutThenRange(Body, HonourRange=True):
 
     def Handle(Handler):
         State["Calls"] += 1
-        Range = Handler.headers.get("Range")
-        Match = re.fullmatch(r"bytes=(\d+)-", Range or "")
         if State["Calls"] == 1:
             Handler.send_response(200)
             Handler.send_header("Content-Length", str(len(Body)))
@@ -485,12 +494,8 @@ def CutThenRange(Body, HonourRange=True):
             Handler.wfile.write(Body[:len(Body) // 2])
             Handler.wfile.flush()
             Handler.close_connection = True
-        elif Match and HonourRange:
-            Start = int(Match.group(1))
-            Answer(Handler, Body[Start:], 206,
-                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
         else:
-            Answer(Handler, Body)
+            AnswerRange(Handler, Body, HonourRange)
     return Handle
 
 
@@ -956,15 +961,7 @@ class TContinueCancelTest(TScriptedTestCase):
 
 def RangeOnly(Body):
     """Honours Range from the first request on."""
-    def Handle(Handler):
-        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
-        if Match:
-            Start = int(Match.group(1))
-            Answer(Handler, Body[Start:], 206,
-                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
-        else:
-            Answer(Handler, Body)
-    return Handle
+    return lambda Handler: AnswerRange(Handler, Body)
 
 
 class TReadAll(threading.Thread):
