@@ -191,6 +191,16 @@ struct TParser
             Result.Error = "orvella-cli: " + Problem;
     }
 
+    void Count(int &Target, int Low, int High, const std::string &Name, const std::string &Text)
+    {
+        const auto Value = WholeNumber(Text);
+        if (!Value || *Value < Low || *Value > High)
+            Fail(Name + ": нужно число от " + std::to_string(Low) + " до " + std::to_string(High) +
+                 ", а не «" + Text + "»");
+        else
+            Target = static_cast<int>(*Value);
+    }
+
     void Value(int Option, const std::string &Name, const std::string &Text)
     {
         switch (Option)
@@ -248,23 +258,11 @@ struct TParser
             return;
         }
         case OptJobs:
-        {
-            const auto Value = WholeNumber(Text);
-            if (!Value || *Value < 1 || *Value > 32)
-                Fail(Name + ": нужно число от 1 до 32, а не «" + Text + "»");
-            else
-                Arguments.Jobs = static_cast<int>(*Value);
+            Count(Arguments.Jobs, 1, 32, Name, Text);
             return;
-        }
         case OptRetries:
-        {
-            const auto Value = WholeNumber(Text);
-            if (!Value || *Value > 100)
-                Fail(Name + ": нужно число от 0 до 100, а не «" + Text + "»");
-            else
-                Arguments.Retries = static_cast<int>(*Value);
+            Count(Arguments.Retries, 0, 100, Name, Text);
             return;
-        }
         case OptMaxFileSize:
         {
             const auto Value = ParseSize(Text);

@@ -219,16 +219,6 @@ struct TJob
     TDownloadResult Result;
 };
 
-std::string ReasonText(const TDownloadResult &Result)
-{
-    return DownloadFailureText(Result);
-}
-
-bool IsCancelled(const TDownloadResult &Result)
-{
-    return Result.Cancelled();
-}
-
 // A file came under the name while it downloaded, and is kept.
 bool IsNameTaken(const TDownloadResult &Result)
 {
@@ -264,11 +254,11 @@ std::string FinishedLine(const TJob &Job)
 {
     if (Job.Result.Succeeded())
         return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
-    if (IsCancelled(Job.Result))
+    if (Job.Result.Cancelled())
         return "Прерван: " + Job.FileName;
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
-    return "Не загружен: " + Job.FileName + ": " + ReasonText(Job.Result);
+    return "Не загружен: " + Job.FileName + ": " + DownloadFailureText(Job.Result);
 }
 
 // Waits Seconds unless the cancel flag rises first.
@@ -310,7 +300,7 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
         const int Wait = 1 << std::min(Attempt, 6);
         Board.Print("Повтор через " + std::to_string(Wait) + " с (" + std::to_string(Attempt + 1) +
                     " из " + std::to_string(Arguments.Retries) + "): " + Job.FileName + ": " +
-                    ReasonText(Result));
+                    DownloadFailureText(Result));
         Pause(Wait);
         if (Cancelled())
         {
@@ -356,7 +346,7 @@ void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoa
             if (Job->Result.Succeeded())
                 Archive.Record(Job->FileAddress);
             Board.Finish(Slot, FinishedLine(*Job),
-                         !Job->Result.Succeeded() && !IsCancelled(Job->Result) &&
+                         !Job->Result.Succeeded() && !Job->Result.Cancelled() &&
                              !IsNameTaken(Job->Result));
         }
         std::lock_guard Guard(Lock);
@@ -569,12 +559,12 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     {
         if (Job.Result.Succeeded())
             ++Downloaded;
-        else if (IsCancelled(Job.Result))
+        else if (Job.Result.Cancelled())
             ++(Job.Started ? Interrupted : NotStarted);
         else if (IsNameTaken(Job.Result))
             ++Skipped;
         else
-            Failures.push_back("  " + Job.FileName + ": " + ReasonText(Job.Result));
+            Failures.push_back("  " + Job.FileName + ": " + DownloadFailureText(Job.Result));
     }
     std::string Summary = "Загружено: " + std::to_string(Downloaded) +
                           ", пропущено: " + std::to_string(Skipped) +

@@ -5,6 +5,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
+#include "net/TextPlus.h"
 #include "text/Win1251.h"
 
 #include <curl/curl.h>
@@ -42,11 +43,9 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std
     std::string Line;
     while (std::getline(*In, Line))
     {
-        const auto First = Line.find_first_not_of(" \t\r");
-        if (First == std::string::npos || Line[First] == '#')
-            continue;
-        const auto Last = Line.find_last_not_of(" \t\r");
-        Addresses.push_back(Line.substr(First, Last - First + 1));
+        const std::string_view Address = Trimmed(Line, AddressBlanks);
+        if (!Address.empty() && Address.front() != '#')
+            Addresses.emplace_back(Address);
     }
     return true;
 }

@@ -17,13 +17,15 @@ import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import termios
 import threading
 import time
 import unittest
 import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from childrun import ChildEnvironment, TLocalServer, TemporaryFolder  # noqa: E402
 
 CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
 STANDIN = os.environ.get("ORVELLA_STANDIN", "tools/standin/standin.py")
@@ -54,14 +56,6 @@ GENERIC_FAILURE = "Ошибка: неудалось установить сое�
 NO_MUSIC = "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет музыкальных файлов."
 
 
-def ChildEnvironment(Locale="C.UTF-8"):
-    Environment = {Key: Value for Key, Value in os.environ.items()
-                   if not Key.lower().endswith("_proxy") and not Key.startswith("LC_")}
-    Environment["LC_ALL"] = Locale
-    Environment.pop("LANG", None)
-    return Environment
-
-
 class TStandIn:
     """The stand-in service on a free port, for one test class."""
 
@@ -83,10 +77,12 @@ class TStandIn:
         self.Process.wait(timeout=10)
 
 
-class TCLITestCase(unittest.TestCase):
+class TServiceTestCase(unittest.TestCase):
+    """One service (StartService's) for the class; a folder of its own a test."""
+
     @classmethod
     def setUpClass(cls):
-        cls.Service = TStandIn()
+        cls.Service = cls.StartService()
         cls.Base = cls.Service.Base
 
     @classmethod
@@ -94,17 +90,21 @@ class TCLITestCase(unittest.TestCase):
         cls.Service.Stop()
 
     def setUp(self):
-        Folder = tempfile.TemporaryDirectory(prefix="orvella-cli-")
-        self.addCleanup(Folder.cleanup)
-        self.Folder = Folder.name
+        self.Folder = TemporaryFolder(self, "orvella-cli-")
+
+    def Diary(self, Name):
+        return f"{self.Base}/diary/{Name}"
+
+
+class TCLITestCase(TServiceTestCase):
+    @classmethod
+    def StartService(cls):
+        return TStandIn()
 
     def Run(self, *Arguments, Locale="C.UTF-8", Service=True):
         Command = [CLI] + (["--service", self.Base] if Service else []) + list(Arguments)
         return subprocess.run(Command, cwd=self.Folder, env=ChildEnvironment(Locale),
                               capture_output=True, timeout=RUN_TIMEOUT)
-
-    def Diary(self, Name):
-        return f"{self.Base}/diary/{Name}"
 
     def Listing(self, Folder=None):
         return sorted(os.listdir(Folder or self.Folder))
@@ -347,14 +347,14 @@ class TCancelTest(TCLITestCase):
         self.assertIn("Загрузка прервана.", Text)
 
 
-class TDuplicateNamesTest(unittest.TestCase):
+class TDuplicateNamesTest(TServiceTestCase):
     """A service of our own whose playlist repeats titles."""
 
     TITLES = ["Эхо", "Эхо", "Дождь?", "Эхо", "Дождь*"]
     NAMES = ["Эхо.mp3", "Эхо (2).mp3", "Дождь_.mp3", "Эхо (3).mp3", "Дождь_ (2).mp3"]
 
     @classmethod
-    def setUpClass(cls):
+    def StartService(cls):
         Titles = cls.TITLES
 
         class THandler(BaseHTTPRequestHandler):
@@ -379,19 +379,7 @@ class TDuplicateNamesTest(unittest.TestCase):
             def log_message(self, *_):
                 pass
 
-        cls.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
-        cls.Base = f"http://127.0.0.1:{cls.Server.server_port}"
-        threading.Thread(target=cls.Server.serve_forever, daemon=True).start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.Server.shutdown()
-        cls.Server.server_close()
-
-    def setUp(self):
-        Folder = tempfile.TemporaryDirectory(prefix="orvella-cli-")
-        self.addCleanup(Folder.cleanup)
-        self.Folder = Folder.name
+        return TLocalServer(THandler)
 
     def Get(self, *Arguments):
         return subprocess.run([CLI, "--service", self.Base, "get", *Arguments,
@@ -453,18 +441,15 @@ class TScriptedService:
             def log_message(self, *_):
                 pass
 
-        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
-        self.Server.daemon_threads = True
-        self.Base = f"http://127.0.0.1:{self.Server.server_port}"
-        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+        self.Server = TLocalServer(THandler)
+        self.Base = self.Server.Base
 
     def Paths(self):
         with self.Lock:
             return [Path for Path, _ in self.Requests]
 
     def Stop(self):
-        self.Server.shutdown()
-        self.Server.server_close()
+        self.Server.Stop()
 
 
 def Raw(Text):
@@ -481,6 +466,17 @@ def Answer(Handler, Body, Status=200, Length=True, Headers=()):
     Handler.wfile.write(Body)
 
 
+def AnswerRange(Handler, Body, HonourRange=True):
+    """From the asked offset with 206 when Range asks for one, else the whole body."""
+    Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+    if Match and HonourRange:
+        Start = int(Match.group(1))
+        Answer(Handler, Body[Start:], 206,
+               Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+    else:
+        Answer(Handler, Body)
+
+
 def Serve(Body):
     return lambda Handler: Answer(Handler, Body)
 
@@ -491,8 +487,6 @@ def CutThenRange(Body, HonourRange=True):
 
     def Handle(Handler):
         State["Calls"] += 1
-        Range = Handler.headers.get("Range")
-        Match = re.fullmatch(r"bytes=(\d+)-", Range or "")
         if State["Calls"] == 1:
             Handler.send_response(200)
             Handler.send_header("Content-Length", str(len(Body)))
@@ -500,12 +494,8 @@ def CutThenRange(Body, HonourRange=True):
             Handler.wfile.write(Body[:len(Body) // 2])
             Handler.wfile.flush()
             Handler.close_connection = True
-        elif Match and HonourRange:
-            Start = int(Match.group(1))
-            Answer(Handler, Body[Start:], 206,
-                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
         else:
-            Answer(Handler, Body)
+            AnswerRange(Handler, Body, HonourRange)
     return Handle
 
 
@@ -541,31 +531,18 @@ def Payload(Size, Seed=1):
     return bytes((I * 31 + Seed) % 251 for I in range(Size))
 
 
-class TScriptedTestCase(unittest.TestCase):
+class TScriptedTestCase(TServiceTestCase):
     DIARIES = {}
     FILES = {}
 
     @classmethod
-    def setUpClass(cls):
-        cls.Service = TScriptedService(cls.DIARIES, cls.FILES)
-        cls.Base = cls.Service.Base
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.Service.Stop()
-
-    def setUp(self):
-        Folder = tempfile.TemporaryDirectory(prefix="orvella-cli-")
-        self.addCleanup(Folder.cleanup)
-        self.Folder = Folder.name
+    def StartService(cls):
+        return TScriptedService(cls.DIARIES, cls.FILES)
 
     def Run(self, *Arguments, Environment=None, Input=None):
         return subprocess.run([CLI, "--service", self.Base, *Arguments], cwd=self.Folder,
                               env=Environment or ChildEnvironment(), capture_output=True,
                               timeout=RUN_TIMEOUT, input=Input)
-
-    def Diary(self, Name):
-        return f"{self.Base}/diary/{Name}"
 
     def Tree(self):
         Found = {}
@@ -854,13 +831,11 @@ class TRecordingProxy:
             def log_message(self, *_):
                 pass
 
-        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
-        self.URL = f"http://127.0.0.1:{self.Server.server_port}"
-        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+        self.Server = TLocalServer(THandler)
+        self.URL = self.Server.Base
 
     def Stop(self):
-        self.Server.shutdown()
-        self.Server.server_close()
+        self.Server.Stop()
 
 
 class TProxyTest(TScriptedTestCase):
@@ -986,15 +961,7 @@ class TContinueCancelTest(TScriptedTestCase):
 
 def RangeOnly(Body):
     """Honours Range from the first request on."""
-    def Handle(Handler):
-        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
-        if Match:
-            Start = int(Match.group(1))
-            Answer(Handler, Body[Start:], 206,
-                   Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
-        else:
-            Answer(Handler, Body)
-    return Handle
+    return lambda Handler: AnswerRange(Handler, Body)
 
 
 class TReadAll(threading.Thread):

@@ -11,11 +11,14 @@ import os
 import resource
 import signal
 import subprocess
-import tempfile
+import sys
 import threading
 import time
 import unittest
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from http.server import BaseHTTPRequestHandler
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from childrun import ChildEnvironment, TLocalServer, TemporaryFolder  # noqa: E402
 
 CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
 WINDOW = os.environ.get("ORVELLA_WINDOW", "orvella_ending_driver")
@@ -92,21 +95,16 @@ class TService:
             def log_message(self, *_):
                 pass
 
-        self.Server = ThreadingHTTPServer(("127.0.0.1", 0), THandler)
-        self.Server.daemon_threads = True
-        self.Base = f"http://127.0.0.1:{self.Server.server_port}"
-        threading.Thread(target=self.Server.serve_forever, daemon=True).start()
+        self.Server = TLocalServer(THandler)
+        self.Base = self.Server.Base
 
     def Stop(self):
         self.Gate.set()
-        self.Server.shutdown()
-        self.Server.server_close()
+        self.Server.Stop()
 
 
 def Environment():
-    Result = {Key: Value for Key, Value in os.environ.items()
-              if not Key.lower().endswith("_proxy") and not Key.startswith("LC_")}
-    Result["LC_ALL"] = "C.UTF-8"
+    Result = ChildEnvironment()
     Result["QT_QPA_PLATFORM"] = "offscreen"
     return Result
 
@@ -121,12 +119,9 @@ class TEndingsTestCase(unittest.TestCase):
         cls.Service.Stop()
 
     def setUp(self):
-        Folder = tempfile.TemporaryDirectory(prefix="orvella-endings-")
-        self.addCleanup(Folder.cleanup)
-        self.Folder = Folder.name
-        self.Runtime = tempfile.TemporaryDirectory(prefix="orvella-runtime-")
-        self.addCleanup(self.Runtime.cleanup)
-        os.chmod(self.Runtime.name, 0o700)
+        self.Folder = TemporaryFolder(self, "orvella-endings-")
+        self.Runtime = TemporaryFolder(self, "orvella-runtime-")
+        os.chmod(self.Runtime, 0o700)
         self.Write("Track 1.mp3", OLD_BYTES)
         self.Write("notes.txt", NOTES)
         self.Before = self.Contents()
@@ -153,7 +148,7 @@ class TEndingsTestCase(unittest.TestCase):
             Command = [WINDOW, self.Service.Base, self.Service.Base + "/diary/d", self.Folder,
                        str(TRACKS)]
         Env = Environment()
-        Env["XDG_RUNTIME_DIR"] = self.Runtime.name
+        Env["XDG_RUNTIME_DIR"] = self.Runtime
 
         def Limited():
             if Limit is not None:
@@ -228,39 +223,31 @@ class TEndingsTestCase(unittest.TestCase):
         self.assertEqual(self.Contents(), self.Before)
 
 
-class TTerminalEndingsTest(TEndingsTestCase):
+class TEndingRows:
+    """The endings both programs meet, for the one PROGRAM names."""
+
     def test_sigint(self):
-        self.EndBySignal("terminal", signal.SIGINT)
+        self.EndBySignal(self.PROGRAM, signal.SIGINT)
 
     def test_sigterm(self):
-        self.EndBySignal("terminal", signal.SIGTERM)
+        self.EndBySignal(self.PROGRAM, signal.SIGTERM)
 
     def test_sighup(self):
-        self.EndBySignal("terminal", signal.SIGHUP)
+        self.EndBySignal(self.PROGRAM, signal.SIGHUP)
 
     def test_closed_pipe(self):
-        self.EndByClosedPipe("terminal")
+        self.EndByClosedPipe(self.PROGRAM)
 
     def test_file_size_limit(self):
-        self.EndByFileSizeLimit("terminal")
+        self.EndByFileSizeLimit(self.PROGRAM)
 
 
-class TWindowEndingsTest(TEndingsTestCase):
-    def test_sigint(self):
-        self.EndBySignal("window", signal.SIGINT)
+class TTerminalEndingsTest(TEndingRows, TEndingsTestCase):
+    PROGRAM = "terminal"
 
-    def test_sigterm(self):
-        self.EndBySignal("window", signal.SIGTERM)
 
-    def test_sighup(self):
-        self.EndBySignal("window", signal.SIGHUP)
-
-    def test_closed_pipe(self):
-        self.EndByClosedPipe("window")
-
-    def test_file_size_limit(self):
-        self.EndByFileSizeLimit("window")
-
+class TWindowEndingsTest(TEndingRows, TEndingsTestCase):
+    PROGRAM = "window"
     def test_session_quit(self):
         self.Service.Mode = "endless"
         Child = self.Start("window", Stdin=subprocess.PIPE)
