@@ -504,16 +504,12 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
         const int Count = static_cast<int>(Diary.Tracks.size());
         // Names come from the whole playlist, so a track keeps its name
         // whichever tracks are chosen.
-        std::vector<std::optional<std::string>> Names;
-        Names.reserve(Diary.Tracks.size());
+        std::vector<TTrackFields> Fields;
+        Fields.reserve(Diary.Tracks.size());
         for (const TTrack &Track : Diary.Tracks)
-        {
-            if (Track.Number % 256 == 0 && Cancelled())
-                break;
-            auto Name = ExpandTemplate(
-                Template, {Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
-            Names.push_back(Name ? std::optional(Book.Claim(*Name)) : std::nullopt);
-        }
+            Fields.push_back({Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
+        const std::vector<std::optional<std::string>> Names =
+            TrackFileNames(Template, Fields, Book, &CancelFlag());
         for (std::size_t I = 0; I < Chosen[D].size() && !Cancelled(); ++I)
         {
             const TTrack &Track = Diary.Tracks[Chosen[D][I] - 1];

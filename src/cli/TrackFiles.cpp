@@ -157,17 +157,19 @@ std::string TNameBook::Claim(const std::string &Path)
     }
 }
 
-std::vector<std::string> TrackFileNames(const std::vector<std::string> &Titles,
-                                        const std::atomic<bool> *CancelFlag)
+std::vector<std::optional<std::string>> TrackFileNames(const std::string &Template,
+                                                       const std::vector<TTrackFields> &Tracks,
+                                                       TNameBook &Book,
+                                                       const std::atomic<bool> *CancelFlag)
 {
-    std::vector<std::string> Names;
-    Names.reserve(Titles.size());
-    TNameBook Book;
-    for (const std::string &Title : Titles)
+    std::vector<std::optional<std::string>> Names;
+    Names.reserve(Tracks.size());
+    for (const TTrackFields &Track : Tracks)
     {
         if (CancelFlag != nullptr && Names.size() % 256 == 0 && CancelFlag->load())
             break;
-        Names.push_back(Book.Claim(ProposedFileName(Title, static_cast<int>(Names.size()) + 1)));
+        const std::optional<std::string> Name = ExpandTemplate(Template, Track);
+        Names.push_back(Name ? std::optional(Book.Claim(*Name)) : std::nullopt);
     }
     return Names;
 }

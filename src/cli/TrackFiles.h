@@ -42,13 +42,15 @@ private:
     std::unordered_map<std::string, int> FNext; // the next number to try for a repeated path
 };
 
-// The file name of every track of a playlist, in playlist order: the name
-// proposed for it (see ProposedFileName); a name an earlier track already holds gets " (2)",
-// " (3)" ... before ".mp3". Names depend on the whole playlist, never on the
-// tracks chosen, so a track keeps its file name from one run to the next.
-// A raised cancel flag ends it early with fewer names.
-std::vector<std::string> TrackFileNames(const std::vector<std::string> &Titles,
-                                        const std::atomic<bool> *CancelFlag = nullptr);
+// The path of every track of a playlist, in playlist order, from Template
+// (see ExpandTemplate), claimed in Book so that a repeat gets " (2)", " (3)"
+// ... Paths depend on the whole playlist, never on the tracks chosen, so a
+// track keeps its file name from one run to the next. Nothing for a track
+// whose path would leave the folder. A raised cancel flag ends it early with
+// fewer paths.
+std::vector<std::optional<std::string>>
+TrackFileNames(const std::string &Template, const std::vector<TTrackFields> &Tracks,
+               TNameBook &Book, const std::atomic<bool> *CancelFlag = nullptr);
 
 // The tracks to fetch, numbered from 1: every one, or those asked for in the
 // order asked, each once. Nothing when a number lies outside 1 .. Count.

@@ -7,9 +7,23 @@
 
 namespace
 {
-std::vector<std::string> Names(std::initializer_list<const char *> Titles)
+// The names the default template gives a playlist of these titles.
+std::vector<std::string> Names(const std::vector<std::string> &Titles,
+                               const std::atomic<bool> *Cancel = nullptr)
 {
-    return TrackFileNames(std::vector<std::string>(Titles.begin(), Titles.end()));
+    std::vector<TTrackFields> Fields;
+    for (std::size_t I = 0; I < Titles.size(); ++I)
+        Fields.push_back(
+            {static_cast<int>(I) + 1, static_cast<int>(Titles.size()), Titles[I], "uploader", "7"});
+    TNameBook Book;
+    std::vector<std::string> Got;
+    for (const std::optional<std::string> &Name :
+         TrackFileNames("{title}.mp3", Fields, Book, Cancel))
+    {
+        EXPECT_TRUE(Name);
+        Got.push_back(Name.value_or(""));
+    }
+    return Got;
 }
 
 std::vector<std::string> Expected(std::initializer_list<const char *> Files)
@@ -81,19 +95,19 @@ TEST(TrackPathTest, FolderJoinedOnce)
 TEST(TrackFileNamesTest, TwentyThousandEqualTitlesEachGetTheirOwnNumber)
 {
     const std::vector<std::string> Titles(20000, "Эхо");
-    const std::vector<std::string> Names = TrackFileNames(Titles);
-    ASSERT_EQ(Names.size(), Titles.size());
-    EXPECT_EQ(Names[0], "Эхо.mp3");
-    EXPECT_EQ(Names[1], "Эхо (2).mp3");
-    EXPECT_EQ(Names.back(), "Эхо (20000).mp3");
-    EXPECT_EQ(std::set<std::string>(Names.begin(), Names.end()).size(), 20000u);
+    const std::vector<std::string> Got = Names(Titles);
+    ASSERT_EQ(Got.size(), Titles.size());
+    EXPECT_EQ(Got[0], "Эхо.mp3");
+    EXPECT_EQ(Got[1], "Эхо (2).mp3");
+    EXPECT_EQ(Got.back(), "Эхо (20000).mp3");
+    EXPECT_EQ(std::set<std::string>(Got.begin(), Got.end()).size(), 20000u);
 }
 
 TEST(TrackFileNamesTest, ARaisedCancelFlagEndsTheNamingEarly)
 {
     const std::vector<std::string> Titles(20000, "Эхо");
     const std::atomic<bool> Cancel{true};
-    EXPECT_LT(TrackFileNames(Titles, &Cancel).size(), Titles.size());
+    EXPECT_LT(Names(Titles, &Cancel).size(), Titles.size());
 }
 
 TEST(TemplateTest, ProblemsAreToldAndSoundTemplatesPass)
@@ -189,7 +203,7 @@ TEST(NameBookTest, RepeatsInSubfoldersAndWithoutExtension)
 TEST(TrackFileNamesTest, NumberedNamesStayWithinTheLimitAndEmptyTitlesAreNamed)
 {
     const std::string Long = Repeated("ж", 200);
-    const std::vector<std::string> Got = TrackFileNames({Long, Long, "", ""});
+    const std::vector<std::string> Got = Names({Long, Long, "", ""});
     ASSERT_EQ(Got.size(), 4u);
     EXPECT_EQ(Got[0], Repeated("ж", 125) + ".mp3");
     EXPECT_EQ(Got[1], Repeated("ж", 123) + " (2).mp3");
