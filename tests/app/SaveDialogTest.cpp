@@ -51,23 +51,17 @@ struct TSeen
 QString Ask(TQtDialogs &Dialogs, TSeen &Seen, const std::function<void(QFileDialog &)> &Answer)
 {
     bool Answered = false;
-    std::function<void()> Look;
-    Look = [&]
-    {
-        auto *Box = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (Box == nullptr)
+    const QPointer<QTimer> Waiting = WhenModal<QFileDialog>(
+        [&](QFileDialog *Box)
         {
-            QTimer::singleShot(20, Look);
-            return;
-        }
-        Seen.Folder = Box->directory().absolutePath();
-        Seen.Selected = Box->selectedFiles();
-        Answered = true;
-        Answer(*Box);
-    };
-    QTimer::singleShot(0, Look);
+            Seen.Folder = Box->directory().absolutePath();
+            Seen.Selected = Box->selectedFiles();
+            Answered = true;
+            Answer(*Box);
+        });
     const QString Path =
         Dialogs.GetSaveFileName(nullptr, QStringLiteral("Трек.mp3"), QStringLiteral("MP3 | *.mp3"));
+    delete Waiting.data(); // what it would answer lives on this frame
     EXPECT_TRUE(Answered);
     return Path;
 }

@@ -2,7 +2,7 @@
 // area, and pictures drawn at the screen's pixel ratio. The suite runs once
 // at scale 1 and once more with QT_SCALE_FACTOR=2.
 
-#include "FakeSeams.h"
+#include "WindowDriver.h"
 #include "app/AboutUnit.h"
 #include "app/Icons.h"
 #include "app/MainUnit.h"
@@ -55,13 +55,6 @@ protected:
     TFakeDialogs Dialogs;
     TFakeShell Shell;
     TMainForm Form{Dialogs, Shell, "http://127.0.0.1:9"};
-
-    template <class T> T *Get(QWidget &Window, const char *Name)
-    {
-        T *Found = Window.findChild<T *>(QString::fromLatin1(Name));
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
 };
 
 // The offscreen screen is 800 x 600 points at scale 1 and 400 x 300 at scale
@@ -99,13 +92,13 @@ TEST_F(ScreenTest, PicturesAreDrawnAtTheScreensPixelRatio)
     };
     for (const auto &Picture : Pictures)
     {
-        QLabel *Label = Get<QLabel>(Form, Picture.Label);
+        QLabel *Label = Control<QLabel>(Form, Picture.Label);
         ASSERT_NE(Label, nullptr);
         EXPECT_EQ(Label->pixmap().devicePixelRatio(), Ratio) << Picture.Label;
         EXPECT_EQ(Pixels(Label->pixmap().toImage()), Pixels(QImage(Scaled(Picture.Picture))))
             << Picture.Label;
     }
-    QLabel *AboutUser = Get<QLabel>(*Form.About(), "IUser");
+    QLabel *AboutUser = Control<QLabel>(*Form.About(), "IUser");
     ASSERT_NE(AboutUser, nullptr);
     EXPECT_EQ(AboutUser->pixmap().devicePixelRatio(), Ratio);
 
@@ -128,14 +121,14 @@ TEST_F(ScreenTest, GlyphsAndTrayFramesComeAtTheScreensPixelRatio)
                    {"ButtonOpen", 4}, {"ButtonCopy", 5}, {"ButtonAbout", 7}};
     for (const auto &Button : Buttons)
     {
-        QToolButton *Control = Get<QToolButton>(Form, Button.Button);
-        ASSERT_NE(Control, nullptr);
-        const QPixmap Shown = Control->icon().pixmap(QSize(16, 16), Ratio);
+        QToolButton *Glyphed = Control<QToolButton>(Form, Button.Button);
+        ASSERT_NE(Glyphed, nullptr);
+        const QPixmap Shown = Glyphed->icon().pixmap(QSize(16, 16), Ratio);
         EXPECT_EQ(Pixels(Shown.toImage()),
                   Pixels(QImage(Scaled(QStringLiteral(":/glyphs/%1.png").arg(Button.Glyph)))))
             << Button.Button;
     }
-    QToolButton *Search = Get<QToolButton>(Form, "ButtonSearch");
+    QToolButton *Search = Control<QToolButton>(Form, "ButtonSearch");
     ASSERT_NE(Search, nullptr);
     EXPECT_EQ(Pixels(Search->icon().pixmap(QSize(16, 16), Ratio).toImage()),
               Pixels(QImage(Scaled(QStringLiteral(":/search.png")))));

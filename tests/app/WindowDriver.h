@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-template <class T> T *Control(const TMainForm &Form, const char *Name)
+template <class T> T *Control(const QObject &Window, const char *Name)
 {
-    T *Found = Form.findChild<T *>(QString::fromLatin1(Name));
+    T *Found = Window.findChild<T *>(QString::fromLatin1(Name));
     EXPECT_NE(Found, nullptr) << Name;
     return Found;
 }
