@@ -10,6 +10,7 @@
 #include "app/ScreenPlus.h"
 #include "app/Seams.h"
 #include "app/ShellPlus.h"
+#include "app/ThreadChecks.h"
 #include "download/FileNames.h"
 #include "download/LangFunctions.h"
 #include "messages/FailureText.h"
@@ -208,10 +209,6 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    // Published by a release store: the pool thread that reads it may already
-    // exist, and the queue that hands it over is Qt's, whose lock thread
-    // checkers cannot see.
-    Cancel->store(false, std::memory_order_release);
     std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
@@ -235,9 +232,15 @@ void TMainForm::ButtonSearchClick()
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
             });
-    Search->setFuture(
-        QtConcurrent::run([Address, Base = FServiceBase, Settings = FSettings, Cancel]
-                          { return RunJournalSearch(Address, Base, Settings, Cancel.get()); }));
+    // The pool thread that runs it may exist already: the flag, made here,
+    // reaches it through Qt's queue.
+    HandOver(Cancel.get());
+    Search->setFuture(QtConcurrent::run(
+        [Address, Base = FServiceBase, Settings = FSettings, Cancel]
+        {
+            TakeOver(Cancel.get());
+            return RunJournalSearch(Address, Base, Settings, Cancel.get());
+        }));
 }
 
 void TMainForm::GiveUpSearch()
