@@ -1,7 +1,6 @@
 #include "text/Win1251.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "Win1251Reference.h"
 
 #include <gtest/gtest.h>
 
@@ -11,30 +10,12 @@
 
 namespace
 {
-// Qt's ICU codec, which the window used before: the reference for both ways.
-std::string IcuDecode(const std::string &Bytes)
-{
-    QStringDecoder Decoder("windows-1251");
-    return QString(Decoder.decode(QByteArray::fromStdString(Bytes))).toStdString();
-}
-
-std::string IcuEncode(const QString &Text)
-{
-    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Default);
-    return QByteArray(Encoder.encode(Text)).toStdString();
-}
-
 std::string AllBytes()
 {
     std::string Bytes;
     for (int Byte = 1; Byte < 256; ++Byte)
         Bytes += static_cast<char>(Byte);
     return Bytes;
-}
-
-std::string Utf8(char32_t Code)
-{
-    return QString::fromUcs4(&Code, 1).toStdString();
 }
 } // namespace
 
@@ -47,13 +28,15 @@ TEST(Win1251Test, ConvertsBothWays)
     EXPECT_EQ(ToWin1251(""), "");
 }
 
-// Every byte, and every character there is, comes out as it did through ICU.
-TEST(Win1251Test, SameAsTheIcuCodec)
+// Every byte, and every character there is, comes out as the system's own
+// codec makes it: glibc's iconv, with the two rules of ours on top (the
+// unassigned byte stands for its control; ignorable characters are dropped).
+TEST(Win1251Test, SameAsTheSystemCodec)
 {
     for (int Byte = 0; Byte < 256; ++Byte)
     {
         const std::string One(1, static_cast<char>(Byte));
-        EXPECT_EQ(FromWin1251(One), IcuDecode(One)) << "byte " << Byte;
+        EXPECT_EQ(FromWin1251(One), ReferenceDecode(One)) << "byte " << Byte;
         EXPECT_EQ(ToWin1251(FromWin1251(One)), One) << "byte " << Byte;
     }
     int Differ = 0;
@@ -61,7 +44,7 @@ TEST(Win1251Test, SameAsTheIcuCodec)
     {
         if (Code >= 0xD800 && Code <= 0xDFFF)
             continue;
-        if (ToWin1251(Utf8(Code)) != IcuEncode(QString::fromUcs4(&Code, 1)) && ++Differ < 10)
+        if (ToWin1251(Utf8Of(Code)) != ReferenceEncode(Code) && ++Differ < 10)
             ADD_FAILURE() << "U+" << std::hex << static_cast<unsigned>(Code);
     }
     EXPECT_EQ(Differ, 0);
@@ -99,7 +82,7 @@ TEST(Win1251Test, WhatTheCodePageLacks)
 TEST(Win1251Test, EachCallStandsAlone)
 {
     const std::string Bytes = AllBytes();
-    const std::string Whole = IcuDecode(Bytes);
+    const std::string Whole = ReferenceDecode(Bytes);
     for (int Cut : {0, 1, 127, 151, 254})
     {
         EXPECT_EQ(FromWin1251(Bytes.substr(0, Cut)) + FromWin1251(Bytes.substr(Cut)), Whole)
@@ -113,7 +96,7 @@ TEST(Win1251Test, EachCallStandsAlone)
 TEST(Win1251Test, ThreadsGetTheSameText)
 {
     const std::string Bytes = AllBytes();
-    const std::string Whole = IcuDecode(Bytes);
+    const std::string Whole = ReferenceDecode(Bytes);
     std::vector<int> Wrong(4, 0);
     std::vector<std::thread> Threads;
     for (int T = 0; T < 4; ++T)
