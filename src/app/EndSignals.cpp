@@ -17,6 +17,10 @@
 
 namespace
 {
+// Every signal whose default would end the program with its temporary files
+// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
 // The handler may only write: the byte wakes the window's thread.
 int SignalPipe[2] = {-1, -1};
 
@@ -58,13 +62,13 @@ TEndSignals::TEndSignals(QObject *Parent) : QObject(Parent)
     Action.sa_handler = OnEndSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESETHAND | SA_RESTART;
-    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int Signal : EndingSignals)
         sigaction(Signal, &Action, nullptr);
 }
 
 TEndSignals::~TEndSignals()
 {
-    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int Signal : EndingSignals)
         std::signal(Signal, SIG_DFL);
     delete FNotifier;
     for (int &Fd : SignalPipe)

@@ -8,7 +8,8 @@ class QSocketNotifier;
 class TMainForm;
 
 // The ways the desktop ends a program, as one signal on the window's thread:
-// SIGINT, SIGTERM and SIGHUP (a logout, kill, a closed terminal). A second
+// SIGINT, SIGTERM and SIGHUP (a logout, kill, a closed terminal), and
+// SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM, whose default would end it as well. A second
 // one of the same kind ends the program at once. SIGPIPE and SIGXFSZ are
 // ignored, so a closed output or a file over the size limit fails a write
 // instead of killing the program with its temporary files left behind.

@@ -6,6 +6,10 @@
 
 namespace
 {
+// Every signal whose default would end the program with its temporary files
+// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
 std::atomic<bool> Cancel{false};
 volatile std::sig_atomic_t CancelSignalNumber = 0;
 
@@ -26,7 +30,7 @@ void InstallCancelHandlers()
     Action.sa_handler = OnCancelSignal;
     sigemptyset(&Action.sa_mask);
     Action.sa_flags = SA_RESETHAND;
-    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int Signal : EndingSignals)
         sigaction(Signal, &Action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

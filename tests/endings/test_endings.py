@@ -235,6 +235,19 @@ class TEndingRows:
     def test_sighup(self):
         self.EndBySignal(self.PROGRAM, signal.SIGHUP)
 
+    # Ctrl-\\, and the signals whose default is to end a program without a word.
+    def test_sigquit(self):
+        self.EndBySignal(self.PROGRAM, signal.SIGQUIT)
+
+    def test_sigusr1(self):
+        self.EndBySignal(self.PROGRAM, signal.SIGUSR1)
+
+    def test_sigusr2(self):
+        self.EndBySignal(self.PROGRAM, signal.SIGUSR2)
+
+    def test_sigalrm(self):
+        self.EndBySignal(self.PROGRAM, signal.SIGALRM)
+
     def test_closed_pipe(self):
         self.EndByClosedPipe(self.PROGRAM)
 
