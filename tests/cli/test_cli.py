@@ -198,6 +198,20 @@ class TGetTest(TCLITestCase):
         self.assertTrue(Result.stderr.decode("utf-8").endswith(
             "Загружено: 2, пропущено: 0, с ошибкой: 0.\n"))
 
+    def test_the_stand_in_continues_a_partial_file(self):
+        # Bytes of our own stand for the part already there: a resume keeps
+        # them and adds the rest, where starting over would replace them.
+        with open(os.path.join(TRACKS, "01.mp3"), "rb") as Served:
+            Whole = Served.read()
+        Kept = b"\0" * 1000
+        with open(os.path.join(self.Folder, MELODY_FILES[1] + ".part"), "wb") as Part:
+            Part.write(Kept)
+        Result = self.Run("get", "-c", "--track", "1", self.Diary("melody"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Listing(), [MELODY_FILES[1]])
+        with open(os.path.join(self.Folder, MELODY_FILES[1]), "rb") as Written:
+            self.assertEqual(Written.read(), Kept + Whole[len(Kept):])
+
     def test_existing_files_are_skipped_unless_overwrite(self):
         Kept = os.path.join(self.Folder, MELODY_FILES[1])
         with open(Kept, "wb") as File:

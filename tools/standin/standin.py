@@ -7,6 +7,7 @@ uploader's diary page. Python 3.11 standard library only.
 """
 
 import argparse
+import email.utils
 import html
 import os
 import re
@@ -16,6 +17,7 @@ import socketserver
 import sys
 import threading
 import time
+import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote_to_bytes
 
@@ -256,14 +258,20 @@ class TStandInHandler(BaseHTTPRequestHandler):
             return
         with open(File, "rb") as Stream:
             Body = Stream.read()
-        if Match.group(1) != THROTTLED_TRACK or not self.WithBody:
-            self.SendBytes(200, "audio/mpeg", Body)
+        Code, Body, Extra = self.RangeOf(Body, os.path.getmtime(File))
+        if Code == 416:
+            self.SendBytes(416, "text/plain", b"", Extra)
             return
-        self.send_response(200)
+        if Match.group(1) != THROTTLED_TRACK or not self.WithBody:
+            self.SendBytes(Code, "audio/mpeg", Body, Extra)
+            return
+        self.send_response(Code)
         self.send_header("Content-Type", "audio/mpeg")
         self.send_header("Content-Length", str(len(Body)))
+        for Name, Value in Extra:
+            self.send_header(Name, Value)
         self.end_headers()
-        Piece = -(-len(Body) // THROTTLE_PIECES)
+        Piece = max(1, -(-len(Body) // THROTTLE_PIECES))
         try:
             for Start in range(0, len(Body), Piece):
                 self.wfile.write(Body[Start:Start + Piece])
@@ -272,6 +280,25 @@ class TStandInHandler(BaseHTTPRequestHandler):
                     break
         except ConnectionError:
             self.log_message("%s: the client left early", self.path)
+
+    def RangeOf(self, Body, Modified):
+        """A track's reply as a file server gives it: the whole file (200), or
+        one range of it (206) when asked for one with "Range: bytes=N-" or
+        "bytes=N-M" and the If-Range validator, if any, still matches; a range
+        past the end is 416. Other range forms get the whole file."""
+        Tag = '"%08x-%x"' % (zlib.crc32(Body), len(Body))
+        Stamp = email.utils.formatdate(Modified, usegmt=True)
+        Extra = [("Accept-Ranges", "bytes"), ("ETag", Tag), ("Last-Modified", Stamp)]
+        Asked = re.fullmatch(r"bytes=([0-9]+)-([0-9]*)", self.headers.get("Range", "").strip())
+        Validator = self.headers.get("If-Range")
+        if not Asked or (Validator is not None and Validator.strip() not in (Tag, Stamp)):
+            return 200, Body, Extra
+        First = int(Asked.group(1))
+        Last = min(int(Asked.group(2)), len(Body) - 1) if Asked.group(2) else len(Body) - 1
+        if First >= len(Body) or Last < First:
+            return 416, b"", Extra + [("Content-Range", f"bytes */{len(Body)}")]
+        return 206, Body[First:Last + 1], Extra + [
+            ("Content-Range", f"bytes {First}-{Last}/{len(Body)}")]
 
     def SendUploader(self, Nick):
         Name = html.escape((Nick or b"").decode(CODEPAGE, "replace"))
