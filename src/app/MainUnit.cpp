@@ -12,8 +12,9 @@
 #include "app/ShellPlus.h"
 #include "app/ThreadChecks.h"
 #include "download/FileNames.h"
-#include "download/LangFunctions.h"
-#include "messages/FailureText.h"
+#include "messages/LangFunctions.h"
+#include "messages/ReportText.h"
+#include "messages/SearchText.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -49,11 +50,10 @@ QString StartupText(const std::string &ServiceBase)
 }
 
 // The window's report of a failed download, naming the file.
-QString DownloadReportText(const TDownloadResult &Result)
+QString DownloadReport(const TDownloadResult &Result)
 {
-    return QStringLiteral("Не удалось загрузить файл \"%1\": %2")
-        .arg(QFile::decodeName(QByteArray::fromStdString(Result.TargetFile)),
-             QString::fromStdString(DownloadFailureText(Result)));
+    const QString FileName = QFile::decodeName(QByteArray::fromStdString(Result.TargetFile));
+    return QString::fromStdString(DownloadReportText(FileName.toStdString(), Result));
 }
 } // namespace
 
@@ -269,8 +269,8 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
     {
         FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
     }
-    if (!Outcome.ErrorText.empty())
-        ReportError(QString::fromStdString(Outcome.ErrorText));
+    if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
+        ReportError(QString::fromStdString(Error));
 }
 
 void TMainForm::ShowTrack(int N)
@@ -408,7 +408,7 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
     // Not the application title: that is the caption just set, "all files
     // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(DownloadReportText(Result), QStringLiteral("Orvella"));
+        ReportError(DownloadReport(Result), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 
