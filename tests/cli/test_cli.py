@@ -262,6 +262,9 @@ class TGetTest(TCLITestCase):
              "-o: неизвестное поле {artist}; есть {n}, {title}, {uploader}, {journal}"),
             (["get", "-a", "nowhere.txt"],
              "--batch-file: не удаётся прочитать nowhere.txt: файл не найден"),
+            # a file made in a folder that is missing: the folder is what is not found
+            (["get", "--download-archive", "nowhere/seen.txt", Melody],
+             "--download-archive: не удаётся открыть файл nowhere/seen.txt: папка не найдена"),
         ]
         for Arguments, Text in Cases:
             with self.subTest(" ".join(Arguments)):
