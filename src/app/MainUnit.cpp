@@ -15,6 +15,7 @@
 #include "messages/LangFunctions.h"
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
+#include "messages/WindowText.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -40,13 +41,10 @@ namespace
 {
 const char *const HintProperty = "OrvellaHint";
 
-QString StartupText(const std::string &ServiceBase)
+QString StartupInfo(const std::string &ServiceBase)
 {
-    QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
-    return QStringLiteral("Введите ссылку на дневник пользователя или сообщества и нажмите "
-                          "кнопку поиска. Программа начнёт поиск музыкальных композиций на "
-                          "сервере ") +
-           Host;
+    const QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
+    return QString::fromStdString(StartupText(Host.toStdString()));
 }
 
 // The window's report of a failed download, naming the file.
@@ -136,7 +134,7 @@ void TMainForm::FormCreate()
 
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();
-    FUi->InterLabelInfo->setText(StartupText(FServiceBase));
+    FUi->InterLabelInfo->setText(StartupInfo(FServiceBase));
 
     TrayIcon = new QSystemTrayIcon(windowIcon(), this);
     TrayIcon->setToolTip(QStringLiteral("Orvella"));
@@ -276,7 +274,7 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 void TMainForm::ShowTrack(int N)
 {
     TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
-    FUi->LTrack->setText(QStringLiteral("%1 из %2").arg(N).arg(FTrackCount));
+    FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
     FUi->LUserName->setText(QString::fromStdString(FromWin1251(Entry.Uploader)));
@@ -366,16 +364,14 @@ bool TMainForm::FormCloseQuery()
 {
     if (FDownloadCount <= 0)
         return true;
-    return FDialogs.ConfirmClose(
-        this, QStringLiteral("Программа ещё загружает файлы в фоновом режиме. Вы уверены что "
-                             "хотите прервать операцию?"));
+    return FDialogs.ConfirmClose(this, QString::fromUtf8(CloseQuestionText()));
 }
 
 void TMainForm::ButtonSaveClick()
 {
     const QString Path = FDialogs.GetSaveFileName(
         this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
-        QStringLiteral("MP3 файлы | *.mp3"));
+        QString::fromUtf8(SaveFilterText()));
     if (Path.isEmpty())
         return;
 
@@ -395,7 +391,7 @@ void TMainForm::ButtonSaveClick()
     {
         --FDownloadCount;
         delete Task;
-        ReportError(QStringLiteral("Не удалось начать загрузку файла «%1»").arg(Path));
+        ReportError(QString::fromStdString(StartFailureText(Path.toStdString())));
         return;
     }
     UpdateDownloadCaption();
