@@ -164,6 +164,14 @@ class TListTest(TCLITestCase):
                 self.assertEqual(Result.stdout, b"")
                 self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], Text)
 
+    def test_a_playlist_server_that_refuses_is_named_in_the_downloads_words(self):
+        Result = self.Run("--service", "http://127.0.0.1:9", "list", self.Diary("melody"),
+                          Service=False)
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
+            GENERIC_FAILURE,
+            "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"])
+
 
 class TGetTest(TCLITestCase):
     def test_all_tracks_with_the_missing_one_failing(self):
