@@ -34,7 +34,8 @@ std::string AddressRefusedText(const std::string &Address, bool Malformed)
 {
     if (Malformed)
         return "Адрес «" + Address + "» не открыт: он записан с ошибкой";
-    return "Адрес «" + Address + "» не открыт: программа открывает только адреса http:// и "
+    return "Адрес «" + Address +
+           "» не открыт: программа открывает только адреса http:// и "
            "https://";
 }
 
