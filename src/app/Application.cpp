@@ -3,6 +3,7 @@
 #include "app/Application.h"
 
 #include "app/AppPlus.h"
+#include "messages/WindowText.h"
 
 #include <QMetaObject>
 #include <QTimer>
@@ -23,7 +24,7 @@ bool TApplication::notify(QObject *Receiver, QEvent *Event)
     }
     catch (...)
     {
-        ReportError(QStringLiteral("Неизвестная ошибка"));
+        ReportError(QString::fromUtf8(UnknownErrorText()));
     }
     return false;
 }

@@ -12,8 +12,10 @@
 #include "app/ShellPlus.h"
 #include "app/ThreadChecks.h"
 #include "download/FileNames.h"
-#include "download/LangFunctions.h"
-#include "messages/FailureText.h"
+#include "messages/LangFunctions.h"
+#include "messages/ReportText.h"
+#include "messages/SearchText.h"
+#include "messages/WindowText.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -39,21 +41,17 @@ namespace
 {
 const char *const HintProperty = "OrvellaHint";
 
-QString StartupText(const std::string &ServiceBase)
+QString StartupInfo(const std::string &ServiceBase)
 {
-    QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
-    return QStringLiteral("Введите ссылку на дневник пользователя или сообщества и нажмите "
-                          "кнопку поиска. Программа начнёт поиск музыкальных композиций на "
-                          "сервере ") +
-           Host;
+    const QString Host = QUrl(QString::fromStdString(ServiceBase)).host();
+    return QString::fromStdString(StartupText(Host.toStdString()));
 }
 
 // The window's report of a failed download, naming the file.
-QString DownloadReportText(const TDownloadResult &Result)
+QString DownloadReport(const TDownloadResult &Result)
 {
-    return QStringLiteral("Не удалось загрузить файл \"%1\": %2")
-        .arg(QFile::decodeName(QByteArray::fromStdString(Result.TargetFile)),
-             QString::fromStdString(DownloadFailureText(Result)));
+    const QString FileName = QFile::decodeName(QByteArray::fromStdString(Result.TargetFile));
+    return QString::fromStdString(DownloadReportText(FileName.toStdString(), Result));
 }
 } // namespace
 
@@ -136,7 +134,7 @@ void TMainForm::FormCreate()
 
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();
-    FUi->InterLabelInfo->setText(StartupText(FServiceBase));
+    FUi->InterLabelInfo->setText(StartupInfo(FServiceBase));
 
     TrayIcon = new QSystemTrayIcon(windowIcon(), this);
     TrayIcon->setToolTip(QStringLiteral("Orvella"));
@@ -269,14 +267,14 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
     {
         FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
     }
-    if (!Outcome.ErrorText.empty())
-        ReportError(QString::fromStdString(Outcome.ErrorText));
+    if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
+        ReportError(QString::fromStdString(Error));
 }
 
 void TMainForm::ShowTrack(int N)
 {
     TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
-    FUi->LTrack->setText(QStringLiteral("%1 из %2").arg(N).arg(FTrackCount));
+    FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
     FUi->LUserName->setText(QString::fromStdString(FromWin1251(Entry.Uploader)));
@@ -366,16 +364,14 @@ bool TMainForm::FormCloseQuery()
 {
     if (FDownloadCount <= 0)
         return true;
-    return FDialogs.ConfirmClose(
-        this, QStringLiteral("Программа ещё загружает файлы в фоновом режиме. Вы уверены что "
-                             "хотите прервать операцию?"));
+    return FDialogs.ConfirmClose(this, QString::fromUtf8(CloseQuestionText()));
 }
 
 void TMainForm::ButtonSaveClick()
 {
     const QString Path = FDialogs.GetSaveFileName(
         this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
-        QStringLiteral("MP3 файлы | *.mp3"));
+        QString::fromUtf8(SaveFilterText()));
     if (Path.isEmpty())
         return;
 
@@ -395,7 +391,7 @@ void TMainForm::ButtonSaveClick()
     {
         --FDownloadCount;
         delete Task;
-        ReportError(QStringLiteral("Не удалось начать загрузку файла «%1»").arg(Path));
+        ReportError(QString::fromStdString(StartFailureText(Path.toStdString())));
         return;
     }
     UpdateDownloadCaption();
@@ -408,7 +404,7 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
     // Not the application title: that is the caption just set, "all files
     // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(DownloadReportText(Result), QStringLiteral("Orvella"));
+        ReportError(DownloadReport(Result), QStringLiteral("Orvella"));
     emit DownloadFinished();
 }
 

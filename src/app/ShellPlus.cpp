@@ -2,6 +2,7 @@
 
 #include "app/ShellPlus.h"
 
+#include "messages/WindowText.h"
 #include "net/Address.h"
 #include "net/TextPlus.h"
 #include "text/Win1251.h"
@@ -56,17 +57,12 @@ std::optional<QByteArray> AddressForShell(const std::string &Address, bool Allow
 
 QString RefusedAddressText(const std::string &Address)
 {
-    if (ParseAddress(Address))
-        return QStringLiteral("Адрес «%1» не открыт: он записан с ошибкой")
-            .arg(QString::fromStdString(FromWin1251(Address)));
-    return QStringLiteral("Адрес «%1» не открыт: программа открывает только адреса "
-                          "http:// и https://")
-        .arg(QString::fromStdString(FromWin1251(Address)));
+    return QString::fromStdString(
+        AddressRefusedText(FromWin1251(Address), ParseAddress(Address).has_value()));
 }
 
 QString NoProgramText(const QByteArray &Address)
 {
     const QByteArray Scheme = Address.left(Address.indexOf(':')).toLower();
-    return QStringLiteral("Не удалось открыть ссылку: в системе не задана программа для адресов ") +
-           QString::fromLatin1(Scheme);
+    return QString::fromStdString(NoProgramForText(Scheme.toStdString()));
 }

@@ -7,7 +7,6 @@
 
 #include <getopt.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -336,29 +335,6 @@ std::string ShortName(int Option)
     return std::string("-") + static_cast<char>(Option);
 }
 } // namespace
-
-std::string ErrorNumberText(int ErrorNumber)
-{
-    switch (ErrorNumber)
-    {
-    case ENOENT:
-        return "файл не найден";
-    case ENOTDIR:
-        return "папка не найдена";
-    case EACCES:
-    case EPERM:
-        return "нет доступа";
-    case EISDIR:
-        return "это папка";
-    case EROFS:
-        return "диск только для чтения";
-    case ENOSPC:
-    case EDQUOT:
-        return "на диске нет места";
-    default:
-        return "ошибка " + std::to_string(ErrorNumber);
-    }
-}
 
 std::optional<std::int64_t> ParseSize(const std::string &Text)
 {

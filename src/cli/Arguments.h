@@ -54,6 +54,3 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
 
 // "10M", "1,5G", "500k", "1024": bytes, or nothing when it is not a size.
 std::optional<std::int64_t> ParseSize(const std::string &Text);
-
-// What errno says, in Russian, for messages about the user's files.
-std::string ErrorNumberText(int ErrorNumber);

@@ -8,6 +8,8 @@
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
+#include "messages/ReportText.h"
+#include "messages/SearchText.h"
 #include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
@@ -95,8 +97,8 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
         if (Several)
             Message = Address.Shown + ": " + Message;
         PrintError(Text, Message);
-        if (!Outcome.ErrorText.empty())
-            PrintError(Text, Outcome.ErrorText);
+        if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
+            PrintError(Text, Error);
         return std::nullopt;
     }
     TDiary Diary;
@@ -173,7 +175,7 @@ public:
         FFile = std::fopen(Path.c_str(), "a");
         if (FFile == nullptr)
         {
-            Problem = ErrorNumberText(errno);
+            Problem = ErrorNumberText(errno, TFileAction::Write);
             return false;
         }
         return true;
@@ -258,7 +260,7 @@ std::string FinishedLine(const TJob &Job)
         return "Прерван: " + Job.FileName;
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
-    return "Не загружен: " + Job.FileName + ": " + DownloadFailureText(Job.Result);
+    return NotDownloadedLine(Job.FileName, Job.Result);
 }
 
 // Waits Seconds unless the cancel flag rises first.

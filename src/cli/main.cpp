@@ -5,6 +5,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
+#include "messages/FailureText.h"
 #include "net/TextPlus.h"
 #include "text/Win1251.h"
 
@@ -35,7 +36,7 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std
         File.open(Path);
         if (!File)
         {
-            Problem = ErrorNumberText(errno);
+            Problem = ErrorNumberText(errno, TFileAction::Read);
             return false;
         }
         In = &File;

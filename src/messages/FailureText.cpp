@@ -1,4 +1,4 @@
-// The Russian reasons of failed requests and downloads.
+// The Russian reasons of failed requests, downloads and file operations.
 
 #include "messages/FailureText.h"
 
@@ -13,7 +13,7 @@ std::string OutcomeText(THTTPOutcome Outcome)
     case THTTPOutcome::NoConnection:
         return "нет соединения с сервером";
     case THTTPOutcome::TLSFailure:
-        return "не удалось установить защищённое соединение с сервером";
+        return "не удалось установить защищённое соединение";
     case THTTPOutcome::NoStatusLine:
         return "сервер не прислал ответа";
     case THTTPOutcome::TimedOut:
@@ -28,6 +28,48 @@ std::string OutcomeText(THTTPOutcome Outcome)
         return "сервер прислал неверный ответ";
     }
     return "внутренняя ошибка программы";
+}
+
+namespace
+{
+struct TErrorNumberRow
+{
+    int ErrorNumber;
+    const char *Read;
+    const char *Write; // nullptr: as Read
+};
+
+// A missing name is the file when reading, its folder when writing: the file
+// itself is made by the write.
+constexpr TErrorNumberRow ErrorNumberRows[] = {
+    {ENOENT, "файл не найден", "папка не найдена"},
+    {ENOTDIR, "папка не найдена", nullptr},
+    {EACCES, "нет доступа", nullptr},
+    {EPERM, "нет доступа", nullptr},
+    {EROFS, "диск только для чтения", nullptr},
+    {ENOSPC, "на диске нет места", nullptr},
+    {EDQUOT, "на диске нет места", nullptr},
+    {EFBIG, "файл слишком велик", nullptr},
+    {EISDIR, "это папка", nullptr},
+    {ENAMETOOLONG, "слишком длинное имя", nullptr},
+    {EILSEQ, "такое имя недопустимо в этой папке", nullptr},
+    {EINVAL, "такое имя недопустимо в этой папке", nullptr},
+    {EBUSY, "файл занят другой программой", nullptr},
+    {ETXTBSY, "файл занят другой программой", nullptr},
+    {EMFILE, "открыто слишком много файлов", nullptr},
+    {ENFILE, "открыто слишком много файлов", nullptr},
+    {EIO, "ошибка ввода-вывода", nullptr},
+};
+} // namespace
+
+std::string ErrorNumberText(int ErrorNumber, TFileAction Action)
+{
+    for (const TErrorNumberRow &Row : ErrorNumberRows)
+    {
+        if (Row.ErrorNumber == ErrorNumber)
+            return Action == TFileAction::Write && Row.Write != nullptr ? Row.Write : Row.Read;
+    }
+    return "ошибка " + std::to_string(ErrorNumber);
 }
 
 std::string DownloadFailureText(const TDownloadResult &Result)
@@ -45,30 +87,10 @@ std::string DownloadFailureText(const TDownloadResult &Result)
     case TDownloadFailure::BadRedirect:
         return "сервер перенаправил загрузку, не указав верного адреса";
     case TDownloadFailure::CannotWrite:
-        switch (Result.ErrorNumber)
-        {
-        case ENOSPC:
-        case EDQUOT:
-            return "не удаётся записать файл: на диске нет места";
-        case EFBIG:
-            return "не удаётся записать файл: файл слишком велик";
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return "не удаётся записать файл: нет прав на запись в папку";
-        case ENOENT:
-        case ENOTDIR:
-            return "не удаётся записать файл: папка не найдена";
-        case EISDIR:
-            return "не удаётся записать файл: под этим именем есть папка";
-        case ENAMETOOLONG:
-            return "не удаётся записать файл: слишком длинное имя";
-        case EILSEQ:
-        case EINVAL:
-            return "не удаётся записать файл: такое имя недопустимо в этой папке";
-        default:
+        if (Result.ErrorNumber == 0)
             return "не удаётся записать файл";
-        }
+        return "не удаётся записать файл: " +
+               ErrorNumberText(Result.ErrorNumber, TFileAction::Write);
     case TDownloadFailure::NoFile:
         if (Result.Status == 200)
             return "сервер прислал пустой ответ";

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Russian words for why a request or a download failed, shared by the
-// window's reports and the terminal program's lines.
+// The Russian words for why a request, a download or a file failed: one table
+// for the outcomes of a request, one for errno, shared by every report.
 
 #include "download/SafeDownload.h"
 #include "net/HTTPSend.h"
@@ -10,6 +10,18 @@
 
 // How a request ended, as the end of a sentence: "сервер не отвечает".
 std::string OutcomeText(THTTPOutcome Outcome);
+
+// What the program was doing with a file when errno came: a missing name
+// means the file itself when reading it, its folder when making it.
+enum class TFileAction
+{
+    Read,  // a file the user named, opened to read
+    Write, // a file made, replaced or added to
+};
+
+// An errno as the end of a sentence: "на диске нет места"; one the table does
+// not know reads "ошибка N".
+std::string ErrorNumberText(int ErrorNumber, TFileAction Action);
 
 // Why a download did not produce its file: "сервер ответил кодом 404".
 std::string DownloadFailureText(const TDownloadResult &Result);

@@ -59,7 +59,7 @@ std::string ReplaceEvery(std::string Source, std::string_view Pattern, std::stri
             Result.resize(Result.size() - Pattern.size());
             Pending.append(Replacement.rbegin(), Replacement.rend());
             if (Result.size() + Pending.size() + (Source.size() - Next) > Limit)
-                throw std::length_error("Замена в тексте не кончается: текст растёт без конца");
+                throw std::length_error("ReplaceEvery: the text grows without end");
         }
     }
     return Result;

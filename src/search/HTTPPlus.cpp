@@ -5,18 +5,24 @@
 #include "net/TextPlus.h"
 
 #include <string_view>
+#include <utility>
+
+THeaderError::THeaderError(std::optional<std::string> Characters)
+    : std::runtime_error(Characters ? "status code unreadable" : "no status line"),
+      FCharacters(std::move(Characters))
+{
+}
 
 int HeaderResultCode(const std::vector<std::string> &Headers)
 {
-    static const std::string Failure = "Не удалось прочитать код ответа сервера";
     if (Headers.empty())
-        throw THeaderError(Failure + ": ответ не получен");
+        throw THeaderError(std::nullopt);
     const std::string &StatusLine = Headers.front();
     std::string_view Digits =
         StatusLine.size() > 9 ? std::string_view(StatusLine).substr(9, 3) : std::string_view();
     const std::optional<std::int64_t> Code = DigitsNumber(Digits);
     if (!Code)
-        throw THeaderError(Failure + ": \"" + std::string(Digits) + "\"");
+        throw THeaderError(std::string(Digits));
     return static_cast<int>(*Code);
 }
 

@@ -2,15 +2,22 @@
 
 // HeaderResultCode and HeaderValue: reading a reply's status and fields from its header lines.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// Raised when a response's status code cannot be read.
+// Raised when a response's status code cannot be read; src/messages words it.
 class THeaderError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    // Characters: the status line's characters 10 to 12; nothing when no line came.
+    explicit THeaderError(std::optional<std::string> Characters);
+
+    const std::optional<std::string> &Characters() const { return FCharacters; }
+
+private:
+    std::optional<std::string> FCharacters;
 };
 
 // The status code: characters 10 to 12 of the first line, as a decimal

@@ -28,24 +28,6 @@ std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
     return std::string(Line->substr(Start, Quote - Start));
 }
 
-// Why a request got no status line from a server, in words.
-std::string NoReplyReason(THTTPOutcome Outcome)
-{
-    switch (Outcome)
-    {
-    case THTTPOutcome::NoConnection:
-        return "сервер не найден или не принимает соединений";
-    case THTTPOutcome::TLSFailure:
-        return "не удалось установить защищённое соединение";
-    case THTTPOutcome::TimedOut:
-        return "сервер не отвечает";
-    case THTTPOutcome::Cancelled:
-        return "поиск отменён";
-    default:
-        return "сервер не прислал ответа";
-    }
-}
-
 // One GET of the search. A body past the store's capacity is cut off unread.
 THTTPOutcome Fetch(THTTPSend &HTTP, const std::string &Address)
 {
@@ -58,16 +40,17 @@ THTTPOutcome Fetch(THTTPSend &HTTP, const std::string &Address)
 
 // A status is read only from a status line that came from a server: without
 // one the header list holds our own request lines, or nothing.
-void RequireReply(const THTTPSend &HTTP, THTTPOutcome Outcome, const std::string &Address)
+bool RequireReply(const THTTPSend &HTTP, THTTPOutcome Transfer, const std::string &Address,
+                  TSearchOutcome &Outcome)
 {
-    if (Outcome == THTTPOutcome::MalformedReply)
-        throw THeaderError("Не удалось прочитать ответ сервера: сервер прислал неверный ответ");
-    if (HTTP.ResultCode() != 0)
-        return;
-    const std::optional<TAddress> Target = ParseAddress(Address);
-    throw THeaderError("Не удалось соединиться с сервером" +
-                       (Target ? " " + Target->Host : std::string()) + ": " +
-                       NoReplyReason(Outcome));
+    if (Transfer != THTTPOutcome::MalformedReply && HTTP.ResultCode() != 0)
+        return true;
+    TSearchError &Error = Outcome.Error;
+    Error.Fault = TSearchFault::NoReply;
+    Error.Transfer = Transfer;
+    if (const std::optional<TAddress> Target = ParseAddress(Address))
+        Error.Host = Target->Host;
+    return false;
 }
 
 void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
@@ -96,7 +79,8 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     Outcome.JournalNumber = *Number;
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
-    RequireReply(HTTP, Fetch(HTTP, Request), Request);
+    if (!RequireReply(HTTP, Fetch(HTTP, Request), Request, Outcome))
+        return;
     if (HeaderResultCode(HTTP.Headers) == 302)
     {
         std::string Location = HeaderValue(HTTP.Headers, "Location");
@@ -105,8 +89,8 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
         if (!Location.empty())
             Target = ResolveAddress(Request, Location);
         HTTP.Clear();
-        if (Target)
-            RequireReply(HTTP, Fetch(HTTP, *Target), *Target);
+        if (Target && !RequireReply(HTTP, Fetch(HTTP, *Target), *Target, Outcome))
+            return;
     }
 
     Store.Load(std::move(HTTP.Document));
@@ -125,36 +109,19 @@ TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &S
         if (!Request.empty())
             RunSearchSteps(Request, ServiceBase, Settings, CancelFlag, Outcome);
     }
+    // runs on a worker: the front end reports the error
+    catch (const THeaderError &Error)
+    {
+        Outcome.Result = TSearchResult::GenericFailure;
+        Outcome.Error.Fault = TSearchFault::UnreadableStatus;
+        Outcome.Error.StatusLine = Error.Characters().has_value();
+        Outcome.Error.Detail = Error.Characters().value_or("");
+    }
     catch (const std::exception &Error)
     {
-        // runs on a worker: the window reports the error
         Outcome.Result = TSearchResult::GenericFailure;
-        Outcome.ErrorText = Error.what();
+        Outcome.Error.Fault = TSearchFault::Raised;
+        Outcome.Error.Detail = Error.what();
     }
     return Outcome;
-}
-
-const char *SearchingText()
-{
-    return "Производится поиск...";
-}
-
-const char *SearchResultText(TSearchResult Result)
-{
-    switch (Result)
-    {
-    case TSearchResult::Found:
-        return "";
-    case TSearchResult::GenericFailure:
-        return "Ошибка: неудалось установить соединение с интернетом "
-               "или неправельный формат ссылки.";
-    case TSearchResult::DiaryNotFound:
-        return "Ошибка: не найден дневник пользователя или сообщества. "
-               "Возможно вы допустили ошибку при вводе. "
-               "Введите адрес ещё раз и повторите попытку.";
-    case TSearchResult::NoMusic:
-        return "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет "
-               "музыкальных файлов.";
-    }
-    return "";
 }

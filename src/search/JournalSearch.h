@@ -1,8 +1,8 @@
 #pragma once
 
-// RunJournalSearch: from a diary's address to its playlist, and the texts the
-// window shows for each way a search ends.
+// RunJournalSearch: from a diary's address to its playlist, as an outcome.
 
+#include "net/HTTPSend.h"
 #include "net/HTTPSettings.h"
 #include "search/PlaylistStore.h"
 
@@ -18,6 +18,25 @@ enum class TSearchResult
     NoMusic,        // the playlist has no line
 };
 
+// The error a search raised, for the error report; src/messages words it.
+enum class TSearchFault
+{
+    None,
+    NoReply,          // a playlist request got no usable reply: Transfer says how it ended
+    UnreadableStatus, // the status line's characters 10 to 12 (Detail) are no number
+    Raised,           // any other error: Detail is its own text
+};
+
+struct TSearchError
+{
+    TSearchFault Fault = TSearchFault::None;
+    THTTPOutcome Transfer = THTTPOutcome::Complete;
+    std::string Host; // NoReply: the server asked, when the address names one
+    std::string Detail;
+    // UnreadableStatus: whether a status line came at all.
+    bool StatusLine = false;
+};
+
 struct TSearchOutcome
 {
     TSearchResult Result = TSearchResult::GenericFailure;
@@ -27,8 +46,8 @@ struct TSearchOutcome
     std::optional<int> TrackCount;
     // The journal number cut from the diary page, as it came.
     std::string JournalNumber;
-    // The text of an error raised during the search, for the error report.
-    std::string ErrorText;
+    // The error raised during the search, for the error report.
+    TSearchError Error;
 };
 
 // The journal search: the diary page at Address, the journal number cut from
@@ -37,7 +56,3 @@ struct TSearchOutcome
 TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
                                 const THTTPSettings &Settings = {},
                                 const std::atomic<bool> *CancelFlag = nullptr);
-
-// The texts the window shows, UTF-8.
-const char *SearchingText();
-const char *SearchResultText(TSearchResult Result); // empty for Found

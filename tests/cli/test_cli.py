@@ -164,6 +164,14 @@ class TListTest(TCLITestCase):
                 self.assertEqual(Result.stdout, b"")
                 self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], Text)
 
+    def test_a_playlist_server_that_refuses_is_named_in_the_downloads_words(self):
+        Result = self.Run("--service", "http://127.0.0.1:9", "list", self.Diary("melody"),
+                          Service=False)
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
+            GENERIC_FAILURE,
+            "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"])
+
 
 class TGetTest(TCLITestCase):
     def test_all_tracks_with_the_missing_one_failing(self):
@@ -276,6 +284,9 @@ class TGetTest(TCLITestCase):
              "-o: неизвестное поле {artist}; есть {n}, {title}, {uploader}, {journal}"),
             (["get", "-a", "nowhere.txt"],
              "--batch-file: не удаётся прочитать nowhere.txt: файл не найден"),
+            # a file made in a folder that is missing: the folder is what is not found
+            (["get", "--download-archive", "nowhere/seen.txt", Melody],
+             "--download-archive: не удаётся открыть файл nowhere/seen.txt: папка не найдена"),
         ]
         for Arguments, Text in Cases:
             with self.subTest(" ".join(Arguments)):

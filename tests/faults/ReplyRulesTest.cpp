@@ -5,6 +5,7 @@
 #include "FaultServers.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
+#include "messages/SearchText.h"
 #include "net/ReplyHead.h"
 #include "search/JournalSearch.h"
 
@@ -211,13 +212,13 @@ TEST_P(ReplyRulesTest, ThroughTheSearch)
     if (GetParam().Refused)
     {
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
-        EXPECT_EQ(Outcome.ErrorText,
+        EXPECT_EQ(SearchErrorText(Outcome.Error),
                   "Не удалось прочитать ответ сервера: сервер прислал неверный ответ");
         EXPECT_FALSE(Outcome.TrackCount.has_value());
     }
     else
     {
-        EXPECT_EQ(Outcome.Result, TSearchResult::Found) << Outcome.ErrorText;
+        EXPECT_EQ(Outcome.Result, TSearchResult::Found) << SearchErrorText(Outcome.Error);
         EXPECT_EQ(Outcome.TrackCount, 1);
     }
 }

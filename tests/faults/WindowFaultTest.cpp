@@ -5,6 +5,7 @@
 #include "FaultServers.h"
 #include "app/MainUnit.h"
 #include "app/WindowDriver.h"
+#include "messages/SearchText.h"
 #include "search/JournalSearch.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ struct TFault
     TPlay Play;
     TMangle Mangle; // the body as the fault sends it
     // What the window shows after a fault on the diary page, on the playlist,
-    // and whether the error report comes too.
+    // and whether the error report comes too, naming DownloadReason.
     TSearchResult Page;
     TSearchResult Playlist;
     bool PlaylistReport;
@@ -244,7 +245,7 @@ const TFault Faults[] = {
      AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
     {"CertificateThatFailsVerification", TFault::UntrustedTLS, Nothing, AsSent,
      TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "не удалось установить защищённое соединение с сервером"},
+     "не удалось установить защищённое соединение"},
 };
 
 // The server that plays the fault, however it is played.
@@ -353,8 +354,13 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
         if (Report)
         {
             ASSERT_EQ(Dialogs.Errors.size(), 1);
-            EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|"))
-                << Dialogs.Errors[0].toStdString();
+            const std::string Told = Dialogs.Errors[0].toStdString();
+            EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|")) << Told;
+            // the search's report words the fault as the download's does
+            if (Fault().DownloadReason != nullptr)
+            {
+                EXPECT_NE(Told.find(Fault().DownloadReason), std::string::npos) << Told;
+            }
         }
         else
         {

@@ -37,16 +37,27 @@ TEST(HeaderResultCode, RaisesWhenNoNumberStandsThere)
     }
 }
 
-TEST(HeaderResultCode, ErrorTextQuotesTheCharacters)
+TEST(HeaderResultCode, ErrorHoldsTheCharacters)
 {
-    try
+    const struct
     {
-        HeaderResultCode({"GET /playlist.php HTTP/1.0"});
-        FAIL() << "no error raised";
-    }
-    catch (const THeaderError &Error)
+        TLines Headers;
+        std::optional<std::string> Characters;
+    } Cases[] = {
+        {{"GET /playlist.php HTTP/1.0"}, "lis"},
+        {{}, std::nullopt},
+    };
+    for (const auto &Case : Cases)
     {
-        EXPECT_EQ(std::string(Error.what()), "Не удалось прочитать код ответа сервера: \"lis\"");
+        try
+        {
+            HeaderResultCode(Case.Headers);
+            ADD_FAILURE() << "no error raised";
+        }
+        catch (const THeaderError &Error)
+        {
+            EXPECT_EQ(Error.Characters(), Case.Characters);
+        }
     }
 }
 

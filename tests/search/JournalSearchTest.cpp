@@ -1,5 +1,6 @@
 #include "search/JournalSearch.h"
 
+#include "support/OutcomeNames.h"
 #include "support/ScriptedServer.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(JournalSearch, FindsThePlaylistOfTheDiary)
     EXPECT_EQ(Outcome.Store->Count(), 3);
     EXPECT_EQ(Outcome.Store->Line(2),
               "<track artist=\"[joe]\" title=\"Three\" file=\"http://files.example.org/3.mp3\"/>");
-    EXPECT_EQ(Outcome.ErrorText, "");
+    EXPECT_EQ(Outcome.Error.Fault, TSearchFault::None);
     EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
 }
 
@@ -307,7 +308,7 @@ TEST(JournalSearch, DiaryPageFailures)
         EXPECT_EQ(Outcome.Result, Case.Result);
         EXPECT_FALSE(Outcome.TrackCount);
         EXPECT_TRUE(Outcome.Store);
-        EXPECT_EQ(Outcome.ErrorText, "");
+        EXPECT_EQ(Outcome.Error.Fault, TSearchFault::None);
         EXPECT_EQ(Service.Targets(), std::vector<std::string>{"/diary"});
     }
 }
@@ -327,7 +328,7 @@ TEST(JournalSearch, RefusedConnectionIsGenericFailure)
 
 // A status is read only from a status line a server sent; without one the
 // error says what happened, in words, and quotes nothing of our own request.
-TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnErrorInWords)
+TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnError)
 {
     const std::string Refused = "http://127.0.0.1:" + std::to_string(RefusedPort());
     const struct
@@ -335,20 +336,14 @@ TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnErrorInWords)
         const char *What;
         TAnswer Playlist;
         bool PlaylistRefused; // the service's host takes no connection
-        std::string Text;
+        THTTPOutcome Transfer;
     } Cases[] = {
-        {"closed without a reply", CloseWithoutReply, false,
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не прислал ответа"},
-        {"silent until the time-out", StaySilent, false,
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не отвечает"},
-        {"no status line", Reply("SPAM/9 ??? whatever\r\n\r\n"), false,
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не прислал ответа"},
-        {"refused", nullptr, true,
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не найден или не принимает "
-         "соединений"},
+        {"closed without a reply", CloseWithoutReply, false, THTTPOutcome::NoStatusLine},
+        {"silent until the time-out", StaySilent, false, THTTPOutcome::TimedOut},
+        {"no status line", Reply("SPAM/9 ??? whatever\r\n\r\n"), false, THTTPOutcome::NoStatusLine},
+        {"refused", nullptr, true, THTTPOutcome::NoConnection},
         {"redirect to a host that refuses", Redirect(302, "Location: " + Refused + "/list"), false,
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не найден или не принимает "
-         "соединений"},
+         THTTPOutcome::NoConnection},
     };
     for (const auto &Case : Cases)
     {
@@ -363,8 +358,9 @@ TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnErrorInWords)
             {std::chrono::seconds(1), std::chrono::seconds(1)});
 
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
-        EXPECT_EQ(Outcome.ErrorText, Case.Text);
-        EXPECT_EQ(Outcome.ErrorText.find("lis"), std::string::npos);
+        EXPECT_EQ(Outcome.Error.Fault, TSearchFault::NoReply);
+        EXPECT_EQ(Outcome.Error.Transfer, Case.Transfer);
+        EXPECT_EQ(Outcome.Error.Host, "127.0.0.1");
         EXPECT_FALSE(Outcome.TrackCount);
         // the diary page was the last body loaded
         ASSERT_TRUE(Outcome.Store);
@@ -429,7 +425,8 @@ TEST(JournalSearch, AnEndlessBodyEndsTheSearch)
         TSearchOutcome Outcome = Service.Search("/diary");
 
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
-        EXPECT_EQ(Outcome.ErrorText, "Text exceeds memo capacity");
+        EXPECT_EQ(Outcome.Error.Fault, TSearchFault::Raised);
+        EXPECT_EQ(Outcome.Error.Detail, "Text exceeds memo capacity");
         EXPECT_FALSE(Outcome.TrackCount);
     }
 }
@@ -466,22 +463,8 @@ TEST(JournalSearch, EmptyOrBlankAddressSendsNothing)
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
         EXPECT_FALSE(Outcome.Store);
         EXPECT_FALSE(Outcome.TrackCount);
-        EXPECT_EQ(Outcome.ErrorText, "");
+        EXPECT_EQ(Outcome.Error.Fault, TSearchFault::None);
     }
 }
 
-TEST(JournalSearch, Texts)
-{
-    EXPECT_STREQ(SearchingText(), "Производится поиск...");
-    EXPECT_STREQ(SearchResultText(TSearchResult::Found), "");
-    EXPECT_STREQ(SearchResultText(TSearchResult::GenericFailure),
-                 "Ошибка: неудалось установить соединение с интернетом или неправельный формат "
-                 "ссылки.");
-    EXPECT_STREQ(SearchResultText(TSearchResult::DiaryNotFound),
-                 "Ошибка: не найден дневник пользователя или сообщества. Возможно вы допустили "
-                 "ошибку при вводе. Введите адрес ещё раз и повторите попытку.");
-    EXPECT_STREQ(SearchResultText(TSearchResult::NoMusic),
-                 "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет "
-                 "музыкальных файлов.");
-}
 } // namespace

@@ -1,6 +1,6 @@
 // The Russian plural rule and the download caption.
 
-#include "download/LangFunctions.h"
+#include "messages/LangFunctions.h"
 
 std::uint8_t PluralForm(std::int32_t N)
 {

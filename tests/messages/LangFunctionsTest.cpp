@@ -1,4 +1,4 @@
-#include "download/LangFunctions.h"
+#include "messages/LangFunctions.h"
 
 #include <gtest/gtest.h>
 
