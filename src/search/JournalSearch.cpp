@@ -75,8 +75,6 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
                     TSearchOutcome &Outcome)
 {
     THTTPSend HTTP(Settings);
-    HTTP.ProxyHost.clear();
-    HTTP.ProxyPort.clear();
     HTTP.CancelFlag = CancelFlag;
     HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
