@@ -46,8 +46,9 @@ std::string NoReplyReason(THTTPOutcome Outcome)
     }
 }
 
-// One GET of the search. A body past the store's capacity is cut off unread.
-THTTPOutcome Fetch(THTTPSend &HTTP, const std::string &Address)
+// One page of the search: the diary's, the playlist. A body past the store's
+// capacity is cut off unread.
+THTTPOutcome FetchSearchPage(THTTPSend &HTTP, const std::string &Address)
 {
     HTTP.Clear();
     const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Address);
@@ -78,7 +79,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     HTTP.CancelFlag = CancelFlag;
     HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
-    Fetch(HTTP, Address);
+    FetchSearchPage(HTTP, Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
     if (Store.Empty())
@@ -94,7 +95,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     Outcome.JournalNumber = *Number;
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
-    RequireReply(HTTP, Fetch(HTTP, Request), Request);
+    RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request);
     if (HeaderResultCode(HTTP.Headers) == 302)
     {
         std::string Location = HeaderValue(HTTP.Headers, "Location");
@@ -104,7 +105,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
             Target = ResolveAddress(Request, Location);
         HTTP.Clear();
         if (Target)
-            RequireReply(HTTP, Fetch(HTTP, *Target), *Target);
+            RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target);
     }
 
     Store.Load(std::move(HTTP.Document));
