@@ -4,6 +4,7 @@
 
 #include "OrvellaConfig.h"
 #include "cli/TrackFiles.h"
+#include "net/TextPlus.h"
 
 #include <getopt.h>
 
@@ -144,26 +145,16 @@ const char *const GetHelp =
     "  -q, --quiet            выводить только ошибки\n"
     "  -h, --help             показать эту справку и выйти\n";
 
-bool OnlyDigits(const std::string &Text)
-{
-    if (Text.empty())
-        return false;
-    for (char Char : Text)
-    {
-        if (Char < '0' || Char > '9')
-            return false;
-    }
-    return true;
-}
-
+// No number an option takes needs more than twelve digits.
 std::optional<long long> WholeNumber(const std::string &Text)
 {
-    if (!OnlyDigits(Text) || Text.size() > 12)
+    if (Text.size() > 12)
         return std::nullopt;
-    return std::stoll(Text);
+    return DigitsNumber(Text);
 }
 
-std::optional<double> Seconds(std::string Text)
+// "12", "1,5", "0.25": digits with a decimal point or comma, nothing else.
+std::optional<double> DecimalNumber(std::string Text)
 {
     for (char &Char : Text)
     {
@@ -200,28 +191,80 @@ struct TParser
             Target = static_cast<int>(*Value);
     }
 
-    void Value(int Option, const std::string &Name, const std::string &Text)
+    void Timeout(const std::string &Name, const std::string &Text)
+    {
+        const auto Value = DecimalNumber(Text);
+        if (!Value || *Value <= 0 || *Value > 86400)
+            Fail(Name + ": нужно число секунд больше 0 (до 86400), а не «" + Text + "»");
+        else
+            Arguments.Timeout =
+                std::chrono::milliseconds(std::max<long long>(1, std::llround(*Value * 1000.0)));
+    }
+
+    void MaxFileSize(const std::string &Name, const std::string &Text)
+    {
+        const auto Value = ParseSize(Text);
+        if (!Value || *Value <= 0)
+            Fail(Name + ": «" + Text + "» - не размер (например 500K, 20M, 1G)");
+        else
+            Arguments.MaxFileSize = *Value;
+    }
+
+    // "N[,M...]": each a track number; the first that is not ends the list.
+    void Tracks(const std::string &Name, const std::string &Text)
+    {
+        std::size_t Start = 0;
+        while (Start <= Text.size())
+        {
+            std::size_t Comma = Text.find(',', Start);
+            if (Comma == std::string::npos)
+                Comma = Text.size();
+            const std::string Item = Text.substr(Start, Comma - Start);
+            const auto Number = WholeNumber(Item);
+            if (!Number || *Number > std::numeric_limits<int>::max())
+            {
+                Fail(Name + ": «" + Item + "» - не номер композиции");
+                return;
+            }
+            Arguments.Tracks.push_back(static_cast<int>(*Number));
+            Start = Comma + 1;
+        }
+    }
+
+    // An option without a value; false for any other.
+    bool Flag(int Option)
     {
         switch (Option)
         {
         case OptQuiet:
             Arguments.Quiet = true;
-            return;
+            return true;
         case OptTSV:
             Arguments.TSV = true;
-            return;
+            return true;
         case OptJSON:
             Arguments.JSON = true;
-            return;
+            return true;
         case OptAll:
             Arguments.All = true;
-            return;
+            return true;
         case OptOverwrite:
             Arguments.Overwrite = true;
-            return;
+            return true;
         case OptContinue:
             Arguments.Continue = true;
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void Value(int Option, const std::string &Name, const std::string &Text)
+    {
+        if (Flag(Option))
             return;
+        switch (Option)
+        {
         case OptService:
             Arguments.Service = Text;
             return;
@@ -247,15 +290,8 @@ struct TParser
             Arguments.Template = Text;
             return;
         case OptTimeout:
-        {
-            const auto Value = Seconds(Text);
-            if (!Value || *Value <= 0 || *Value > 86400)
-                Fail(Name + ": нужно число секунд больше 0 (до 86400), а не «" + Text + "»");
-            else
-                Arguments.Timeout = std::chrono::milliseconds(
-                    std::max<long long>(1, std::llround(*Value * 1000.0)));
+            Timeout(Name, Text);
             return;
-        }
         case OptJobs:
             Count(Arguments.Jobs, 1, 32, Name, Text);
             return;
@@ -263,48 +299,25 @@ struct TParser
             Count(Arguments.Retries, 0, 100, Name, Text);
             return;
         case OptMaxFileSize:
-        {
-            const auto Value = ParseSize(Text);
-            if (!Value || *Value <= 0)
-                Fail(Name + ": «" + Text + "» - не размер (например 500K, 20M, 1G)");
-            else
-                Arguments.MaxFileSize = *Value;
+            MaxFileSize(Name, Text);
             return;
-        }
         case OptTrack:
-        {
-            std::size_t Start = 0;
-            while (Start <= Text.size())
-            {
-                std::size_t Comma = Text.find(',', Start);
-                if (Comma == std::string::npos)
-                    Comma = Text.size();
-                const std::string Item = Text.substr(Start, Comma - Start);
-                const auto Number = WholeNumber(Item);
-                if (!Number || *Number > std::numeric_limits<int>::max())
-                {
-                    Fail(Name + ": «" + Item + "» - не номер композиции");
-                    return;
-                }
-                Arguments.Tracks.push_back(static_cast<int>(*Number));
-                Start = Comma + 1;
-            }
+            Tracks(Name, Text);
             return;
-        }
         default:
             return;
         }
     }
 };
 
-// Which command an option belongs to; 0 for both.
-int OnlyFor(int Option)
+// Which command an option belongs to; nothing for both.
+std::optional<TCommand> OnlyFor(int Option)
 {
     switch (Option)
     {
     case OptTSV:
     case OptJSON:
-        return 1;
+        return TCommand::List;
     case OptTrack:
     case OptAll:
     case OptDir:
@@ -315,10 +328,25 @@ int OnlyFor(int Option)
     case OptContinue:
     case OptArchive:
     case OptMaxFileSize:
-        return 2;
+        return TCommand::Get;
     default:
-        return 0;
+        return std::nullopt;
     }
+}
+
+const char *CommandWord(TCommand Command)
+{
+    return Command == TCommand::List ? "list" : "get";
+}
+
+std::optional<TCommand> CommandNamed(const std::string &Word)
+{
+    for (TCommand Command : {TCommand::List, TCommand::Get})
+    {
+        if (Word == CommandWord(Command))
+            return Command;
+    }
+    return std::nullopt;
 }
 
 // The option as the user wrote it, without a value given with "=".
@@ -365,23 +393,28 @@ std::optional<std::int64_t> ParseSize(const std::string &Text)
     }
     if (Scale != 1)
         Number.pop_back();
-    const auto Value = Seconds(Number);
+    const auto Value = DecimalNumber(Number);
     if (!Value || *Value * Scale > 9.0e18)
         return std::nullopt;
     return static_cast<std::int64_t>(*Value * Scale);
 }
 
-TParsedArguments ParseArguments(int argc, char **argv, const std::string &DefaultService)
+namespace
 {
-    TParser Parser;
-    TArguments &Arguments = Parser.Arguments;
-    Arguments.Service = DefaultService;
+// What getopt_long made of the command line: the words that are no options
+// in order, and each option read, with the name it goes by in messages.
+struct TCommandLine
+{
     std::vector<std::string> Words;
-    // Options are checked against the command once it is known, wherever it stands.
     std::vector<std::pair<int, std::string>> Given;
     bool Help = false;
     bool Version = false;
+};
 
+// Reads every option into Parser, which keeps the first problem.
+TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
+{
+    TCommandLine Line;
     opterr = 0;
     optind = 0; // 0 also resets getopt's state between calls
     for (;;)
@@ -392,7 +425,7 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
             break;
         if (Option == 1)
         {
-            Words.emplace_back(optarg);
+            Line.Words.emplace_back(optarg);
             continue;
         }
         // A long option has been passed over whole; a short one may sit in a bundle.
@@ -415,68 +448,74 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
         }
         const std::string Name =
             Index >= 0 ? std::string("--") + Options[Index].name : ShortName(Option);
-        if (Option == OptHelp)
-            Help = true;
-        else if (Option == OptVersion)
-            Version = true;
-        Given.emplace_back(Option, Name);
+        Line.Help = Line.Help || Option == OptHelp;
+        Line.Version = Line.Version || Option == OptVersion;
+        Line.Given.emplace_back(Option, Name);
         Parser.Value(Option, Name, optarg != nullptr ? optarg : "");
     }
     for (int I = optind; I < argc; ++I)
-        Words.emplace_back(argv[I]);
+        Line.Words.emplace_back(argv[I]);
+    return Line;
+}
 
-    TParsedArguments &Result = Parser.Result;
-    int Command = 0;
-    if (!Words.empty())
+std::string HelpText(std::optional<TCommand> Command)
+{
+    const char *Help = !Command ? MainHelp : *Command == TCommand::List ? ListHelp : GetHelp;
+    return std::string(Help) + "\n" + Footer;
+}
+
+// Options are checked against the command once it is known, wherever it stands.
+void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TParser &Parser)
+{
+    if (Line.Words.empty())
+        Parser.Fail("нужна команда: list или get (см. orvella-cli --help)");
+    else if (!Command)
+        Parser.Fail("неизвестная команда «" + Line.Words.front() + "»; есть list и get");
+    for (const auto &[Option, Name] : Line.Given)
     {
-        if (Words.front() == "list")
-            Command = 1;
-        else if (Words.front() == "get")
-            Command = 2;
+        const std::optional<TCommand> Owner = OnlyFor(Option);
+        if (Command && Owner && Owner != Command)
+            Parser.Fail(Name + ": только для команды " + CommandWord(*Owner));
     }
-    if (Help && (Command != 0 || Words.empty()))
+    if (!Command)
+        return;
+    TArguments &Arguments = Parser.Arguments;
+    Arguments.Command = *Command;
+    Arguments.Addresses.assign(Line.Words.begin() + 1, Line.Words.end());
+    if (Arguments.Addresses.empty() && Arguments.BatchFile.empty())
+        Parser.Fail(Line.Words.front() + ": нужен адрес дневника или --batch-file");
+    if (Arguments.TSV && Arguments.JSON)
+        Parser.Fail("--tsv и --json вместе нельзя");
+    if (Arguments.All && !Arguments.Tracks.empty())
+        Parser.Fail("--track и --all вместе нельзя");
+}
+} // namespace
+
+TParsedArguments ParseArguments(int argc, char **argv, const std::string &DefaultService)
+{
+    TParser Parser;
+    Parser.Arguments.Service = DefaultService;
+    const TCommandLine Line = ReadCommandLine(argc, argv, Parser);
+    TParsedArguments &Result = Parser.Result;
+    const std::optional<TCommand> Command =
+        Line.Words.empty() ? std::nullopt : CommandNamed(Line.Words.front());
+    if (Line.Help && (Command || Line.Words.empty()))
     {
-        Result.Output = std::string(Command == 1   ? ListHelp
-                                    : Command == 2 ? GetHelp
-                                                   : MainHelp) +
-                        "\n" + Footer;
+        Result.Output = HelpText(Command);
         return Result;
     }
-    if (Version && Result.Error.empty())
+    if (Line.Version && Result.Error.empty())
     {
         Result.Output = std::string("orvella-cli ") + Orvella::Version + "\n";
         return Result;
     }
+    if (Result.Error.empty())
+        CheckCommand(Line, Command, Parser);
     if (!Result.Error.empty())
     {
         Result.Status = 2;
         return Result;
     }
-    if (Words.empty())
-        Parser.Fail("нужна команда: list или get (см. orvella-cli --help)");
-    else if (Command == 0)
-        Parser.Fail("неизвестная команда «" + Words.front() + "»; есть list и get");
-    for (const auto &[Option, Name] : Given)
-    {
-        if (Command != 0 && OnlyFor(Option) != 0 && OnlyFor(Option) != Command)
-            Parser.Fail(Name + ": только для команды " + (OnlyFor(Option) == 1 ? "list" : "get"));
-    }
-    if (Command != 0)
-    {
-        Arguments.Command = Command == 1 ? TCommand::List : TCommand::Get;
-        Arguments.Addresses.assign(Words.begin() + 1, Words.end());
-        if (Arguments.Addresses.empty() && Arguments.BatchFile.empty())
-            Parser.Fail(Words.front() + ": нужен адрес дневника или --batch-file");
-        if (Arguments.TSV && Arguments.JSON)
-            Parser.Fail("--tsv и --json вместе нельзя");
-        if (Arguments.All && !Arguments.Tracks.empty())
-            Parser.Fail("--track и --all вместе нельзя");
-    }
-    if (!Result.Error.empty())
-    {
-        Result.Status = 2;
-        return Result;
-    }
-    Result.Arguments = std::move(Arguments);
+    Result.Arguments = std::move(Parser.Arguments);
     return Result;
 }

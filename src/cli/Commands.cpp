@@ -3,6 +3,8 @@
 #include "cli/Commands.h"
 
 #include "cli/CancelSignals.h"
+#include "cli/DownloadArchive.h"
+#include "cli/JobPool.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "download/ResumeDownload.h"
@@ -18,16 +20,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_set>
+#include <utility>
 
 namespace
 {
@@ -118,23 +119,23 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
     return Diary;
 }
 
-// Searches every diary in turn; a failed one is reported and skipped.
-std::vector<TDiary> SearchDiaries(const TArguments &Arguments,
-                                  const std::vector<TDiaryAddress> &Addresses,
-                                  const std::string &ServiceBase, const TTerminalText &Text,
-                                  int &FailedSearches)
+// Searches every diary in turn and hands each playlist found to Found as it
+// comes; a failed search is reported and skipped. Gives how many failed.
+int SearchDiaries(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
+                  const std::string &ServiceBase, const TTerminalText &Text,
+                  const std::function<void(TDiary &&)> &Found)
 {
-    std::vector<TDiary> Diaries;
+    int FailedSearches = 0;
     for (const TDiaryAddress &Address : Addresses)
     {
         if (Cancelled())
             break;
         if (auto Diary = SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text))
-            Diaries.push_back(std::move(*Diary));
+            Found(std::move(*Diary));
         else if (!Cancelled())
             ++FailedSearches;
     }
-    return Diaries;
+    return FailedSearches;
 }
 
 // A field of a tab-separated line cannot hold a tab or a line end.
@@ -148,68 +149,47 @@ std::string TSVField(std::string Field)
     return VisibleText(Field);
 }
 
+// One track as list prints it: a JSON object, a tab-separated line or the
+// aligned line for people; Digits is the width of the playlist's numbers.
+std::string ListLine(const TTrack &Track, int Digits, const TArguments &Arguments,
+                     const TTerminalText &Text)
+{
+    if (Arguments.JSON)
+        return "{\"n\":" + std::to_string(Track.Number) +
+               ",\"uploader\":" + JSONString(Track.Uploader) +
+               ",\"title\":" + JSONString(Track.Title) +
+               ",\"url\":" + JSONString(Track.FileAddress) +
+               ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
+    if (Arguments.TSV)
+        return Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) + "\t" +
+                           TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
+               "\n";
+    char Number[32];
+    std::snprintf(Number, sizeof Number, "%*d", Digits, Track.Number);
+    return Text.Encode(VisibleText(std::string(Number) + "  " + Track.Uploader + " - " +
+                                   Track.Title + "  " + Track.FileAddress)) +
+           "\n";
+}
+
+// The whole playlist as list prints it, as far as a cancel lets it get.
+std::string ListText(const TDiary &Diary, const TArguments &Arguments, const TTerminalText &Text)
+{
+    const int Digits = static_cast<int>(std::to_string(Diary.Tracks.size()).size());
+    std::string Out;
+    for (const TTrack &Track : Diary.Tracks)
+    {
+        if (Track.Number % 256 == 0 && Cancelled())
+            break;
+        Out += ListLine(Track, Digits, Arguments, Text);
+    }
+    return Out;
+}
+
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
     return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
 }
-
-// The file addresses already downloaded, one a line; each new download is
-// added as it completes, so an interrupted run keeps what it fetched.
-class TArchive
-{
-public:
-    bool Open(const std::string &Path, std::string &Problem)
-    {
-        {
-            std::ifstream In(Path);
-            std::string Line;
-            while (std::getline(In, Line))
-            {
-                if (!Line.empty() && Line.back() == '\r')
-                    Line.pop_back();
-                if (!Line.empty())
-                    FSeen.insert(Line);
-            }
-        }
-        FFile = std::fopen(Path.c_str(), "a");
-        if (FFile == nullptr)
-        {
-            Problem = ErrorNumberText(errno, TFileAction::Write);
-            return false;
-        }
-        return true;
-    }
-
-    ~TArchive()
-    {
-        if (FFile != nullptr)
-            std::fclose(FFile);
-    }
-
-    bool Active() const { return FFile != nullptr; }
-
-    bool Contains(const std::string &Address) const { return FSeen.count(Address) != 0; }
-
-    void Record(const std::string &Address)
-    {
-        std::string Line = Address;
-        // A line end would split the record and could forge another.
-        if (FFile == nullptr || Line.find_first_of("\r\n") != std::string::npos)
-            return;
-        std::lock_guard Guard(FLock);
-        if (!FSeen.insert(Line).second)
-            return;
-        Line += '\n';
-        std::fwrite(Line.data(), 1, Line.size(), FFile);
-        std::fflush(FFile);
-    }
-
-private:
-    std::unordered_set<std::string> FSeen;
-    std::FILE *FFile = nullptr;
-    std::mutex FLock;
-};
 
 struct TJob
 {
@@ -282,7 +262,10 @@ bool MakeFolders(const std::string &Path, int &ErrorNumber)
     return !Error;
 }
 
-TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoard &Board, int Slot)
+// The job's file, downloaded again after a transient failure as often as
+// --retries allows, with a growing pause between.
+TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
+                                  TProgressBoard &Board, int Slot)
 {
     const THTTPSettings Settings = SettingsFor(Arguments);
     TDownloadOptions Options;
@@ -313,72 +296,43 @@ TDownloadResult Fetch(const TJob &Job, const TArguments &Arguments, TProgressBoa
     }
 }
 
-// Runs the jobs, at most Jobs at a time; each gets its result. Jobs that a
+// One job's life on a worker: its folders, its download, the archive's line
+// and its line on the board.
+void RunJob(TJob &Job, const TArguments &Arguments, TProgressBoard &Board,
+            TDownloadArchive &Archive)
+{
+    Job.Started = true;
+    const int Slot = Board.Start(Job.FileName);
+    if (int Error = 0; !MakeFolders(Job.Path, Error))
+    {
+        Job.Result.Failure = TDownloadFailure::CannotWrite;
+        Job.Result.ErrorNumber = Error;
+    }
+    else
+    {
+        Job.Result = DownloadTrackFile(Job, Arguments, Board, Slot);
+    }
+    if (Job.Result.Succeeded())
+        Archive.Record(Job.FileAddress);
+    Board.Finish(Slot, FinishedLine(Job),
+                 !Job.Result.Succeeded() && !Job.Result.Cancelled() && !IsNameTaken(Job.Result));
+}
+
+// Runs the jobs, at most --jobs at a time; each gets its result. Jobs that a
 // cancel keeps from starting end Cancelled without a transfer.
 void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoard &Board,
-             TArchive &Archive)
+             TDownloadArchive &Archive)
 {
-    std::mutex Lock;
-    std::condition_variable Changed;
-    std::size_t Next = 0;
-    int Running = 0;
-
-    auto Work = [&]
-    {
-        for (;;)
-        {
-            TJob *Job;
-            {
-                std::lock_guard Guard(Lock);
-                if (Next >= Queue.size() || Cancelled())
-                    break;
-                Job = &Queue[Next++];
-            }
-            Job->Started = true;
-            const int Slot = Board.Start(Job->FileName);
-            if (int Error = 0; !MakeFolders(Job->Path, Error))
-            {
-                Job->Result.Failure = TDownloadFailure::CannotWrite;
-                Job->Result.ErrorNumber = Error;
-            }
-            else
-            {
-                Job->Result = Fetch(*Job, Arguments, Board, Slot);
-            }
-            if (Job->Result.Succeeded())
-                Archive.Record(Job->FileAddress);
-            Board.Finish(Slot, FinishedLine(*Job),
-                         !Job->Result.Succeeded() && !Job->Result.Cancelled() &&
-                             !IsNameTaken(Job->Result));
-        }
-        std::lock_guard Guard(Lock);
-        --Running;
-        Changed.notify_all();
-    };
-
     for (TJob &Job : Queue)
     {
         MarkCancelled(Job.Result);
         Job.Result.URL = Job.URL;
         Job.Result.TargetFile = Job.Path;
     }
-    const int Workers = std::max(1, std::min<int>(Arguments.Jobs, static_cast<int>(Queue.size())));
-    Running = Workers;
-    std::vector<std::thread> Threads;
-    for (int I = 0; I < Workers; ++I)
-        Threads.emplace_back(Work);
-    {
-        std::unique_lock Guard(Lock);
-        while (Running > 0)
-        {
-            Changed.wait_for(Guard, std::chrono::milliseconds(100));
-            Guard.unlock();
-            Board.Redraw();
-            Guard.lock();
-        }
-    }
-    for (std::thread &Thread : Threads)
-        Thread.join();
+    RunJobPool(
+        Queue.size(), Arguments.Jobs,
+        [&](std::size_t Index) { RunJob(Queue[Index], Arguments, Board, Archive); },
+        [&Board] { Board.Redraw(); }, &CancelFlag());
 }
 
 std::string TrackRange(int Count)
@@ -387,56 +341,177 @@ std::string TrackRange(int Count)
         return "в дневнике одна композиция";
     return "в дневнике композиции 1–" + std::to_string(Count);
 }
+
+// Opens --download-archive when given; false once its failure is reported.
+bool OpenArchive(const TArguments &Arguments, TDownloadArchive &Archive, const TTerminalText &Text)
+{
+    if (Arguments.Archive.empty())
+        return true;
+    std::string Problem;
+    if (Archive.Open(Arguments.Archive, Problem))
+        return true;
+    PrintError(Text, "orvella-cli: --download-archive: не удаётся открыть файл " +
+                         ValidUtf8(Arguments.Archive) + ": " + Problem);
+    return false;
+}
+
+// The first number asked for that names no track of a playlist of Count.
+int FirstWrongTrack(const std::vector<int> &Asked, int Count)
+{
+    for (int N : Asked)
+    {
+        if (N < 1 || N > Count)
+            return N;
+    }
+    return 0;
+}
+
+// The tracks chosen in each diary, numbered from 1. Every number asked for
+// must name a track before anything is fetched: nothing, once the first
+// that does not is reported.
+std::optional<std::vector<std::vector<int>>> ChooseTracks(const std::vector<TDiary> &Diaries,
+                                                          const TArguments &Arguments, bool Several,
+                                                          const TTerminalText &Text)
+{
+    std::vector<std::vector<int>> Chosen;
+    for (const TDiary &Diary : Diaries)
+    {
+        const int Count = static_cast<int>(Diary.Tracks.size());
+        auto Numbers = ChosenTracks(Arguments.Tracks, Arguments.All, Count);
+        if (!Numbers)
+        {
+            std::string Range = TrackRange(Count);
+            if (Several)
+                Range.insert(std::string_view("в дневнике").size(), " " + Diary.Address->Shown);
+            PrintError(Text, "orvella-cli: --track: нет композиции " +
+                                 std::to_string(FirstWrongTrack(Arguments.Tracks, Count)) + ", " +
+                                 Range);
+            return std::nullopt;
+        }
+        Chosen.push_back(std::move(*Numbers));
+    }
+    return Chosen;
+}
+
+// What get is to do: the downloads, and the tracks it leaves.
+struct TGetPlan
+{
+    std::vector<TJob> Queue;
+    std::vector<std::pair<std::string, std::string>> Refused; // name, reason
+    int Skipped = 0;
+};
+
+// The file names of a whole playlist, so a track keeps its name whichever
+// tracks are chosen.
+std::vector<std::optional<std::string>> DiaryFileNames(const TDiary &Diary,
+                                                       const std::string &Template, TNameBook &Book)
+{
+    const int Count = static_cast<int>(Diary.Tracks.size());
+    std::vector<TTrackFields> Fields;
+    Fields.reserve(Diary.Tracks.size());
+    for (const TTrack &Track : Diary.Tracks)
+        Fields.push_back({Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
+    return TrackFileNames(Template, Fields, Book, &CancelFlag());
+}
+
+// Queues the chosen tracks of one diary; a track already in the archive, a
+// name that leaves the folder or a file already there is told on the board.
+void PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen, const TArguments &Arguments,
+               const TDownloadArchive &Archive, TProgressBoard &Board, TNameBook &Book,
+               TGetPlan &Plan)
+{
+    const std::vector<std::optional<std::string>> Names =
+        DiaryFileNames(Diary, Arguments.Template, Book);
+    for (std::size_t I = 0; I < Chosen.size() && !Cancelled(); ++I)
+    {
+        const TTrack &Track = Diary.Tracks[Chosen[I] - 1];
+        const std::optional<std::string> &Name = Names[Chosen[I] - 1];
+        if (Archive.Active() && Archive.Contains(Track.FileAddress))
+        {
+            ++Plan.Skipped;
+            Board.Print("Пропущен, уже в архиве: " + (Name ? *Name : Track.Title));
+            continue;
+        }
+        if (!Name)
+        {
+            Plan.Refused.emplace_back(Track.Title, "имя файла по шаблону выводит за папку -P");
+            Board.PrintError("Не загружен: " + Plan.Refused.back().first + ": " +
+                             Plan.Refused.back().second);
+            continue;
+        }
+        TJob Job;
+        Job.FileName = *Name;
+        Job.FileAddress = Track.FileAddress;
+        Job.URL = Track.FileURL;
+        Job.Path = TrackPath(Arguments.Folder, *Name);
+        if (!Arguments.Overwrite && Exists(Job.Path))
+        {
+            ++Plan.Skipped;
+            Board.Print("Пропущен, файл уже есть: " + Job.FileName);
+            continue;
+        }
+        Plan.Queue.push_back(std::move(Job));
+    }
+}
+
+// How get's downloads ended, for its summary.
+struct TGetTally
+{
+    int Downloaded = 0;
+    int Skipped = 0;
+    int Interrupted = 0;
+    int NotStarted = 0;
+    std::vector<std::string> Failures; // one indented line each
+};
+
+TGetTally TallyJobs(const TGetPlan &Plan)
+{
+    TGetTally Tally;
+    Tally.Skipped = Plan.Skipped;
+    for (const auto &[Name, Reason] : Plan.Refused)
+        Tally.Failures.push_back("  " + Name + ": " + Reason);
+    for (const TJob &Job : Plan.Queue)
+    {
+        if (Job.Result.Succeeded())
+            ++Tally.Downloaded;
+        else if (Job.Result.Cancelled())
+            ++(Job.Started ? Tally.Interrupted : Tally.NotStarted);
+        else if (IsNameTaken(Job.Result))
+            ++Tally.Skipped;
+        else
+            Tally.Failures.push_back("  " + Job.FileName + ": " + DownloadFailureText(Job.Result));
+    }
+    return Tally;
+}
+
+// The summary line, then each failure on a line of its own.
+std::string SummaryText(const TGetTally &Tally, int FailedSearches)
+{
+    std::string Summary = "Загружено: " + std::to_string(Tally.Downloaded) +
+                          ", пропущено: " + std::to_string(Tally.Skipped) +
+                          ", с ошибкой: " + std::to_string(Tally.Failures.size());
+    if (Cancelled())
+        Summary += ", прервано: " + std::to_string(Tally.Interrupted);
+    if (Tally.NotStarted > 0)
+        Summary += ", не начато: " + std::to_string(Tally.NotStarted);
+    if (FailedSearches > 0)
+        Summary += ", дневников не найдено: " + std::to_string(FailedSearches);
+    Summary += '.';
+    for (const std::string &Failure : Tally.Failures)
+        Summary += "\n" + Failure;
+    return Summary;
+}
 } // namespace
 
 int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
             const std::string &ServiceBase, const TTerminalText &Text)
 {
-    int FailedSearches = 0;
-    for (const TDiaryAddress &Address : Addresses)
-    {
-        if (Cancelled())
-            break;
-        std::optional<TDiary> Diary =
-            SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text);
-        if (!Diary)
-        {
-            if (!Cancelled())
-                ++FailedSearches;
-            continue;
-        }
-        const int Digits = static_cast<int>(std::to_string(Diary->Tracks.size()).size());
-        std::string Out;
-        for (const TTrack &Track : Diary->Tracks)
-        {
-            if (Track.Number % 256 == 0 && Cancelled())
-                break;
-            if (Arguments.JSON)
-            {
-                Out += "{\"n\":" + std::to_string(Track.Number) +
-                       ",\"uploader\":" + JSONString(Track.Uploader) +
-                       ",\"title\":" + JSONString(Track.Title) +
-                       ",\"url\":" + JSONString(Track.FileAddress) +
-                       ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
-                continue;
-            }
-            if (Arguments.TSV)
-            {
-                Out +=
-                    Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) +
-                                "\t" + TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
-                    "\n";
-                continue;
-            }
-            char Number[32];
-            std::snprintf(Number, sizeof Number, "%*d", Digits, Track.Number);
-            Out += Text.Encode(VisibleText(std::string(Number) + "  " + Track.Uploader + " - " +
-                                           Track.Title + "  " + Track.FileAddress)) +
-                   "\n";
-        }
-        PrintTo(stdout, Out);
-        std::fflush(stdout);
-    }
+    const int FailedSearches = SearchDiaries(Arguments, Addresses, ServiceBase, Text,
+                                             [&](TDiary &&Diary)
+                                             {
+                                                 PrintTo(stdout, ListText(Diary, Arguments, Text));
+                                                 std::fflush(stdout);
+                                             });
     if (Cancelled())
         return CancelExitStatus();
     return FailedSearches == 0 ? ExitSucceeded : ExitFailed;
@@ -445,147 +520,40 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
-    const std::string &Template = Arguments.Template;
-    TArchive Archive;
-    if (!Arguments.Archive.empty())
-    {
-        std::string Problem;
-        if (!Archive.Open(Arguments.Archive, Problem))
-        {
-            PrintError(Text, "orvella-cli: --download-archive: не удаётся открыть файл " +
-                                 ValidUtf8(Arguments.Archive) + ": " + Problem);
-            return ExitUsage;
-        }
-    }
+    TDownloadArchive Archive;
+    if (!OpenArchive(Arguments, Archive, Text))
+        return ExitUsage;
 
-    int FailedSearches = 0;
-    std::vector<TDiary> Diaries =
-        SearchDiaries(Arguments, Addresses, ServiceBase, Text, FailedSearches);
+    std::vector<TDiary> Diaries;
+    const int FailedSearches =
+        SearchDiaries(Arguments, Addresses, ServiceBase, Text,
+                      [&Diaries](TDiary &&Diary) { Diaries.push_back(std::move(Diary)); });
     if (Cancelled())
     {
         PrintError(Text, "Поиск прерван.");
         return CancelExitStatus();
     }
-
-    // Every number asked for must name a track before anything is fetched.
-    std::vector<std::vector<int>> Chosen;
-    for (const TDiary &Diary : Diaries)
-    {
-        const int Count = static_cast<int>(Diary.Tracks.size());
-        auto Numbers = ChosenTracks(Arguments.Tracks, Arguments.All, Count);
-        if (!Numbers)
-        {
-            int Wrong = 0;
-            for (int N : Arguments.Tracks)
-            {
-                if (N < 1 || N > Count)
-                {
-                    Wrong = N;
-                    break;
-                }
-            }
-            std::string Range = TrackRange(Count);
-            if (Addresses.size() > 1)
-                Range.insert(std::string_view("в дневнике").size(), " " + Diary.Address->Shown);
-            PrintError(Text, "orvella-cli: --track: нет композиции " + std::to_string(Wrong) +
-                                 ", " + Range);
-            return ExitUsage;
-        }
-        Chosen.push_back(std::move(*Numbers));
-    }
+    const auto Chosen = ChooseTracks(Diaries, Arguments, Addresses.size() > 1, Text);
+    if (!Chosen)
+        return ExitUsage;
 
     const bool Live = isatty(STDERR_FILENO) == 1;
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
-    std::vector<TJob> Queue;
-    std::vector<std::pair<std::string, std::string>> Refused; // name, reason
-    int Skipped = 0;
+    TGetPlan Plan;
     TNameBook Book;
     for (std::size_t D = 0; D < Diaries.size() && !Cancelled(); ++D)
-    {
-        const TDiary &Diary = Diaries[D];
-        const int Count = static_cast<int>(Diary.Tracks.size());
-        // Names come from the whole playlist, so a track keeps its name
-        // whichever tracks are chosen.
-        std::vector<TTrackFields> Fields;
-        Fields.reserve(Diary.Tracks.size());
-        for (const TTrack &Track : Diary.Tracks)
-            Fields.push_back({Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
-        const std::vector<std::optional<std::string>> Names =
-            TrackFileNames(Template, Fields, Book, &CancelFlag());
-        for (std::size_t I = 0; I < Chosen[D].size() && !Cancelled(); ++I)
-        {
-            const TTrack &Track = Diary.Tracks[Chosen[D][I] - 1];
-            const std::optional<std::string> &Name = Names[Chosen[D][I] - 1];
-            if (Archive.Active() && Archive.Contains(Track.FileAddress))
-            {
-                ++Skipped;
-                Board.Print("Пропущен, уже в архиве: " + (Name ? *Name : Track.Title));
-                continue;
-            }
-            if (!Name)
-            {
-                Refused.emplace_back(Track.Title, "имя файла по шаблону выводит за папку -P");
-                Board.PrintError("Не загружен: " + Refused.back().first + ": " +
-                                 Refused.back().second);
-                continue;
-            }
-            TJob Job;
-            Job.FileName = *Name;
-            Job.FileAddress = Track.FileAddress;
-            Job.URL = Track.FileURL;
-            Job.Path = TrackPath(Arguments.Folder, *Name);
-            if (!Arguments.Overwrite && Exists(Job.Path))
-            {
-                ++Skipped;
-                Board.Print("Пропущен, файл уже есть: " + Job.FileName);
-                continue;
-            }
-            Queue.push_back(std::move(Job));
-        }
-    }
-    if (!Queue.empty() && !Cancelled())
-        RunJobs(Queue, Arguments, Board, Archive);
+        PlanDiary(Diaries[D], (*Chosen)[D], Arguments, Archive, Board, Book, Plan);
+    if (!Plan.Queue.empty() && !Cancelled())
+        RunJobs(Plan.Queue, Arguments, Board, Archive);
     Board.Redraw();
 
-    int Downloaded = 0;
-    int Interrupted = 0;
-    int NotStarted = 0;
-    std::vector<std::string> Failures;
-    for (const auto &[Name, Reason] : Refused)
-        Failures.push_back("  " + Name + ": " + Reason);
-    for (const TJob &Job : Queue)
-    {
-        if (Job.Result.Succeeded())
-            ++Downloaded;
-        else if (Job.Result.Cancelled())
-            ++(Job.Started ? Interrupted : NotStarted);
-        else if (IsNameTaken(Job.Result))
-            ++Skipped;
-        else
-            Failures.push_back("  " + Job.FileName + ": " + DownloadFailureText(Job.Result));
-    }
-    std::string Summary = "Загружено: " + std::to_string(Downloaded) +
-                          ", пропущено: " + std::to_string(Skipped) +
-                          ", с ошибкой: " + std::to_string(Failures.size());
-    if (Cancelled())
-        Summary += ", прервано: " + std::to_string(Interrupted);
-    if (NotStarted > 0)
-        Summary += ", не начато: " + std::to_string(NotStarted);
-    if (FailedSearches > 0)
-        Summary += ", дневников не найдено: " + std::to_string(FailedSearches);
-    Summary += '.';
-    const bool AnyFailed = !Failures.empty() || FailedSearches > 0;
+    const TGetTally Tally = TallyJobs(Plan);
     if (!Arguments.Quiet)
-    {
-        for (const std::string &Failure : Failures)
-            Summary += "\n" + Failure;
-        PrintError(Text, Summary);
-    }
-
+        PrintError(Text, SummaryText(Tally, FailedSearches));
     if (Cancelled())
     {
         PrintError(Text, "Загрузка прервана.");
         return CancelExitStatus();
     }
-    return AnyFailed ? ExitFailed : ExitSucceeded;
+    return Tally.Failures.empty() && FailedSearches == 0 ? ExitSucceeded : ExitFailed;
 }

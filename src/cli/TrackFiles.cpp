@@ -52,15 +52,16 @@ bool KnownField(const std::string &Name)
     return Name == "n" || Name == "title" || Name == "uploader" || Name == "journal";
 }
 
-// Template's components between "/", empty ones too unless SkipEmpty.
-std::vector<std::string> Split(const std::string &Text, char Separator, bool SkipEmpty)
+// The one split of a template or a path: its components between "/", empty
+// ones too unless SkipEmpty.
+std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
 {
     std::vector<std::string> Components;
     std::size_t From = 0;
     for (;;)
     {
-        const std::size_t At = Text.find(Separator, From);
-        std::string Component = Text.substr(From, At == std::string::npos ? At : At - From);
+        const std::size_t At = Path.find('/', From);
+        std::string Component = Path.substr(From, At == std::string::npos ? At : At - From);
         if (!(SkipEmpty && Component.empty()))
             Components.push_back(std::move(Component));
         if (At == std::string::npos)
@@ -78,7 +79,7 @@ std::optional<std::string> TemplateProblem(const std::string &Template)
         return "шаблон должен задавать путь внутри папки -P, без «/» в начале";
     if (Template.back() == '/')
         return "шаблон не может кончаться на «/»";
-    for (const std::string &Component : Split(Template, '/', false))
+    for (const std::string &Component : PathComponents(Template, false))
     {
         if (Component == "." || Component == "..")
             return "«" + Component + "» в шаблоне выводит за папку -P";
@@ -103,7 +104,7 @@ std::optional<std::string> TemplateProblem(const std::string &Template)
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields)
 {
     std::string Path;
-    for (const std::string &Component : Split(Template, '/', true))
+    for (const std::string &Component : PathComponents(Template, true))
     {
         std::string Expanded;
         for (std::size_t I = 0; I < Component.size(); ++I)
@@ -135,10 +136,8 @@ std::string TNameBook::Claim(const std::string &Path)
 {
     if (FTaken.insert(Path).second)
         return Path;
-    const std::size_t Slash = Path.rfind('/');
-    const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
-    const std::string Folder = Path.substr(0, NameStart);
-    const std::string Name = Path.substr(NameStart);
+    const std::string Name = PathComponents(Path, false).back();
+    const std::string Folder = Path.substr(0, Path.size() - Name.size());
     const std::string Stem = Name.substr(0, StemEnd(Name));
     const std::string Tail = Name.substr(StemEnd(Name));
     int &Next = FNext[Path];

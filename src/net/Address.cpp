@@ -33,11 +33,41 @@ std::string Lowered(std::string_view Text)
     return Result;
 }
 
-void AppendEscaped(std::string &Out, unsigned char Byte)
+// The one percent-encoder; Keeps says which bytes stand as they are.
+// curl_easy_escape knows only a query value's set, and a request target must
+// keep its "/", "?" and "%" as they came.
+std::string PercentEncoded(const std::string &Text, bool (*Keeps)(unsigned char Byte))
 {
-    Out += '%';
-    Out += HexDigits[Byte >> 4];
-    Out += HexDigits[Byte & 0x0F];
+    std::string Result;
+    Result.reserve(Text.size());
+    for (char C : Text)
+    {
+        const auto Byte = static_cast<unsigned char>(C);
+        if (Keeps(Byte))
+        {
+            Result += C;
+            continue;
+        }
+        Result += '%';
+        Result += HexDigits[Byte >> 4];
+        Result += HexDigits[Byte & 0x0F];
+    }
+    return Result;
+}
+
+// What HTTP allows unescaped in a request target.
+bool TargetKeeps(unsigned char Byte)
+{
+    if (Byte <= 0x20 || Byte >= 0x7F)
+        return false;
+    return std::string_view("\"<>\\^`{|}").find(static_cast<char>(Byte)) == std::string_view::npos;
+}
+
+// RFC 3986's unreserved characters.
+bool ComponentKeeps(unsigned char Byte)
+{
+    const char C = static_cast<char>(Byte);
+    return IsAlpha(C) || IsDigit(C) || C == '-' || C == '.' || C == '_' || C == '~';
 }
 
 // The length of a leading "scheme:" (RFC 3986 scheme characters), 0 when none.
@@ -73,18 +103,10 @@ bool IsIPv6Literal(const std::string &Host)
 
 std::optional<int> ParsePort(std::string_view Text)
 {
-    if (Text.empty() || Text.size() > 5)
+    const std::optional<std::int64_t> Port = Text.size() > 5 ? std::nullopt : DigitsNumber(Text);
+    if (!Port || *Port < 1 || *Port > 65535)
         return std::nullopt;
-    int Port = 0;
-    for (char C : Text)
-    {
-        if (!IsDigit(C))
-            return std::nullopt;
-        Port = Port * 10 + (C - '0');
-    }
-    if (Port < 1 || Port > 65535)
-        return std::nullopt;
-    return Port;
+    return static_cast<int>(*Port);
 }
 
 struct TURLDeleter
@@ -153,48 +175,12 @@ bool IsValidHostName(const std::string &Host)
 
 std::string EncodeTarget(const std::string &Text)
 {
-    std::string Result;
-    Result.reserve(Text.size());
-    for (char C : Text)
-    {
-        auto Byte = static_cast<unsigned char>(C);
-        bool Forbidden = Byte <= 0x20 || Byte >= 0x7F;
-        switch (C)
-        {
-        case '"':
-        case '<':
-        case '>':
-        case '\\':
-        case '^':
-        case '`':
-        case '{':
-        case '|':
-        case '}':
-            Forbidden = true;
-            break;
-        default:
-            break;
-        }
-        if (Forbidden)
-            AppendEscaped(Result, Byte);
-        else
-            Result += C;
-    }
-    return Result;
+    return PercentEncoded(Text, TargetKeeps);
 }
 
 std::string EncodeComponent(const std::string &Text)
 {
-    std::string Result;
-    Result.reserve(Text.size());
-    for (char C : Text)
-    {
-        if (IsAlpha(C) || IsDigit(C) || C == '-' || C == '.' || C == '_' || C == '~')
-            Result += C;
-        else
-            AppendEscaped(Result, static_cast<unsigned char>(C));
-    }
-    return Result;
+    return PercentEncoded(Text, ComponentKeeps);
 }
 
 std::optional<TAddress> ParseAddress(const std::string &Text)

@@ -16,7 +16,6 @@
 namespace
 {
 constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
-constexpr const char *DefaultProxyPort = "8080";
 // A Content-Length body that breaks off keeps whole blocks of this size only.
 constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
@@ -63,6 +62,83 @@ std::pair<std::string, std::string> RoughTarget(const std::string &URL)
         Target.insert(0, "/");
     return {EncodeTarget(Host), EncodeTarget(Target)};
 }
+
+// The Host line's value and the request target, as sent or as they would have been.
+std::pair<std::string, std::string> RequestParts(const std::string &URL,
+                                                 const std::optional<TAddress> &Address)
+{
+    if (Address)
+        return {Address->HostLine(), Address->Target};
+    return RoughTarget(URL);
+}
+
+// The request line comes from the URL; the rest goes out as written in Lines,
+// in this order, and curl adds nothing of its own.
+void PrepareHeaderList(TCurlHeaderList &Extra, const std::vector<std::string> &Lines)
+{
+    for (std::size_t I = 1; I + 1 < Lines.size(); ++I)
+        Extra.Add(Lines[I].c_str());
+    Extra.Add("Accept:");
+    Extra.Add("Proxy-Connection:");
+}
+
+// One HTTP/1.0 exchange over a fresh connection, no redirect followed.
+void PrepareConnection(CURL *Curl, const std::string &Target, const TCurlHeaderList &Extra,
+                       const THTTPSettings &Settings)
+{
+    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
+    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(Curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    curl_easy_setopt(Curl, CURLOPT_HTTP09_ALLOWED, 0L);
+    curl_easy_setopt(Curl, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(Curl, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.Get());
+    curl_easy_setopt(Curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
+    curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(Settings.ConnectTimeout.count()));
+}
+
+// Left to itself libcurl reads the proxy variables; a direct connection has
+// to say so.
+void PrepareProxy(CURL *Curl, const THTTPSettings &Settings)
+{
+    if (!Settings.Proxy.empty())
+    {
+        curl_easy_setopt(Curl, CURLOPT_PROXY, Settings.Proxy.c_str());
+    }
+    else if (!Settings.ProxyFromEnvironment)
+    {
+        curl_easy_setopt(Curl, CURLOPT_PROXY, "");
+        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "*");
+    }
+}
+
+void PrepareTLS(CURL *Curl, const std::string &CAFile)
+{
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!CAFile.empty())
+    {
+        curl_easy_setopt(Curl, CURLOPT_CAINFO, CAFile.c_str());
+        curl_easy_setopt(Curl, CURLOPT_CAPATH, nullptr);
+    }
+}
+
+void PrepareMethod(CURL *Curl, const std::string &Method)
+{
+    if (Method == "GET")
+        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+    else if (Method == "HEAD")
+        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, Method.c_str());
+}
 } // namespace
 
 struct THTTPSend::TTransfer
@@ -80,6 +156,12 @@ struct THTTPSend::TTransfer
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
     static int OnTick(void *User, curl_off_t, curl_off_t Received, curl_off_t, curl_off_t);
     static int OnConnected(void *User, char *, char *, int, int);
+
+    // Points the handle's callbacks at this transfer and starts the receive wait.
+    void Attach(CURL *Curl);
+    // What the reply leaves in Headers, Document and the status code, once
+    // curl is done; Lines are the request's own, for a reply that never came.
+    void KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines);
 
     std::size_t Header(std::string_view Line);
     std::size_t Body(const char *Data, std::size_t Bytes);
@@ -242,6 +324,58 @@ int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
+void THTTPSend::TTransfer::Attach(CURL *Curl)
+{
+    curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
+    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnTick);
+    curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
+    curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
+    Owner.FStallWatch.Attach(Curl);
+    Owner.FStallWatch.NoteData();
+}
+
+void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines)
+{
+    CURL *Curl = Owner.FCurl.Get();
+    std::vector<std::string> &Headers = Owner.Headers;
+    std::string &Document = Owner.Document;
+    if (!Facts.Connected)
+    {
+        Headers = std::move(Lines);
+        Document.clear();
+    }
+    else if (Outcome == THTTPOutcome::MalformedReply)
+    {
+        // Nothing of a refused reply is to be used but what tells why.
+        if (Facts.GotStatus)
+            Owner.FResultCode = static_cast<int>(ResponseCode(Curl));
+        if (Facts.GotStatus && !Facts.HeadEnded)
+            Headers.emplace_back();
+        Document.clear();
+    }
+    else if (!Facts.GotStatus)
+    {
+        Headers.clear();
+        Document = "\r\n";
+    }
+    else
+    {
+        Owner.FResultCode = static_cast<int>(ResponseCode(Curl));
+        if (!Facts.HeadEnded)
+            Headers.emplace_back();
+        curl_off_t Length = -1;
+        if (Outcome != THTTPOutcome::Complete &&
+            curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK &&
+            Length >= 0)
+            Document.resize(Document.size() / BodyBlock * BodyBlock);
+    }
+}
+
 THTTPSend::THTTPSend(const THTTPSettings &Settings)
     : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
 {
@@ -320,26 +454,12 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     Clear();
     FResultCode = 0;
 
-    std::optional<TAddress> Address = ParseAddress(URL);
-    std::optional<TAddress> Proxy;
-    if (!ProxyHost.empty())
-        Proxy = ParseAddress("http://" + ProxyHost + ":" +
-                             (ProxyPort.empty() ? DefaultProxyPort : ProxyPort));
+    const std::optional<TAddress> Address = ParseAddress(URL);
     const bool MethodIsToken = IsToken(Method);
-    bool Sendable = Address && MethodIsToken && (ProxyHost.empty() || Proxy);
-
-    const std::string MethodWord = MethodIsToken ? Method : EncodeTarget(Method);
-    std::vector<std::string> Lines;
-    if (Address)
-    {
-        Lines = RequestLines(MethodWord, Address->Target, Address->HostLine());
-    }
-    else
-    {
-        auto [Host, Target] = RoughTarget(URL);
-        Lines = RequestLines(MethodWord, Target, Host);
-    }
-    if (!Sendable)
+    const auto [HostLine, RequestTarget] = RequestParts(URL, Address);
+    std::vector<std::string> Lines =
+        RequestLines(MethodIsToken ? Method : EncodeTarget(Method), RequestTarget, HostLine);
+    if (!Address || !MethodIsToken)
     {
         Headers = std::move(Lines);
         return THTTPOutcome::NoConnection;
@@ -350,110 +470,21 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         return THTTPOutcome::Cancelled;
     }
 
-    // The request line comes from the URL; the rest goes out as written here,
-    // in this order, and curl adds nothing of its own.
     TCurlHeaderList Extra;
-    for (std::size_t I = 1; I + 1 < Lines.size(); ++I)
-        Extra.Add(Lines[I].c_str());
-    Extra.Add("Accept:");
-    Extra.Add("Proxy-Connection:");
-
+    PrepareHeaderList(Extra, Lines);
+    const std::string Target = Address->ToURL();
     CURL *Curl = FCurl.Get();
     curl_easy_reset(Curl);
+    PrepareConnection(Curl, Target, Extra, FSettings);
+    PrepareProxy(Curl, FSettings);
+    PrepareTLS(Curl, CAFile);
+    PrepareMethod(Curl, Method);
     TTransfer Transfer(*this, Sink);
-    const std::string Target = Address->ToURL();
-    const std::string ProxyURL = Proxy ? "http://" + Proxy->HostLine() : std::string();
-
-    curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
-    curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
-    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(Curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(Curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-    curl_easy_setopt(Curl, CURLOPT_HTTP09_ALLOWED, 0L);
-    curl_easy_setopt(Curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(Curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Extra.Get());
-    curl_easy_setopt(Curl, CURLOPT_HEADEROPT, static_cast<long>(CURLHEADER_SEPARATE));
-    curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(FSettings.ConnectTimeout.count()));
-    if (Proxy)
-    {
-        curl_easy_setopt(Curl, CURLOPT_PROXY, ProxyURL.c_str());
-        curl_easy_setopt(Curl, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "");
-    }
-    else if (!FSettings.Proxy.empty())
-    {
-        curl_easy_setopt(Curl, CURLOPT_PROXY, FSettings.Proxy.c_str());
-    }
-    else if (!FSettings.ProxyFromEnvironment)
-    {
-        curl_easy_setopt(Curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(Curl, CURLOPT_NOPROXY, "*");
-    }
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(Curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!CAFile.empty())
-    {
-        curl_easy_setopt(Curl, CURLOPT_CAINFO, CAFile.c_str());
-        curl_easy_setopt(Curl, CURLOPT_CAPATH, nullptr);
-    }
-    if (Method == "GET")
-        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
-    else if (Method == "HEAD")
-        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
-    else
-        curl_easy_setopt(Curl, CURLOPT_CUSTOMREQUEST, Method.c_str());
-
-    curl_easy_setopt(Curl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
-    curl_easy_setopt(Curl, CURLOPT_HEADERDATA, &Transfer);
-    curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, &TTransfer::OnBody);
-    curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Transfer);
-    curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnTick);
-    curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &Transfer);
-    curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
-    curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &Transfer);
-    FStallWatch.Attach(Curl);
-    FStallWatch.NoteData();
+    Transfer.Attach(Curl);
 
     Transfer.Facts.Code = curl_easy_perform(Curl);
     const THTTPOutcome Outcome = OutcomeOf(Transfer.Facts);
-
-    if (!Transfer.Facts.Connected)
-    {
-        Headers = std::move(Lines);
-        Document.clear();
-    }
-    else if (Outcome == THTTPOutcome::MalformedReply)
-    {
-        // Nothing of a refused reply is to be used but what tells why.
-        if (Transfer.Facts.GotStatus)
-            FResultCode = static_cast<int>(ResponseCode(Curl));
-        if (Transfer.Facts.GotStatus && !Transfer.Facts.HeadEnded)
-            Headers.emplace_back();
-        Document.clear();
-    }
-    else if (!Transfer.Facts.GotStatus)
-    {
-        Headers.clear();
-        Document = "\r\n";
-    }
-    else
-    {
-        FResultCode = static_cast<int>(ResponseCode(Curl));
-        if (!Transfer.Facts.HeadEnded)
-            Headers.emplace_back();
-        curl_off_t Length = -1;
-        if (Outcome != THTTPOutcome::Complete &&
-            curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK &&
-            Length >= 0)
-            Document.resize(Document.size() / BodyBlock * BodyBlock);
-    }
+    Transfer.KeepReply(Outcome, std::move(Lines));
     // Nothing of this request may stay behind in the handle for the next one.
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
     if (Transfer.Error)

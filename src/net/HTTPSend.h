@@ -50,7 +50,8 @@ public:
 // its head as far as it came and no body.
 //
 // Cookies that responses set are kept by the object and sent with its later
-// requests; Clear() keeps them.
+// requests; Clear() keeps them. Whether a request goes through a proxy is the
+// settings' to say (see THTTPSettings); by default it connects directly.
 class THTTPSend
 {
 public:
@@ -61,10 +62,6 @@ public:
 
     std::vector<std::string> Headers;
     std::string Document;
-
-    // No proxy is used unless ProxyHost is set, whatever the environment says.
-    std::string ProxyHost;
-    std::string ProxyPort;
 
     // Sent as a "Range:" line when not empty ("bytes=1000-"); line breaks never go out.
     std::string Range;

@@ -14,10 +14,12 @@ struct THTTPSettings
     // Each wait for data once connected: the transfer fails when the peer
     // sends nothing for this long, however long the whole transfer takes.
     std::chrono::milliseconds ReceiveTimeout = std::chrono::seconds(90);
-    // With neither, every request connects directly whatever the environment
-    // says (the window's way). Proxy names one ("http://host:port"); with
-    // ProxyFromEnvironment the variables http_proxy, https_proxy, all_proxy
-    // and no_proxy choose, as curl reads them. no_proxy holds for Proxy too.
+    // The one say on proxies. Left as they are, every request connects
+    // directly whatever the environment holds: the window's way. Proxy names
+    // one ("http://host:port") and no_proxy still exempts hosts from it; with
+    // ProxyFromEnvironment instead, the variables http_proxy, https_proxy,
+    // all_proxy and no_proxy choose, as curl reads them (the terminal
+    // program's way).
     std::string Proxy;
     bool ProxyFromEnvironment = false;
 };

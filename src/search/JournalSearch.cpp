@@ -28,8 +28,9 @@ std::optional<std::string> FindJournalNumber(const TPlaylistStore &Store)
     return std::string(Line->substr(Start, Quote - Start));
 }
 
-// One GET of the search. A body past the store's capacity is cut off unread.
-THTTPOutcome Fetch(THTTPSend &HTTP, const std::string &Address)
+// One page of the search: the diary's, the playlist. A body past the store's
+// capacity is cut off unread.
+THTTPOutcome FetchSearchPage(THTTPSend &HTTP, const std::string &Address)
 {
     HTTP.Clear();
     const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", Address);
@@ -58,12 +59,10 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
                     TSearchOutcome &Outcome)
 {
     THTTPSend HTTP(Settings);
-    HTTP.ProxyHost.clear();
-    HTTP.ProxyPort.clear();
     HTTP.CancelFlag = CancelFlag;
     HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
-    Fetch(HTTP, Address);
+    FetchSearchPage(HTTP, Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
     if (Store.Empty())
@@ -79,7 +78,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     Outcome.JournalNumber = *Number;
 
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
-    if (!RequireReply(HTTP, Fetch(HTTP, Request), Request, Outcome))
+    if (!RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request, Outcome))
         return;
     if (HeaderResultCode(HTTP.Headers) == 302)
     {
@@ -89,7 +88,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
         if (!Location.empty())
             Target = ResolveAddress(Request, Location);
         HTTP.Clear();
-        if (Target && !RequireReply(HTTP, Fetch(HTTP, *Target), *Target, Outcome))
+        if (Target && !RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
             return;
     }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// TDownloadArchive: get's --download-archive, the file of addresses already downloaded.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+
+// The file addresses already downloaded, one a line; each new download is
+// added as it completes, so an interrupted run keeps what it fetched.
+class TDownloadArchive
+{
+public:
+    TDownloadArchive() = default;
+    ~TDownloadArchive();
+    TDownloadArchive(const TDownloadArchive &) = delete;
+    TDownloadArchive &operator=(const TDownloadArchive &) = delete;
+
+    // Reads the addresses the file holds (a missing file holds none) and
+    // opens it for adding; false, with errno in words in Problem, when it
+    // cannot be opened so.
+    bool Open(const std::string &Path, std::string &Problem);
+
+    // Whether a file was opened; without one nothing is known or recorded.
+    bool Active() const { return FFile != nullptr; }
+
+    bool Contains(const std::string &Address) const { return FSeen.count(Address) != 0; }
+
+    // Adds Address as a line of its own unless it is known already. Safe
+    // from several downloads at once.
+    void Record(const std::string &Address);
+
+private:
+    std::unordered_set<std::string> FSeen;
+    std::FILE *FFile = nullptr;
+    std::mutex FLock;
+};
