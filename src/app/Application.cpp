@@ -2,7 +2,7 @@
 
 #include "app/Application.h"
 
-#include "app/AppPlus.h"
+#include "app/ErrorReport.h"
 
 #include <QMetaObject>
 #include <QTimer>

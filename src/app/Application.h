@@ -3,7 +3,7 @@
 // TApplication: the window program's application object and its standard
 // error report.
 
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 
 #include <QApplication>
 #include <QStringList>

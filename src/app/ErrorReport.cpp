@@ -1,9 +1,8 @@
-// The window program's application-wide helpers.
+// The standard error report's text and title.
 
-#include "app/AppPlus.h"
+#include "app/ErrorReport.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QWidget>
 
 QString ErrorReportText(const QString &Text)
@@ -19,11 +18,4 @@ QString ApplicationTitle()
         if (Window->inherits("TMainForm"))
             return Window->windowTitle();
     return QCoreApplication::applicationName();
-}
-
-void InstallFontSubstitutes()
-{
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Trebuchet MS"),
-                               {QStringLiteral("PT Sans"), QStringLiteral("DejaVu Sans")});
 }

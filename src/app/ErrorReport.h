@@ -1,7 +1,7 @@
 #pragma once
 
-// Application-wide helpers of the window program: the title, the error
-// report's text and the fonts.
+// ErrorReportText and ApplicationTitle: the text and the title of the
+// standard error report.
 
 #include <QString>
 
@@ -12,7 +12,3 @@ QString ErrorReportText(const QString &Text);
 // The application title, which the taskbar and the error report use: the
 // main window's caption, or the program's name while there is none.
 QString ApplicationTitle();
-
-// The window's fonts are not on every desktop: name free look-alikes that
-// carry Cyrillic, so the layout keeps its proportions.
-void InstallFontSubstitutes();
