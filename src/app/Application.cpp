@@ -4,9 +4,6 @@
 
 #include "app/ErrorReport.h"
 
-#include <QMetaObject>
-#include <QTimer>
-
 #include <exception>
 
 TApplication::TApplication(int &Argc, char **Argv) : QApplication(Argc, Argv) {}
@@ -30,27 +27,6 @@ bool TApplication::notify(QObject *Receiver, QEvent *Event)
 
 void TApplication::ReportError(const QString &Text)
 {
-    // Queued: the box never opens inside the handler that failed, nor on a
-    // worker thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, Text = ErrorReportText(Text)]
-        {
-            FPending.append(Text);
-            ShowNextReport();
-        },
-        Qt::QueuedConnection);
-}
-
-void TApplication::ShowNextReport()
-{
-    if (FShowing || FPending.isEmpty())
-        return;
-    FShowing = true;
-    const QString Text = FPending.takeFirst();
-    QWidget *Owner = activeModalWidget() ? activeModalWidget() : activeWindow();
-    FDialogs.ShowError(Owner, ApplicationTitle(), Text);
-    FShowing = false;
-    if (!FPending.isEmpty())
-        QTimer::singleShot(0, this, &TApplication::ShowNextReport);
+    // The box goes over whatever is active when it opens.
+    QueueErrorReport(FDialogs, nullptr, Text);
 }

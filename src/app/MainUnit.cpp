@@ -313,22 +313,7 @@ void TMainForm::ButtonPreClick()
 
 void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    FPendingErrors.append({Title, ErrorReportText(Text)});
-    if (!FShowingError)
-        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
-}
-
-void TMainForm::ShowNextError()
-{
-    // Queued and one at a time, so reports never nest modal loops.
-    if (FShowingError || FPendingErrors.isEmpty())
-        return;
-    FShowingError = true;
-    TPendingError Error = FPendingErrors.takeFirst();
-    FDialogs.ShowError(this, Error.Title.isEmpty() ? ApplicationTitle() : Error.Title, Error.Text);
-    FShowingError = false;
-    if (!FPendingErrors.isEmpty())
-        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
+    QueueErrorReport(FDialogs, this, Text, Title);
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)

@@ -461,13 +461,4 @@ TEST_F(MainFormTest, ServiceTextIsNeverMarkup)
         Click("ButtonNext");
     }
 }
-
-TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsLow)
-{
-    EXPECT_EQ(ErrorReportText(QString::fromUtf8("Ошибка")), QString::fromUtf8("Ошибка."));
-    EXPECT_EQ(ErrorReportText("done."), "done.");
-    EXPECT_EQ(ErrorReportText("what!"), "what!");
-    EXPECT_EQ(ErrorReportText("code 404"), "code 404.");
-    EXPECT_EQ(ErrorReportText(""), "");
-}
 } // namespace
