@@ -10,8 +10,9 @@
 //     worst lateness of a 10 ms timer on the window's thread meanwhile.
 //
 // Figures go to standard output as "name value" lines.
-#include "FakeSeams.h"
-#include "app/AppPlus.h"
+#include "FakeDialogs.h"
+#include "FakeShell.h"
+#include "app/FontsPlus.h"
 #include "app/MainUnit.h"
 
 #include <QApplication>

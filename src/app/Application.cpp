@@ -2,11 +2,8 @@
 
 #include "app/Application.h"
 
-#include "app/AppPlus.h"
+#include "app/ErrorReport.h"
 #include "messages/WindowText.h"
-
-#include <QMetaObject>
-#include <QTimer>
 
 #include <exception>
 
@@ -31,27 +28,6 @@ bool TApplication::notify(QObject *Receiver, QEvent *Event)
 
 void TApplication::ReportError(const QString &Text)
 {
-    // Queued: the box never opens inside the handler that failed, nor on a
-    // worker thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this, Text = ErrorReportText(Text)]
-        {
-            FPending.append(Text);
-            ShowNextReport();
-        },
-        Qt::QueuedConnection);
-}
-
-void TApplication::ShowNextReport()
-{
-    if (FShowing || FPending.isEmpty())
-        return;
-    FShowing = true;
-    const QString Text = FPending.takeFirst();
-    QWidget *Owner = activeModalWidget() ? activeModalWidget() : activeWindow();
-    FDialogs.ShowError(Owner, ApplicationTitle(), Text);
-    FShowing = false;
-    if (!FPending.isEmpty())
-        QTimer::singleShot(0, this, &TApplication::ShowNextReport);
+    // The box goes over whatever is active when it opens.
+    QueueErrorReport(FDialogs, nullptr, Text);
 }

@@ -3,10 +3,9 @@
 // TApplication: the window program's application object and its standard
 // error report.
 
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 
 #include <QApplication>
-#include <QStringList>
 
 // An error that an event handler lets out ends that handler only: it is
 // shown in the standard error report (its text, the application title, an
@@ -20,14 +19,9 @@ public:
 
     bool notify(QObject *Receiver, QEvent *Event) override;
 
-    // Queues Text for the report, from any thread; reports are shown one at
-    // a time on the application's thread.
+    // Queues Text for the report, from any thread (see QueueErrorReport).
     void ReportError(const QString &Text);
 
 private:
-    void ShowNextReport();
-
     TQtDialogs FDialogs;
-    QStringList FPending;
-    bool FShowing = false;
 };

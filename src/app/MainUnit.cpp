@@ -4,11 +4,12 @@
 
 #include "app/AboutUnit.h"
 #include "app/AccessiblePlus.h"
-#include "app/AppPlus.h"
 #include "app/ClipboardPlus.h"
+#include "app/Dialogs.h"
 #include "app/DownloadFileTHead.h"
+#include "app/ErrorReport.h"
 #include "app/ScreenPlus.h"
-#include "app/Seams.h"
+#include "app/Shell.h"
 #include "app/ShellPlus.h"
 #include "app/ThreadChecks.h"
 #include "download/FileNames.h"
@@ -310,22 +311,7 @@ void TMainForm::ButtonPreClick()
 
 void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    FPendingErrors.append({Title, ErrorReportText(Text)});
-    if (!FShowingError)
-        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
-}
-
-void TMainForm::ShowNextError()
-{
-    // Queued and one at a time, so reports never nest modal loops.
-    if (FShowingError || FPendingErrors.isEmpty())
-        return;
-    FShowingError = true;
-    TPendingError Error = FPendingErrors.takeFirst();
-    FDialogs.ShowError(this, Error.Title.isEmpty() ? ApplicationTitle() : Error.Title, Error.Text);
-    FShowingError = false;
-    if (!FPendingErrors.isEmpty())
-        QTimer::singleShot(0, this, &TMainForm::ShowNextError);
+    QueueErrorReport(FDialogs, this, Text, Title);
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)

@@ -44,9 +44,9 @@ public:
     void ShowTrack(int N);
     void UpdateDownloadCaption();
 
-    // Shows Text in the application's standard error report, one box at a
-    // time: reports that come while one is open wait for it to close. The box
-    // is titled with the application title unless Title is given.
+    // Shows Text in the application's standard error report, in its one
+    // queue (see QueueErrorReport). The box is titled with the application
+    // title unless Title is given.
     void ReportError(const QString &Text, const QString &Title = QString());
 
     // Closes without the question, ending every transfer: the desktop is
@@ -92,7 +92,6 @@ private:
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
-    void ShowNextError();
     static void SetHint(QWidget *Control, const std::string &Bytes);
 
     std::unique_ptr<Ui::TMainForm> FUi;
@@ -128,14 +127,6 @@ private:
     std::atomic<bool> FCancel{false};
     // Once the window has agreed to close, nothing more is shown.
     bool Closing() const { return FCancel.load(); }
-
-    struct TPendingError
-    {
-        QString Title; // empty: the application title when shown
-        QString Text;
-    };
-    QList<TPendingError> FPendingErrors;
-    bool FShowingError = false;
 };
 
 // A tooltip that shows Text as it is, whatever markup it holds.

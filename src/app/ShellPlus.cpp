@@ -9,34 +9,12 @@
 
 #include <QUrl>
 
-namespace
-{
-std::string EncodeOutsidePrintable(const std::string &Text)
-{
-    static const char Hex[] = "0123456789ABCDEF";
-    std::string Encoded;
-    for (unsigned char Byte : Text)
-    {
-        if (Byte > 0x20 && Byte < 0x7F)
-            Encoded += static_cast<char>(Byte);
-        else
-        {
-            Encoded += '%';
-            Encoded += Hex[Byte >> 4];
-            Encoded += Hex[Byte & 15];
-        }
-    }
-    return Encoded;
-}
-
-} // namespace
-
 std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail)
 {
     QByteArray Encoded;
     if (AllowMail && StartsWithNoCase(Address, "mailto:"))
     {
-        std::string Mail = EncodeOutsidePrintable(Address.substr(7));
+        std::string Mail = EncodeTarget(Address.substr(7));
         if (Mail.empty())
             return std::nullopt;
         Encoded = QByteArray::fromStdString("mailto:" + Mail);
@@ -46,7 +24,8 @@ std::optional<QByteArray> AddressForShell(const std::string &Address, bool Allow
         auto Parsed = ParseAddress(Address);
         if (!Parsed)
             return std::nullopt;
-        Encoded = QByteArray::fromStdString(EncodeOutsidePrintable(Parsed->ToURL()));
+        // The parse has encoded the target already, and the host is plain ASCII.
+        Encoded = QByteArray::fromStdString(Parsed->ToURL());
     }
     // What the system is handed goes through Qt's strict parse (a stray "%zz"
     // fails it); an address that would fail there is refused here instead.

@@ -10,8 +10,9 @@
 
 // The form in which an address may be handed to the system's default
 // program: an http or https address (one without a scheme is taken as http,
-// as the client takes it), or with AllowMail a "mailto:" address; every byte
-// outside printable ASCII percent-encoded. Nothing for anything else (file:,
+// as the client takes it), or with AllowMail a "mailto:" address; what may
+// not stand in an address percent-encoded as the client encodes a request
+// target (EncodeTarget). Nothing for anything else (file:,
 // a bare path, javascript:, any other scheme, an empty address, an address
 // with a broken percent escape).
 std::optional<QByteArray> AddressForShell(const std::string &Address, bool AllowMail = false);

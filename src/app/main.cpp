@@ -1,11 +1,12 @@
 // The window program: libcurl and Qt set up, the main window shown.
 
 #include "OrvellaConfig.h"
-#include "app/AppPlus.h"
 #include "app/Application.h"
+#include "app/Dialogs.h"
 #include "app/EndSignals.h"
+#include "app/FontsPlus.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "app/Shell.h"
 
 #include <QApplication>
 #include <QFont>

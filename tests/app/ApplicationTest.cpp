@@ -1,6 +1,7 @@
 // An error that an event handler lets out: reported, and the program goes on.
 #include "app/Application.h"
-#include "FakeSeams.h"
+#include "FakeDialogs.h"
+#include "FakeShell.h"
 #include "ModalDriver.h"
 #include "app/MainUnit.h"
 

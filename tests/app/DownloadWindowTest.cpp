@@ -1,5 +1,5 @@
 #include "WindowDriver.h"
-#include "app/AppPlus.h"
+#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"

@@ -48,6 +48,7 @@ TEST(AddressForShell, OnlyWebAddressesLeaveTheProgram)
         {"mailto:me@host", false, nullptr},
         {"mailto:me@host", true, "mailto:me@host"},
         {"mailto:" + Cp("я") + "@host", true, "mailto:%FF@host"},
+        {"mailto:a{b}@host", true, "mailto:a%7Bb%7D@host"},
         // Qt's strict parse would reject these: they are refused before.
         {"http://host/a%zz.mp3", false, nullptr},
         {"http://host/a%4.mp3", false, nullptr},

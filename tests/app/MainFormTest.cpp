@@ -1,6 +1,6 @@
 #include "ModalDriver.h"
 #include "WindowDriver.h"
-#include "app/AppPlus.h"
+#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -460,14 +460,5 @@ TEST_F(MainFormTest, ServiceTextIsNeverMarkup)
         EXPECT_LT(BoxHeight, 400);
         Click("ButtonNext");
     }
-}
-
-TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsLow)
-{
-    EXPECT_EQ(ErrorReportText(QString::fromUtf8("Ошибка")), QString::fromUtf8("Ошибка."));
-    EXPECT_EQ(ErrorReportText("done."), "done.");
-    EXPECT_EQ(ErrorReportText("what!"), "what!");
-    EXPECT_EQ(ErrorReportText("code 404"), "code 404.");
-    EXPECT_EQ(ErrorReportText(""), "");
 }
 } // namespace

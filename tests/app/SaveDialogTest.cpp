@@ -1,7 +1,7 @@
 // The real save dialog: the folder it opens in, first and after a save.
 
 #include "ModalDriver.h"
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 
 #include <QApplication>
 #include <QDir>

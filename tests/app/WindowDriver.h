@@ -1,9 +1,10 @@
 #pragma once
 
 // Driving the main window in tests the way a user does: by its controls'
-// names, with the fake dialogs and shell of FakeSeams.h.
+// names, with the fake dialogs and shell.
 
-#include "FakeSeams.h"
+#include "FakeDialogs.h"
+#include "FakeShell.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 

@@ -5,9 +5,10 @@
 // standard input closes, or after a minute in any case.
 
 #include "app/AboutUnit.h"
-#include "app/AppPlus.h"
+#include "app/Dialogs.h"
+#include "app/FontsPlus.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "app/Shell.h"
 #include "support/ScriptedServer.h"
 
 #include <QApplication>

@@ -7,9 +7,10 @@
 //
 //     orvella_ending_driver SERVICE DIARY FOLDER COUNT
 
+#include "app/Dialogs.h"
 #include "app/EndSignals.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "app/Shell.h"
 
 #include <QApplication>
 #include <QDir>

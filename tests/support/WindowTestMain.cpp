@@ -7,8 +7,8 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include "app/AppPlus.h"
 #include "app/Application.h"
+#include "app/FontsPlus.h"
 #include "app/MainUnit.h"
 
 int main(int argc, char **argv)

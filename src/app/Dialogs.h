@@ -1,8 +1,8 @@
 #pragma once
 
-// The modal boxes and the system shell the windows use, behind interfaces tests can replace.
+// TDialogs and TQtDialogs: the modal boxes the windows ask the user through,
+// behind an interface tests can replace.
 
-#include <QByteArray>
 #include <QString>
 
 class QWidget;
@@ -22,15 +22,6 @@ public:
     virtual void ShowError(QWidget *Owner, const QString &Title, const QString &Text) = 0;
 };
 
-// Hands an address to the system's default program.
-class TShell
-{
-public:
-    virtual ~TShell() = default;
-    // Address is already checked and encoded; false when no program takes it.
-    virtual bool Open(QWidget *Owner, const QByteArray &Address) = 0;
-};
-
 class TQtDialogs : public TDialogs
 {
 public:
@@ -43,10 +34,4 @@ public:
 
 private:
     QString FLastFolder;
-};
-
-class TQtShell : public TShell
-{
-public:
-    bool Open(QWidget *Owner, const QByteArray &Address) override;
 };

@@ -1,16 +1,14 @@
-// The real modal boxes and the real shell, on Qt.
+// The real modal boxes, on Qt.
 
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QUrl>
 
 namespace
 {
@@ -76,9 +74,4 @@ void TQtDialogs::ShowError(QWidget *Owner, const QString &Title, const QString &
     QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok, Owner);
     Box.setTextFormat(Qt::PlainText);
     Box.exec();
-}
-
-bool TQtShell::Open(QWidget *, const QByteArray &Address)
-{
-    return QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode));
 }

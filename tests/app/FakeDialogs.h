@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 
-#include <QByteArrayList>
 #include <QStringList>
 
 #include <functional>
@@ -35,17 +34,5 @@ public:
         Errors << Title + "|" + Text;
         if (DuringError)
             DuringError();
-    }
-};
-
-class TFakeShell : public TShell
-{
-public:
-    QByteArrayList Opened;
-    bool Takes = true; // false: no program on the system takes an address
-    bool Open(QWidget *, const QByteArray &Address) override
-    {
-        Opened << Address;
-        return Takes;
     }
 };

@@ -1,6 +1,6 @@
 // The real boxes the window asks the user through, answered from their own
 // loops as a user would.
-#include "app/Seams.h"
+#include "app/Dialogs.h"
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
@@ -29,7 +29,7 @@ struct TConfirmCase
     bool Closes;
 };
 
-TEST(RealBoxes, TheCloseQuestionIsAnsweredEachWay)
+TEST(QtDialogs, TheCloseQuestionIsAnsweredEachWay)
 {
     const TConfirmCase Cases[] = {
         {"Yes",
@@ -70,7 +70,7 @@ TEST(RealBoxes, TheCloseQuestionIsAnsweredEachWay)
     }
 }
 
-TEST(RealBoxes, TheErrorReportIsPlainTextWithOneOK)
+TEST(QtDialogs, TheErrorReportIsPlainTextWithOneOK)
 {
     TQtDialogs Dialogs;
     QWidget Owner;
