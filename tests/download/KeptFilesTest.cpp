@@ -9,6 +9,7 @@
 #include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
