@@ -5,22 +5,18 @@
 
 #include "download/DownloadLoop.h"
 #include "download/FileNames.h"
+#include "text/Utf8Cut.h"
 
 std::string ResumeFilePath(const std::string &TargetPath)
 {
     static const std::string Suffix = ".part";
     const auto Slash = TargetPath.rfind('/');
     const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
-    std::size_t End = TargetPath.size();
-    // The same shortening every time, so a later run finds the partial file again.
-    while (End - NameStart + Suffix.size() > static_cast<std::size_t>(MaxFileNameBytes) &&
-           End > NameStart)
-    {
-        --End;
-        while (End > NameStart && (static_cast<unsigned char>(TargetPath[End]) & 0xC0) == 0x80)
-            --End;
-    }
-    return TargetPath.substr(0, End) + Suffix;
+    // Cut as the target's own name is, and the same way every time, so a
+    // later run finds the partial file again.
+    const std::string_view Name = CutAtCharacter(std::string_view(TargetPath).substr(NameStart),
+                                                 MaxFileNameBytes - Suffix.size());
+    return TargetPath.substr(0, NameStart) + std::string(Name) + Suffix;
 }
 
 TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPath,

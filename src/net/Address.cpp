@@ -73,18 +73,10 @@ bool IsIPv6Literal(const std::string &Host)
 
 std::optional<int> ParsePort(std::string_view Text)
 {
-    if (Text.empty() || Text.size() > 5)
+    const std::optional<std::int64_t> Port = Text.size() <= 5 ? DigitsNumber(Text) : std::nullopt;
+    if (!Port || *Port < 1 || *Port > 65535)
         return std::nullopt;
-    int Port = 0;
-    for (char C : Text)
-    {
-        if (!IsDigit(C))
-            return std::nullopt;
-        Port = Port * 10 + (C - '0');
-    }
-    if (Port < 1 || Port > 65535)
-        return std::nullopt;
-    return Port;
+    return static_cast<int>(*Port);
 }
 
 struct TURLDeleter
