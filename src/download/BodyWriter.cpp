@@ -48,7 +48,9 @@ bool IsSuccess(int Status)
 
 TBodyWriter::TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath,
                          std::optional<std::int64_t> Limit)
-    : FPolicy(Policy), FTargetPath(TargetPath), FBody(Limit)
+    : FPolicy(Policy), FTargetPath(TargetPath),
+      FPartialPath(Policy == TBodyPolicy::PartialFile ? ResumeFilePath(TargetPath) : std::string()),
+      FBody(Limit)
 {
 }
 
@@ -73,7 +75,6 @@ int TBodyWriter::InitAndOpenFile()
 
 int TBodyWriter::OpenExistingFile()
 {
-    FPartialPath = ResumeFilePath(FTargetPath);
     FPartialFd = ::open(FPartialPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (FPartialFd < 0)
         return errno;
@@ -227,9 +228,8 @@ void TBodyWriter::Abandon(TDownloadFailure Failure)
     if (FPartialFd >= 0)
         ::close(std::exchange(FPartialFd, -1));
     struct stat Info = {};
-    const std::string PartialPath = ResumeFilePath(FTargetPath);
-    if (::stat(PartialPath.c_str(), &Info) == 0 &&
+    if (::stat(FPartialPath.c_str(), &Info) == 0 &&
         (Info.st_size == 0 || Failure == TDownloadFailure::TooLarge ||
          Failure == TDownloadFailure::NameTaken))
-        ::unlink(PartialPath.c_str());
+        ::unlink(FPartialPath.c_str());
 }
