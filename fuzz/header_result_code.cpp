@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "search/HTTPPlus.h"
+#include "net/HTTPPlus.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {

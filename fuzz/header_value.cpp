@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
+#include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
-#include "search/HTTPPlus.h"
 
 // The first line names the header; the rest are the response's lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)

@@ -1,56 +1,22 @@
-// The steps the whole-file and the resumed download share.
+// The small rules every download keeps.
 
 #include "download/DownloadSteps.h"
 
 #include "download/FolderPlus.h"
-#include "net/Address.h"
-#include "search/HTTPPlus.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 
 bool IsRedirect(int Status)
 {
     return Status == 301 || Status == 302 || Status == 303 || Status == 307 || Status == 308;
 }
 
-int ReplyStatus(const std::vector<std::string> &Headers)
-{
-    try
-    {
-        return HeaderResultCode(Headers);
-    }
-    catch (const THeaderError &)
-    {
-        return 0;
-    }
-}
-
-std::int64_t AnnouncedLength(const std::vector<std::string> &Headers)
-{
-    const std::string Value = HeaderValue(Headers, "Content-Length");
-    std::int64_t Length = -1;
-    const auto [End, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Length);
-    if (Value.empty() || Error != std::errc() || End != Value.data() + Value.size())
-        return -1;
-    return Length;
-}
-
 bool Raised(const std::atomic<bool> *Flag)
 {
     return Flag != nullptr && Flag->load();
-}
-
-std::optional<std::string> RedirectTarget(const std::vector<std::string> &Headers,
-                                          const std::string &Current)
-{
-    const std::string Location = HeaderValue(Headers, "Location");
-    if (Location.empty())
-        return std::nullopt;
-    return ResolveAddress(Current, Location);
 }
 
 TDownloadResult &Failed(TDownloadResult &Result, TDownloadFailure Failure, int ErrorNumber)
@@ -74,11 +40,11 @@ TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, 
     return Failed(Result, TDownloadFailure::CannotWrite, Error != 0 ? Error : EIO);
 }
 
-bool TBodyLimit::Admits(std::int64_t Total, std::int64_t Offset)
+bool TBodyLimit::Admits(int Fd, std::int64_t Total, std::int64_t Offset)
 {
     if (!Holds(Total))
         return false;
-    if (!FitsFreeSpace(FFd, Total - Offset))
+    if (!FitsFreeSpace(Fd, Total - Offset))
     {
         FRefusal = TDownloadFailure::NoRoom;
         return false;

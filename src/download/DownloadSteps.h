@@ -1,30 +1,19 @@
 #pragma once
 
-// What the two download loops (whole file, resumed partial file) share: the redirect
-// rule, the cancel check and how a failure is put into the result.
+// The small rules of a download: the redirect rule, the cancel check, how a
+// failure is put into the result, the body's size limit, and the last steps
+// of putting a file in place.
 
-#include "download/SafeDownload.h"
+#include "download/DownloadTypes.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 bool IsRedirect(int Status);
 
-// The status code of the reply whose head is Headers, 0 when it has none.
-int ReplyStatus(const std::vector<std::string> &Headers);
-
-// The body's length as the head announces it, -1 when it does not.
-std::int64_t AnnouncedLength(const std::vector<std::string> &Headers);
-
 bool Raised(const std::atomic<bool> *Flag);
-
-// Where a redirect whose reply had Headers leads from Current; nothing when
-// it names no address that can be followed.
-std::optional<std::string> RedirectTarget(const std::vector<std::string> &Headers,
-                                          const std::string &Current);
 
 // Result marked failed (nothing was written under the target's name).
 TDownloadResult &Failed(TDownloadResult &Result, TDownloadFailure Failure, int ErrorNumber = 0);
@@ -39,18 +28,17 @@ TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, 
 class TBodyLimit
 {
 public:
-    TBodyLimit(int Fd, std::optional<std::int64_t> Limit) : FFd(Fd), FLimit(Limit) {}
+    explicit TBodyLimit(std::optional<std::int64_t> Limit) : FLimit(Limit) {}
 
     // Whether a file Total bytes long (-1 when not told), Offset of them on
-    // disk already, may come.
-    bool Admits(std::int64_t Total, std::int64_t Offset);
+    // disk already in the file open as Fd, may come.
+    bool Admits(int Fd, std::int64_t Total, std::int64_t Offset);
     // Whether the file may grow to Length bytes.
     bool Holds(std::int64_t Length);
     // TooLarge or NoRoom once it refused, None until then.
     TDownloadFailure Refusal() const { return FRefusal; }
 
 private:
-    int FFd;
     std::optional<std::int64_t> FLimit;
     TDownloadFailure FRefusal = TDownloadFailure::None;
 };

@@ -2,13 +2,13 @@
 
 #include "download/FileNames.h"
 
+#include "text/Utf8Cut.h"
+
 #include <unictype.h>
-#include <unigbrk.h>
 #include <unistr.h>
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -67,15 +67,7 @@ std::string FittedFileName(const std::string &Stem, const std::string &Tail)
 {
     const std::size_t Room =
         Tail.size() < MaxFileNameBytes ? MaxFileNameBytes - Tail.size() : std::size_t{0};
-    if (Stem.size() <= Room)
-        return Stem + Tail;
-    // Whole characters as the reader sees them: a letter keeps its accents.
-    std::vector<char> Breaks(Stem.size());
-    u8_grapheme_breaks(Units(Stem), Stem.size(), Breaks.data());
-    std::size_t Kept = Room;
-    while (Kept > 0 && !Breaks[Kept])
-        --Kept;
-    return Stem.substr(0, Kept) + Tail;
+    return std::string(CutAtCharacter(Stem, Room)) + Tail;
 }
 
 std::string ProposedFileName(const std::string &Title, int Number)

@@ -2,6 +2,10 @@
 
 #include "download/FolderPlus.h"
 
+#include "download/FileNames.h"
+#include "net/TextPlus.h"
+#include "text/Utf8Cut.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <limits>
 
@@ -21,22 +24,12 @@ constexpr std::string_view Marker = ".orvella-";
 constexpr std::string_view Extension = ".part";
 constexpr std::size_t TagSize = 6;
 // Room for the dot, the marker, a pid, the tag and the extension.
-constexpr std::size_t MaxStem = 255 - 1 - Marker.size() - 10 - 1 - TagSize - Extension.size();
+constexpr std::size_t MaxStem =
+    MaxFileNameBytes - 1 - Marker.size() - 10 - 1 - TagSize - Extension.size();
 
 bool IsTagChar(char C)
 {
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
-}
-
-// A cut inside a UTF-8 sequence would leave a name no listing can show.
-std::string_view CutAtCharacter(std::string_view Name, std::size_t Limit)
-{
-    if (Name.size() <= Limit)
-        return Name;
-    std::size_t End = Limit;
-    while (End > 0 && (static_cast<unsigned char>(Name[End]) & 0xC0) == 0x80)
-        --End;
-    return Name.substr(0, End);
 }
 
 bool ProcessHasEnded(pid_t Pid)
@@ -77,11 +70,10 @@ std::optional<pid_t> TempFileMaker(std::string_view Name)
     if (Start == std::string_view::npos || Start == 0)
         return std::nullopt;
     const std::string_view Digits = Name.substr(Start + Marker.size());
-    pid_t Pid = 0;
-    const auto [End, Error] = std::from_chars(Digits.data(), Digits.data() + Digits.size(), Pid);
-    if (Digits.empty() || Error != std::errc() || End != Digits.data() + Digits.size() || Pid <= 0)
+    const std::optional<std::int64_t> Pid = DigitsNumber(Digits);
+    if (!Pid || *Pid <= 0 || *Pid > std::numeric_limits<pid_t>::max())
         return std::nullopt;
-    return Pid;
+    return static_cast<pid_t>(*Pid);
 }
 
 int RemoveStaleTempFiles(int FolderFd)

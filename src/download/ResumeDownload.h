@@ -2,7 +2,8 @@
 
 // ResumeToFile: a download that can pick up where an interrupted one ended.
 
-#include "download/SafeDownload.h"
+#include "download/DownloadTypes.h"
+#include "net/HTTPSettings.h"
 
 #include <string>
 

@@ -108,13 +108,6 @@ int TTempFile::Create(const std::string &TargetPath)
     return EEXIST;
 }
 
-int TTempFile::Reset()
-{
-    if (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) != 0)
-        return errno;
-    return 0;
-}
-
 int TTempFile::Commit(bool Replace)
 {
     if (::fsync(FFd) != 0)
@@ -164,14 +157,6 @@ bool TFileSink::Flush()
         return false;
     FBuffer.clear();
     return true;
-}
-
-void TFileSink::Reset()
-{
-    FBuffer.clear();
-    FWritten = 0;
-    FOnFile = 0;
-    FWrittenBack = 0;
 }
 
 bool TFileSink::WriteOut(const char *Data, std::size_t Size)

@@ -5,8 +5,7 @@
 // A hidden file is made beside the target, the body streams into it through a
 // fixed buffer, and only Commit puts it under the target's name. QSaveFile is
 // not used: its temporary name is visible in the folder while the download
-// runs, it cannot be emptied and reused when a redirect's body must be dropped,
-// it offers no way to start writing back to disk while the data still arrives
+// runs, it offers no way to start writing back to disk while the data still arrives
 // (so the final sync waits for the whole file), and it does not sync the folder
 // after the rename, which the rename needs to last through a crash.
 
@@ -36,9 +35,6 @@ public:
 
     int Descriptor() const { return FFd; }
 
-    // Empties the file for the next response (after a redirect). Gives errno.
-    int Reset();
-
     // Puts the data on disk and the file under the target's name; without
     // Replace a file that stands there is kept (EEXIST). Gives errno on
     // failure, 0 on success.
@@ -60,8 +56,6 @@ public:
 
     bool Write(const char *Data, std::size_t Size) override;
     bool Flush();
-    // Forgets what was written, for the next response.
-    void Reset();
 
     int Error() const { return FError; } // errno of the failed write, 0 when none
     std::int64_t Written() const { return FWritten; }

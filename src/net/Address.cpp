@@ -103,7 +103,7 @@ bool IsIPv6Literal(const std::string &Host)
 
 std::optional<int> ParsePort(std::string_view Text)
 {
-    const std::optional<std::int64_t> Port = Text.size() > 5 ? std::nullopt : DigitsNumber(Text);
+    const std::optional<std::int64_t> Port = Text.size() <= 5 ? DigitsNumber(Text) : std::nullopt;
     if (!Port || *Port < 1 || *Port > 65535)
         return std::nullopt;
     return static_cast<int>(*Port);

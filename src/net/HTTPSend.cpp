@@ -231,7 +231,10 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
     {
         Headers.emplace_back(Line);
         if (Line.empty())
+        {
             Facts.HeadEnded = true;
+            Owner.FReplyHead = Check.Head();
+        }
         else
             Owner.StoreCookie(Headers.back());
     }
@@ -387,6 +390,7 @@ void THTTPSend::Clear()
 {
     Headers.clear();
     Document.clear();
+    FReplyHead = {};
 }
 
 void THTTPSend::StoreCookie(const std::string &HeaderLine)

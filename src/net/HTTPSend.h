@@ -4,6 +4,7 @@
 
 #include "net/CurlHandle.h"
 #include "net/HTTPSettings.h"
+#include "net/ReplyHead.h"
 #include "net/StallWatch.h"
 
 #include <atomic>
@@ -86,11 +87,16 @@ public:
     THTTPOutcome HTTPMethod(const std::string &Method, const std::string &URL,
                             THTTPSink *Sink = nullptr);
 
-    // Empties Headers and Document; cookies and settings stay.
+    // Empties Headers, Document and ReplyHead; cookies and settings stay.
     void Clear();
 
     // The status code of the last response, 0 when none came.
     int ResultCode() const { return FResultCode; }
+
+    // What the head rules read from the last response's head (the status,
+    // Content-Length and Location fields), set once that head has ended, so a
+    // sink can weigh it at the body's first bytes. Empty until then.
+    const TReplyHead &ReplyHead() const { return FReplyHead; }
 
 private:
     struct TTransfer;
@@ -104,5 +110,6 @@ private:
     TStallWatch FStallWatch;
     TCurlHandle FCurl;
     int FResultCode = 0;
+    TReplyHead FReplyHead;
     std::vector<std::pair<std::string, std::string>> FCookies;
 };

@@ -25,6 +25,17 @@ bool IsFramingField(std::string_view Name)
 {
     return EqualsNoCase(Name, "Content-Length") || EqualsNoCase(Name, "Transfer-Encoding");
 }
+
+// status-line = HTTP-version SP 3DIGIT SP [ reason-phrase ]
+int StatusCode(std::string_view StatusLine)
+{
+    const auto Space = StatusLine.find(' ');
+    if (Space == std::string_view::npos)
+        return 0;
+    const std::string_view Digits = StatusLine.substr(Space + 1, 3);
+    const auto Code = Digits.size() == 3 ? DigitsNumber(Digits) : std::nullopt;
+    return Code ? static_cast<int>(*Code) : 0;
+}
 } // namespace
 
 TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
@@ -55,6 +66,7 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
         if (Line.size() > MaxStatusLine)
             return Refuse();
         FInHead = true;
+        FStatus = StatusCode(Line);
         return TVerdict::Take;
     }
     if (Line.empty())
@@ -126,6 +138,8 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
 {
     EndField();
     const bool Broken = (FLengthConflict && !FTransferCoding) || FLocationConflict;
+    if (!Broken)
+        FHead = {FStatus, FTransferCoding ? std::nullopt : FLength, FLocation};
     FInHead = false;
     FLastField.clear();
     FLength.reset();
@@ -133,5 +147,6 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
     FTransferCoding = false;
     FLocation.reset();
     FLocationConflict = false;
+    FStatus = 0;
     return Broken ? TVerdict::Refuse : TVerdict::Take;
 }

@@ -1,12 +1,24 @@
 #pragma once
 
-// TReplyHeadCheck: a reply's head held to HTTP/1.1's rules line by line.
+// TReplyHeadCheck: a reply's head held to HTTP/1.1's rules line by line, and
+// TReplyHead: what a head that kept them says of its status, body and redirect.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+// What the check read from one head that kept the rules; the only reading of
+// these fields, so no other reader can take the reply differently.
+struct TReplyHead
+{
+    int Status = 0; // the status line's three digits, 0 when it has none
+    // Content-Length, when it frames the body (no Transfer-Encoding overrides it).
+    std::optional<std::int64_t> Length;
+    // The Location field's value, trimmed; nothing when the head has none.
+    std::optional<std::string> Location;
+};
 
 // Holds a reply's head to HTTP/1.1's rules (RFC 9110, 9112) as its lines
 // arrive, so that a reply two readers would take differently is refused
@@ -32,6 +44,9 @@ public:
     // The last field as it reads with its continuations, without line end.
     const std::string &LastField() const { return FLastField; }
 
+    // The last head that ended and kept the rules (an interim 1xx head too).
+    const TReplyHead &Head() const { return FHead; }
+
 private:
     TVerdict EndField();
     TVerdict EndHead();
@@ -48,4 +63,6 @@ private:
     bool FTransferCoding = false;
     std::optional<std::string> FLocation;
     bool FLocationConflict = false;
+    int FStatus = 0;
+    TReplyHead FHead;
 };

@@ -3,9 +3,9 @@
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"
+#include "net/HTTPPlus.h"
 #include "net/HTTPSend.h"
 #include "net/TextPlus.h"
-#include "search/HTTPPlus.h"
 
 #include <exception>
 #include <string_view>

@@ -121,6 +121,32 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
     }
 }
 
+// The partial file's name is cut where any long name is, between characters
+// as a reader sees them, so it never holds a letter without its accent.
+TEST(ResumeFilePath, CutsTheNameBetweenCharacters)
+{
+    std::string Accented;
+    for (int I = 0; I < 84; ++I)
+        Accented += "e\u0301";
+    const struct
+    {
+        const char *Case;
+        std::string Target;
+        std::string Partial;
+    } Cases[] = {
+        {"short", "dir/track.mp3", "dir/track.mp3.part"},
+        {"no folder", "track.mp3", "track.mp3.part"},
+        {"long Latin", "d/" + std::string(255, 'a'), "d/" + std::string(250, 'a') + ".part"},
+        {"long accented", "d/ab" + Accented, "d/ab" + Accented.substr(0, 82 * 3) + ".part"},
+    };
+    for (const auto &Case : Cases)
+    {
+        const std::string Partial = ResumeFilePath(Case.Target);
+        EXPECT_EQ(Partial, Case.Partial) << Case.Case;
+        EXPECT_LE(Partial.size() - Partial.rfind('/') - 1, 255u) << Case.Case;
+    }
+}
+
 TEST_F(ResumeDownload, WithoutAPartTheWholeFileComesAndNoRangeIsAsked)
 {
     TScriptedServer Server(RangeScript(TRangeAnswer::Honour));
@@ -190,5 +216,93 @@ TEST_F(ResumeDownload, AFileOverTheLimitFailsAndTheOldFileStays)
             }
             EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
         }
+    }
+}
+
+// The steps the resumed download shares with the whole one: the redirect
+// asks for the same rest, a 2xx that is no file fails, and a file shorter
+// than the server said never takes the target's name.
+TEST_F(ResumeDownload, TheSharedStepsHoldForAPartialFile)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<std::string(const std::string &Span, const std::string &Rest)> Reply;
+        TEnding Ending;
+        std::string PartialAfter; // when it fails
+    };
+    const std::string Half = Whole.substr(0, Whole.size() / 2);
+    const TCase Cases[] = {
+        {"206 after a redirect",
+         [](const std::string &Span, const std::string &Rest)
+         { return HTTPReply(206, Rest, {"Content-Range: bytes " + Span}); },
+         {},
+         {}},
+        {"204",
+         [](const std::string &, const std::string &) { return HTTPReply(204, ""); },
+         {TDownloadFailure::NoFile},
+         Half},
+        {"206 shorter than its range",
+         [](const std::string &Span, const std::string &Rest)
+         { return HTTPReply(206, Rest.substr(0, 1000), {"Content-Range: bytes " + Span}); },
+         Transferred(THTTPOutcome::BodyCutShort), ""},
+        {"206 without Content-Range",
+         [](const std::string &, const std::string &Rest) { return HTTPReply(206, Rest); },
+         {TDownloadFailure::BadStatus},
+         ""},
+    };
+    for (const TCase &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const std::string Target = Path("track.mp3");
+        ASSERT_TRUE(WriteFile(ResumeFilePath(Target), Half));
+        TScriptedServer Server(
+            [&Case, &Half](TConnection &Connection)
+            {
+                const std::string Request = Connection.ReadRequest();
+                if (Connection.Target() == "/start")
+                {
+                    Connection.Send(HTTPReply(302, "", {"Location: /t"}));
+                    return;
+                }
+                const std::string Span = std::to_string(Half.size()) + "-" +
+                                         std::to_string(Whole.size() - 1) + "/" +
+                                         std::to_string(Whole.size());
+                Connection.Send(Case.Reply(Span, Whole.substr(Half.size())));
+            });
+        std::int64_t LastReceived = 0, LastTotal = 0;
+        TDownloadOptions Options;
+        Options.OnProgress = [&](std::int64_t Received, std::int64_t Total)
+        {
+            LastReceived = Received;
+            LastTotal = Total;
+        };
+
+        const TDownloadResult Result =
+            ResumeToFile(Server.BaseURL() + "/start", Target, ShortWaits(), Options);
+
+        // A 206 that cannot continue the partial file empties it for a third request.
+        ASSERT_GE(Server.Requests().size(), 2u);
+        for (std::size_t I = 0; I < 2; ++I)
+            EXPECT_NE(Server.Requests()[I].find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
+        EXPECT_EQ(EndingOf(Result), Case.Ending);
+        if (Result.Succeeded())
+        {
+            EXPECT_EQ(ReadFile(Target), Whole);
+            // The bar counts the bytes the partial file held already.
+            EXPECT_EQ(LastReceived, static_cast<std::int64_t>(Whole.size()));
+            EXPECT_EQ(LastTotal, static_cast<std::int64_t>(Whole.size()));
+            EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
+        }
+        else if (Case.PartialAfter.empty())
+        {
+            EXPECT_EQ(Entries(), std::vector<std::string>{});
+        }
+        else
+        {
+            EXPECT_EQ(ReadFile(ResumeFilePath(Target)), Case.PartialAfter);
+        }
+        std::filesystem::remove(Target);
+        std::filesystem::remove(ResumeFilePath(Target));
     }
 }

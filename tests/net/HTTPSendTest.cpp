@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -396,6 +397,41 @@ TEST(HeadRulesTest, TrailersLeaveTheHeadAsItCame)
     EXPECT_EQ(HTTP.Headers,
               (std::vector<std::string>{"HTTP/1.1 200 OK", "Transfer-Encoding: chunked", ""}));
     EXPECT_EQ(HTTP.Document, "ok");
+}
+
+// A sink weighs the reply at its first bytes by what the head rules read; an
+// interim head before it and trailers after the body do not change it.
+TEST(HeadRulesTest, TheCheckedHeadIsThereAtTheFirstBytesAndStays)
+{
+    TScriptedServer Server(
+        AnswerEvery("HTTP/1.1 100 Continue\r\n\r\n"
+                    "HTTP/1.1 302 Found\r\nLocation:  /next \r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "2\r\nok\r\n0\r\nLocation: /trailer\r\n\r\n"));
+    THTTPSend HTTP;
+    struct TSeeingSink : THTTPSink
+    {
+        explicit TSeeingSink(const THTTPSend &HTTP) : HTTP(HTTP) {}
+        bool Write(const char *, std::size_t) override
+        {
+            if (!Seen)
+                Seen = HTTP.ReplyHead();
+            return true;
+        }
+        const THTTPSend &HTTP;
+        std::optional<TReplyHead> Seen;
+    } Sink(HTTP);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::Complete);
+    ASSERT_TRUE(Sink.Seen);
+    EXPECT_EQ(Sink.Seen->Status, 302);
+    EXPECT_EQ(Sink.Seen->Location, "/next");
+    EXPECT_EQ(Sink.Seen->Length, std::nullopt);
+    EXPECT_EQ(HTTP.ReplyHead().Status, 302);
+    EXPECT_EQ(HTTP.ReplyHead().Location, "/next");
+
+    TScriptedServer Silent([](TConnection &Connection) { Connection.ReadRequest(); });
+    EXPECT_NE(HTTP.HTTPMethod("GET", Silent.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.ReplyHead().Status, 0);
+    EXPECT_EQ(HTTP.ReplyHead().Location, std::nullopt);
 }
 
 TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)

@@ -144,4 +144,63 @@ TEST(ReplyHeadTest, AFramingConflictIsRefusedAtTheHeadsEnd)
     EXPECT_EQ(FeedHead(Check, Status + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n"),
               (std::vector{TVerdict::Take, TVerdict::Take, TVerdict::Take, TVerdict::Refuse}));
 }
+
+// What the check reads from a head that keeps the rules is all a download
+// weighs: the status, the length that frames the body, the Location.
+struct TReadCase
+{
+    const char *Name;
+    std::string Head;
+    TReplyHead Read;
+};
+
+const TReadCase ReadCases[] = {
+    {"Plain", Status + "Content-Length: 5\r\nX-A: b\r\n\r\n", {200, 5, std::nullopt}},
+    {"NoLength", "HTTP/1.0 404 Not Found\r\n\r\n", {404, std::nullopt, std::nullopt}},
+    {"EqualList", Status + "Content-Length: 5 ,5,\t5\r\n\r\n", {200, 5, std::nullopt}},
+    {"LengthUnderTransferEncoding",
+     Status + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n",
+     {200, std::nullopt, std::nullopt}},
+    {"LocationTrimmed",
+     "HTTP/1.1 302 Found\r\nLocation: \t/next \r\n\r\n",
+     {302, std::nullopt, "/next"}},
+    {"LocationFolded",
+     "HTTP/1.1 301 Moved\r\nLocation: /a\r\n b\r\n\r\n",
+     {301, std::nullopt, "/a b"}},
+    {"EmptyLocation", "HTTP/1.1 307 Moved\r\nLocation:  \r\n\r\n", {307, std::nullopt, ""}},
+    {"StatusWithoutReason", "HTTP/1.1 206\r\n\r\n", {206, std::nullopt, std::nullopt}},
+    {"StatusOfTwoDigits", "HTTP/1.1 20\r\n\r\n", {0, std::nullopt, std::nullopt}},
+    {"StatusNotDigits", "HTTP/1.1 2x0 OK\r\n\r\n", {0, std::nullopt, std::nullopt}},
+    {"TheFinalHeadAfterAnInterimOne",
+     "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\nLocation: /x\r\n\r\n" + Status +
+         "Content-Length: 6\r\n\r\n",
+     {200, 6, std::nullopt}},
+};
+
+class ReplyHeadRead : public testing::TestWithParam<TReadCase>
+{
+};
+
+TEST_P(ReplyHeadRead, Fields)
+{
+    TReplyHeadCheck Check;
+    const auto Verdicts = FeedHead(Check, GetParam().Head);
+    ASSERT_FALSE(Verdicts.empty());
+    ASSERT_NE(Verdicts.back(), TVerdict::Refuse);
+    EXPECT_EQ(Check.Head().Status, GetParam().Read.Status);
+    EXPECT_EQ(Check.Head().Length, GetParam().Read.Length);
+    EXPECT_EQ(Check.Head().Location, GetParam().Read.Location);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heads, ReplyHeadRead, testing::ValuesIn(ReadCases),
+                         [](const auto &Info) { return std::string(Info.param.Name); });
+
+TEST(ReplyHeadTest, ARefusedHeadLeavesTheLastGoodOne)
+{
+    TReplyHeadCheck Check;
+    FeedHead(Check, "HTTP/1.1 100 Continue\r\n\r\n");
+    FeedHead(Check, Status + "Location: /a\r\nLocation: /b\r\n\r\n");
+    EXPECT_EQ(Check.Head().Status, 100);
+    EXPECT_EQ(Check.Head().Location, std::nullopt);
+}
 } // namespace

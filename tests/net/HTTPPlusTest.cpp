@@ -1,4 +1,4 @@
-#include "search/HTTPPlus.h"
+#include "net/HTTPPlus.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The status code and field values of a reply's header lines.
 
-#include "search/HTTPPlus.h"
+#include "net/HTTPPlus.h"
 
 #include "net/TextPlus.h"
 

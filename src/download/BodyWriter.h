@@ -1,0 +1,120 @@
+#pragma once
+
+// TBodyWriter: the one writer of a download's body, with its two policies.
+
+#include "download/DownloadSteps.h"
+#include "download/TempFile.h"
+#include "net/HTTPSend.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+enum class TBodyPolicy
+{
+    NewFile,     // a hidden temporary file, put under the target's name once whole
+    PartialFile, // the visible NAME.part, continued by a Range request, kept for a later try
+};
+
+// Where a response's body goes, decided at its first bytes (or at its end
+// when it has none), when its head is whole.
+enum class TPlacement
+{
+    Undecided,
+    Dropped,    // not a 2xx: a redirect's or an error page's body goes nowhere
+    NoFile,     // a 2xx that carries no file (partial file: neither 200 nor 206)
+    FromStart,  // the file from its first byte
+    Continued,  // a 206 that continues the partial file where it ends
+    Mismatched, // a 206 of some other range: nothing of it can be placed
+};
+
+// Writes the bodies of one download's responses into its file: made afresh
+// beside the target (NewFile) or opened again to continue it (PartialFile).
+// A body the disk cannot hold, or one above the size limit, is refused at its
+// first bytes, not when the disk is full; one that grows past the limit is
+// stopped.
+class TBodyWriter : public THTTPSink
+{
+public:
+    TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath,
+                std::optional<std::int64_t> Limit);
+    ~TBodyWriter() override;
+    TBodyWriter(const TBodyWriter &) = delete;
+    TBodyWriter &operator=(const TBodyWriter &) = delete;
+
+    // Opens the file as the policy says, before any request, so a folder that
+    // takes no file costs no transfer. Gives errno.
+    int Open();
+
+    // What the next request asks for: the rest after what the partial file
+    // holds ("bytes=N-"), or everything ("").
+    std::string Range() const;
+    // The bytes of the file before the current response's body.
+    std::int64_t Offset() const { return FOffset; }
+
+    // Before each request: its client, whose checked head decides the body.
+    void Begin(const THTTPSend &HTTP);
+    bool Write(const char *Data, std::size_t Size) override;
+    // After a whole transfer: decides for a body that was empty. False when refused.
+    bool Finish();
+    // After a broken transfer: what came stays in a partial file for the next try.
+    void Keep();
+
+    TPlacement Placement() const { return FPlacement; }
+    // TooLarge or NoRoom when the body was refused, None until then.
+    TDownloadFailure Refusal() const { return FBody.Refusal(); }
+    // errno of a failed write, 0 when none is known.
+    int Error() const;
+
+    // Whether a response with Status cannot continue the partial file.
+    bool MustStartOver(int Status) const;
+    // Empties the file for a start from its first byte. Gives errno.
+    int StartOver();
+
+    // Whether the last response is the whole file with bytes in it: a 200
+    // from the start, or a 206 that continues the partial file.
+    bool HoldsFile() const;
+    // Puts what was written into the file. Gives errno.
+    int Sync();
+    // The file's size once synced.
+    std::int64_t Size() const { return FSize; }
+    // Whether the file is as long as the server said the whole file is.
+    bool Complete() const { return FTotal < 0 || FSize == FTotal; }
+    // Puts the file under the target's name. Gives errno.
+    int Commit(bool Replace);
+
+    // After a failed download: a partial file stays only when a later try can continue it.
+    void Abandon(TDownloadFailure Failure);
+
+private:
+    struct TDecision
+    {
+        TPlacement Placement;
+        std::int64_t Offset = 0;
+        std::int64_t Total = -1; // of the whole file, -1 when not told
+    };
+
+    int InitAndOpenFile();
+    int OpenExistingFile();
+    TDecision Decision() const;
+    bool Decide();
+    bool OpenAt(std::int64_t Offset);
+
+    TBodyPolicy FPolicy;
+    std::string FTargetPath;
+    std::string FPartialPath;
+    TTempFile FTemporary;
+    int FPartialFd = -1;
+    int FFd = -1;
+    TBodyLimit FBody;
+    std::int64_t FHave = 0; // what the file held before this response
+    const THTTPSend *FHTTP = nullptr;
+    TPlacement FPlacement = TPlacement::Undecided;
+    int FStatus = 0;
+    std::optional<TFileSink> FFile;
+    std::int64_t FOffset = 0;
+    std::int64_t FTotal = -1;
+    std::int64_t FWritten = 0; // of this response's body
+    std::int64_t FSize = 0;
+    int FError = 0;
+};

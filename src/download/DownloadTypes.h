@@ -1,0 +1,62 @@
+#pragma once
+
+// The values a download takes and gives: its options, its failure and its result.
+
+#include "net/HTTPSend.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+// Why a download did not produce its file. None is the only success.
+enum class TDownloadFailure
+{
+    None,
+    Transfer,         // a request did not complete: TDownloadResult::Outcome says how
+    BadStatus,        // the last response was not 2xx (Status says which)
+    NoFile,           // a 2xx that is no whole file: not 200, or an empty 200
+    NoRoom,           // the announced length exceeds the disk's free space
+    TooManyRedirects, // more redirects than MaxRedirects
+    BadRedirect,      // a redirect without a Location that can be followed
+    CannotWrite,      // the file could not be created, written or put in place
+    NameTaken,        // without ReplaceExisting, a file came under the name meanwhile
+    TooLarge,         // the file is larger than TDownloadOptions::MaxFileSize
+    Internal,         // the program itself failed (out of memory)
+};
+
+struct TDownloadOptions
+{
+    // Raising it ends the transfer at once; the download then ends Cancelled.
+    const std::atomic<bool> *CancelFlag = nullptr;
+    // Called on the downloading thread with the bytes of the current response
+    // so far and its whole size (-1 when unknown); redirects report too.
+    std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
+    // False keeps a file that stands under the target's name when the
+    // download ends; the download then ends NameTaken.
+    bool ReplaceExisting = true;
+    // A file announced larger fails before any byte is written; one that
+    // grows past it is stopped. Nothing: no limit.
+    std::optional<std::int64_t> MaxFileSize;
+};
+
+constexpr int MaxRedirects = 5;
+
+// What became of one download, as a value that can cross threads.
+struct TDownloadResult
+{
+    TDownloadFailure Failure = TDownloadFailure::None;
+    THTTPOutcome Outcome = THTTPOutcome::Complete; // how the last request ended
+    int Status = 0;                // the last HTTP status received, 0 when none came
+    std::int64_t BytesWritten = 0; // the size of the file put in place
+    int ErrorNumber = 0;           // errno of a CannotWrite
+    std::string URL;               // the address asked for
+    std::string TargetFile;        // the path written, local 8-bit
+
+    bool Succeeded() const { return Failure == TDownloadFailure::None; }
+    bool Cancelled() const
+    {
+        return Failure == TDownloadFailure::Transfer && Outcome == THTTPOutcome::Cancelled;
+    }
+};

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Fails (exit 1) when a source in one room of src/ includes a header of a room
+# above it, naming the file, the line and the include.
+#
+#   tools/layering/check.sh [SOURCE-FOLDER]     (src/ of this checkout unless told)
+#
+# Rooms, bottom up: net, text and platform; then search, download and
+# messages; then app and cli. A room includes its own headers and those of the
+# rooms below it; within the middle level only messages sees search and
+# download (for the outcomes it words). Only '#include "room/..."' lines count.
+set -uo pipefail
+
+Root=${1:-"$(dirname "$0")/../../src"}
+Root=${Root%/}
+
+declare -A May=(
+    [net]="text platform"
+    [text]="net platform"
+    [platform]="net text"
+    [search]="net text platform"
+    [download]="net text platform"
+    [messages]="net text platform search download"
+    [app]="net text platform search download messages"
+    [cli]="net text platform search download messages"
+)
+
+if [[ ! -d $Root ]]; then
+    echo "layering: no folder $Root" >&2
+    exit 2
+fi
+
+Failed=0
+Checked=0
+while IFS= read -r -d '' File; do
+    Relative=${File#"$Root"/}
+    Room=${Relative%%/*}
+    Checked=$((Checked + 1))
+    if [[ ! -v May[$Room] ]]; then
+        echo "$File: the room '$Room' is not in the layering table (tools/layering/check.sh)"
+        Failed=1
+        continue
+    fi
+    while IFS= read -r Found; do
+        Line=${Found%%:*}
+        Include=${Found#*:}
+        Header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$Include")
+        Target=${Header%%/*}
+        [[ $Target == "$Room" ]] && continue
+        if [[ ! -v May[$Target] ]]; then
+            # A folder of src/ the table does not know is a room all the same.
+            [[ -d $Root/$Target ]] || continue
+            echo "$File:$Line: #include \"$Header\": the room '$Target' is not in the layering table"
+            Failed=1
+        elif [[ " ${May[$Room]} " != *" $Target "* ]]; then
+            echo "$File:$Line: #include \"$Header\": $Room may not include $Target"
+            Failed=1
+        fi
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$File")
+done < <(find "$Root" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 | sort -z)
+
+if [[ $Failed -ne 0 ]]; then
+    exit 1
+fi
+echo "layering: $Checked sources, none includes a room above its own"
