@@ -3,7 +3,7 @@
 // The Russian words for why a request, a download or a file failed: one table
 // for the outcomes of a request, one for errno, shared by every report.
 
-#include "download/SafeDownload.h"
+#include "download/DownloadTypes.h"
 #include "net/HTTPSend.h"
 
 #include <string>

@@ -7,7 +7,8 @@
 # Rooms, bottom up: net, text and platform; then search, download and
 # messages; then app and cli. A room includes its own headers and those of the
 # rooms below it; within the middle level only messages sees search and
-# download (for the outcomes it words). Only '#include "room/..."' lines count.
+# download (for the outcomes it words). Only '#include "room/..."' lines count,
+# and '#include <Q...>' outside app.
 set -uo pipefail
 
 Root=${1:-"$(dirname "$0")/../../src"}
@@ -56,6 +57,14 @@ while IFS= read -r -d '' File; do
             Failed=1
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$File")
+    # Qt is the window's alone: nothing below it, nor the terminal program,
+    # includes a Qt header.
+    if [[ $Room != app ]]; then
+        while IFS= read -r Found; do
+            echo "$File:${Found%%:*}: ${Found#*:}: only app may include Qt"
+            Failed=1
+        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$File")
+    fi
 done < <(find "$Root" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 | sort -z)
 
 if [[ $Failed -ne 0 ]]; then

@@ -47,6 +47,20 @@ Expect passed messages/FailureText.h search/JournalSearch.h
 Expect passed text/Win1251.cpp net/TextPlus.h
 Expect passed cli/Commands.cpp messages/FailureText.h
 Expect passed app/MainUnit.cpp search/JournalSearch.h
+# Qt below the window, and in the window.
+QtTree="$Work/qt/src"
+mkdir -p "$QtTree/messages" "$QtTree/app"
+printf '#include <QString>\n' >"$QtTree/messages/WindowText.cpp"
+if Output=$("$Check" "$QtTree" 2>&1) || [[ $Output != *"messages/WindowText.cpp:1: #include <QString>"* ]]; then
+    echo "FAIL: a Qt include in messages should be refused by name: $Output"
+    Failures=$((Failures + 1))
+fi
+rm "$QtTree/messages/WindowText.cpp"
+printf '#include <QString>\n' >"$QtTree/app/MainUnit.cpp"
+if ! Output=$("$Check" "$QtTree" 2>&1); then
+    echo "FAIL: a Qt include in app should pass: $Output"
+    Failures=$((Failures + 1))
+fi
 # A folder outside src/ is no room.
 Expect passed net/HTTPSend.cpp curl/curl.h
 
