@@ -1,4 +1,5 @@
-// Address parsing, encoding and resolution on libcurl's URL API.
+// Address parsing and encoding by our own rules of what the client sends,
+// byte for byte; a relative reference resolved on libcurl's URL API.
 
 #include "net/Address.h"
 
