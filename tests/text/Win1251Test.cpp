@@ -1,7 +1,9 @@
 #include "text/Win1251.h"
 
+#if ORVELLA_QT_REFERENCE
 #include <QStringDecoder>
 #include <QStringEncoder>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 
 namespace
 {
+#if ORVELLA_QT_REFERENCE
 // Qt's ICU codec, which the window used before: the reference for both ways.
 std::string IcuDecode(const std::string &Bytes)
 {
@@ -36,6 +39,7 @@ std::string Utf8(char32_t Code)
 {
     return QString::fromUcs4(&Code, 1).toStdString();
 }
+#endif
 } // namespace
 
 TEST(Win1251Test, ConvertsBothWays)
@@ -47,6 +51,7 @@ TEST(Win1251Test, ConvertsBothWays)
     EXPECT_EQ(ToWin1251(""), "");
 }
 
+#if ORVELLA_QT_REFERENCE
 // Every byte, and every character there is, comes out as it did through ICU.
 TEST(Win1251Test, SameAsTheIcuCodec)
 {
@@ -66,6 +71,7 @@ TEST(Win1251Test, SameAsTheIcuCodec)
     }
     EXPECT_EQ(Differ, 0);
 }
+#endif
 
 TEST(Win1251Test, WhatTheCodePageLacks)
 {
@@ -94,6 +100,7 @@ TEST(Win1251Test, WhatTheCodePageLacks)
         EXPECT_EQ(ToWin1251(Case.Text), Case.Bytes) << Case.Case;
 }
 
+#if ORVELLA_QT_REFERENCE
 // One codec serves every call: a byte Windows-1251 leaves undefined, or a
 // text cut anywhere, must not change what the next call makes of its bytes.
 TEST(Win1251Test, EachCallStandsAlone)
@@ -132,3 +139,4 @@ TEST(Win1251Test, ThreadsGetTheSameText)
         Thread.join();
     EXPECT_EQ(Wrong, std::vector<int>(4, 0));
 }
+#endif
