@@ -111,8 +111,8 @@ const std::vector<TMalformedReply> Rows = {
     {"ASecondContentLengthThatIsShorter",
      [](const std::string &B, const std::string &)
      {
-         return Status + "Content-Length: " + Length(B) + "\r\nContent-Length: " +
-                std::to_string(B.size() / 2) + "\r\n\r\n" + B;
+         return Status + "Content-Length: " + Length(B) +
+                "\r\nContent-Length: " + std::to_string(B.size() / 2) + "\r\n\r\n" + B;
      },
      true},
     {"ThousandsOfHeaderLines",
@@ -134,8 +134,10 @@ const std::vector<TMalformedReply> Rows = {
      },
      true},
     {"HeaderBlockOfHalfAMebibyte",
-     [](const std::string &B, const std::string &)
-     { return HTTPReply(200, B, std::vector<std::string>(8, "X-Big: " + std::string(64 << 10, 'h'))); },
+     [](const std::string &B, const std::string &) {
+         return HTTPReply(200, B,
+                          std::vector<std::string>(8, "X-Big: " + std::string(64 << 10, 'h')));
+     },
      true},
     {"StatusLineOfSixteenKibibytes",
      [](const std::string &B, const std::string &)

@@ -27,7 +27,8 @@ TTinyTmpfs::TTinyTmpfs(std::string Folder, const std::string &Size) : FFolder(st
     else if (::mount("tmpfs", FFolder.c_str(), "tmpfs", 0, ("size=" + Size).c_str()) != 0)
         Step = "mount";
     if (Step != nullptr)
-        FWhy = std::string("cannot mount a small tmpfs here (") + Step + "): " + std::strerror(errno);
+        FWhy =
+            std::string("cannot mount a small tmpfs here (") + Step + "): " + std::strerror(errno);
     else
         FMounted = true;
 }
