@@ -2,26 +2,50 @@
 # Installs the Debian packages that building, running and testing need.
 # As root it runs apt-get; otherwise it prints the one line to run.
 #   tools/deps.sh [PACKAGE...]         those and the build's own
+#   tools/deps.sh --no-window [PACKAGE...]
+#                                      the same for a build without the window
+#                                      (-DORVELLA_WINDOW=OFF): no Qt, no X
 #   tools/deps.sh --only PACKAGE...    just those (bench, fuzz, package)
+# ORVELLA_WINDOW=OFF in the environment does what --no-window does.
 set -euo pipefail
 
-if [ "${1:-}" = "--only" ]; then
-  shift
-  packages=("$@")
-else
+window=${ORVELLA_WINDOW:-ON}
+case "${1:-}" in
+  --only)
+    shift
+    packages=("$@")
+    window=only
+    ;;
+  --no-window)
+    shift
+    window=OFF
+    ;;
+esac
+
+if [ "$window" != only ]; then
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
   libcurl4-openssl-dev ca-certificates openssl libunistring-dev
   libgtest-dev
   python3
-  fonts-dejavu-core fonts-paratype
-  xvfb xauth x11-utils imagemagick
   "$@"
 )
-# Further packages, one list per area (one name a line, # comments).
+# The window, its tests' screens and fonts.
+if [ "$window" != OFF ]; then
+  packages+=(
+    qt6-base-dev qt6-base-dev-tools libgl-dev
+    fonts-dejavu-core fonts-paratype
+    xvfb xauth x11-utils imagemagick
+  )
+fi
+# Further packages, one list per area (one name a line, # comments); the
+# areas in window_only are the window's alone.
+window_only=(desktop.txt)
 for list in "$(dirname "$0")"/deps.d/*.txt; do
   [ -f "$list" ] || continue
+  if [ "$window" = OFF ] && [[ " ${window_only[*]} " == *" $(basename "$list") "* ]]; then
+    continue
+  fi
   while read -r p _; do
     case "$p" in ''|'#'*) ;; *) packages+=("$p") ;; esac
   done < "$list"

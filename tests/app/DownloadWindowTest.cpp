@@ -129,8 +129,7 @@ TEST_F(DownloadWindowTest, CaptionAndTrayCountTheRunningDownloads)
 
     // The spinner turns while downloads run.
     const QImage Frame = TrayImage();
-    QTest::qWait(450);
-    EXPECT_NE(TrayImage(), Frame);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return TrayImage() != Frame; })) << "the spinner stood still";
 
     Release = true;
     WaitForCount(0);

@@ -85,11 +85,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
         ASSERT_EQ(Form->TrackCount(), Playlist.empty() ? 0 : 2);
     }
-    // A click, then a moment for what it queued (a report) to run.
+    // A click, then a pass of the event loop for what it queued (a report);
+    // what comes later, a test waits for.
     void Click(const char *Name)
     {
         TWindowTest::Click(Name);
-        QTest::qWait(20);
+        QApplication::processEvents();
+    }
+    void WaitForErrors(qsizetype Count)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() >= Count; }))
+            << "waited for " << Count << " reports";
     }
 };
 
@@ -112,7 +118,7 @@ TEST_F(LinkActionsTest, OpenRefusesWhatIsNoWebAddress)
     Click("ButtonOpen");
     Click("ButtonNext");
     Click("ButtonOpen");
-    QTest::qWait(50);
+    WaitForErrors(2);
     EXPECT_TRUE(Shell.Opened.isEmpty());
     ASSERT_EQ(Dialogs.Errors.size(), 2);
     EXPECT_TRUE(Dialogs.Errors[0].contains("file:///etc/passwd"));
@@ -123,7 +129,7 @@ TEST_F(LinkActionsTest, AnAddressQtCannotOpenIsToldInRussian)
 {
     OpenWithPlaylist(TrackLine("[a]", "http://h/a%zz.mp3") + TrackLine("[b]", "x"));
     Click("ButtonOpen");
-    QTest::qWait(50);
+    WaitForErrors(1);
     EXPECT_TRUE(Shell.Opened.isEmpty());
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_EQ(Dialogs.Errors[0], QString::fromUtf8("Orvella|Адрес «http://h/a%zz.mp3» не открыт: "
@@ -136,7 +142,7 @@ TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
     Shell.Takes = false;
     Click("ButtonOpen");
     QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
-    QTest::qWait(50);
+    WaitForErrors(2);
     ASSERT_EQ(Shell.Opened.size(), 2);
     ASSERT_EQ(Dialogs.Errors.size(), 2);
     EXPECT_EQ(Dialogs.Errors[0],
@@ -155,7 +161,7 @@ TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
                            About->close();
                        });
     Click("ButtonAbout");
-    QTest::qWait(50);
+    WaitForErrors(3);
     ASSERT_EQ(Dialogs.Errors.size(), 3);
     EXPECT_EQ(Dialogs.Errors[2],
               QString::fromUtf8("Orvella|Не удалось открыть ссылку: в системе не задана "

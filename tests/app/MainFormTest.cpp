@@ -231,7 +231,7 @@ TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
     EXPECT_EQ(Text("InterLabelInfo"),
               QString::fromUtf8("Ошибка: неудалось установить соединение с интернетом или "
                                 "неправельный формат ссылки."));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); })) << "no report came";
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|"));
     EXPECT_TRUE(Dialogs.Errors[0].endsWith("."));

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """orvella-cli run as a child process against the stand-in service.
 
-CTest runs one test class per entry (see CMakeLists.txt). The environment
-names the program (ORVELLA_CLI), the stand-in (ORVELLA_STANDIN) and the
+CTest runs each class T...Test as a test of its own (see CMakeLists.txt).
+The environment names the program (ORVELLA_CLI), the stand-in (ORVELLA_STANDIN) and the
 project's version (ORVELLA_VERSION).
 """
 
@@ -945,23 +945,31 @@ class TContinueCancelTest(TScriptedTestCase):
 
     def Interrupt(self, *Options):
         self.Service.Files["/slow.mp3"] = Trickle(RESUMED, Pause=0.05, Piece=2048)
+        # stderr is a terminal, so the live progress line tells what has come.
+        Master, Slave = pty.openpty()
         Child = subprocess.Popen([CLI, "--service", self.Base, "get", *Options,
                                   self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
-                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                                 stdout=subprocess.PIPE, stderr=Slave)
+        os.close(Slave)
+        Screen = ReadAll(Master)
         try:
+            # The body takes about five seconds: interrupted once some of it
+            # has come.
             Deadline = time.monotonic() + 10
-            while not any(Name.endswith(".part") for Name in os.listdir(self.Folder)):
+            while not re.search(r"Медленная\.mp3  (?!0 Б)[\d,]+ (Б|КБ) из",
+                                Screen.Data.decode("utf-8", "ignore")):
                 self.assertIsNone(Child.poll(), "ended before the transfer began")
-                self.assertLess(time.monotonic(), Deadline, "no transfer began")
+                self.assertLess(time.monotonic(), Deadline, "no bytes came")
                 time.sleep(0.05)
-            # The body takes about five seconds; a second of it has come by now.
-            time.sleep(1)
             Child.send_signal(signal.SIGINT)
-            Errors = Child.communicate(timeout=10)[1].decode()
+            Child.communicate(timeout=10)
         finally:
             if Child.poll() is None:
                 Child.kill()
                 Child.wait()
+            Screen.join(timeout=10)
+            os.close(Master)
+        Errors = Screen.Data.decode("utf-8")
         self.assertEqual(Child.returncode, 130)
         self.assertIn("Загружено: 0, пропущено: 0, с ошибкой: 0, прервано: 1.", Errors)
         return Errors

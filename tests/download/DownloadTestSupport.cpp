@@ -2,10 +2,6 @@
 
 #include "support/OutcomeNames.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -40,17 +36,6 @@ std::string BinaryBody(std::size_t Size)
     for (char &Char : Body)
         Char = static_cast<char>(Byte(Generator));
     return Body;
-}
-
-bool WaitFor(const std::function<bool()> &Done, std::chrono::milliseconds Limit)
-{
-    QDeadlineTimer Deadline(Limit);
-    while (!Done() && !Deadline.hasExpired())
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return Done();
 }
 
 namespace

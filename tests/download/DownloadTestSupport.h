@@ -32,7 +32,7 @@ private:
 std::string BinaryBody(std::size_t Size);
 
 // Waits for Done while the event loop runs, deferred deletes included;
-// gives Done() at the end.
+// gives Done() at the end. Built with the window only, where Qt is.
 bool WaitFor(const std::function<bool()> &Done,
              std::chrono::milliseconds Limit = std::chrono::seconds(10));
 

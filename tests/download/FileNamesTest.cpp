@@ -2,8 +2,10 @@
 
 #include "text/Win1251.h"
 
+#if ORVELLA_QT_REFERENCE
 #include <QString>
 #include <QTextBoundaryFinder>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@ std::string Repeated(const std::string &Text, int Times)
     return Out;
 }
 
+#if ORVELLA_QT_REFERENCE
 // The cut Qt's grapheme finder made, which the window used before.
 std::string QtFitted(const std::string &Stem, const std::string &Tail)
 {
@@ -38,6 +41,7 @@ std::string QtFitted(const std::string &Stem, const std::string &Tail)
     }
     return Text.left(Kept).toStdString() + Tail;
 }
+#endif
 } // namespace
 
 TEST(ProposedFileName, CleansWhatCannotStandInAName)
@@ -129,6 +133,7 @@ TEST(FittedFileName, TheTailStaysWhole)
     EXPECT_EQ(Name.size(), 255u); // 123 letters of 2 bytes and 9 of the tail
 }
 
+#if ORVELLA_QT_REFERENCE
 // Where a title is cut is where Qt's finder cut it, for the scripts and
 // marks titles carry: Latin and Cyrillic with accents, Hangul, emoji with
 // joiners, skin tones and tags.
@@ -153,3 +158,4 @@ TEST(FittedFileName, CutWhereQtCutIt)
         ASSERT_EQ(FittedFileName(Stem, ".mp3"), QtFitted(Stem, ".mp3")) << "round " << Round;
     }
 }
+#endif

@@ -8,10 +8,9 @@
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
+#include "support/TinyTmpfs.h"
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -194,12 +193,10 @@ TEST_F(KeptFiles, ANameOverTheLimitIsRefusedBeforeTheTransfer)
 // A private tiny tmpfs, as for the full disk; skipped where it cannot be had.
 TEST_F(KeptFiles, ALengthAboveTheFreeSpaceFailsAtOnce)
 {
-    const std::string Small = Path("small");
-    std::filesystem::create_directory(Small);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=256k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    const TTinyTmpfs Tmpfs(Path("small"), "256k");
+    if (!Tmpfs.Mounted())
+        GTEST_SKIP() << Tmpfs.Why();
+    const std::string &Small = Tmpfs.Folder();
     // Both loops refuse it: a resumed one keeps no empty partial file either.
     for (bool Resume : {false, true})
     {
@@ -244,7 +241,6 @@ TEST_F(KeptFiles, ALengthAboveTheFreeSpaceFailsAtOnce)
         TScriptedServer Fits(AnswerEvery(HTTPReply(200, BinaryBody(100 * 1024))));
         EXPECT_TRUE(Fetch(Fits.BaseURL() + "/t", Target).Succeeded());
     }
-    ::umount(Small.c_str());
 }
 
 // ---- Temporary files.

@@ -3,10 +3,9 @@
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
+#include "support/TinyTmpfs.h"
 
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,12 +213,10 @@ TEST_F(SafeDownload, TargetThatIsAFolderStaysAndTheBodyGoes)
 // the machine does not allow it.
 TEST_F(SafeDownload, DiskFullLeavesTheOldFile)
 {
-    const std::string Small = Path("small");
-    std::filesystem::create_directory(Small);
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", Small.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here: " << std::strerror(errno);
+    const TTinyTmpfs Tmpfs(Path("small"), "64k");
+    if (!Tmpfs.Mounted())
+        GTEST_SKIP() << Tmpfs.Why();
+    const std::string &Small = Tmpfs.Folder();
 
     // Of unstated length, so only the full disk stops it.
     const std::string Body = BinaryBody(1 << 20);
@@ -233,7 +230,6 @@ TEST_F(SafeDownload, DiskFullLeavesTheOldFile)
     EXPECT_EQ(Result.ErrorNumber, ENOSPC);
     EXPECT_EQ(ReadFile(Target), OldBytes);
     EXPECT_EQ(FolderEntries(Small), std::vector<std::string>{"track.mp3"});
-    ::umount(Small.c_str());
 }
 
 TEST_F(SafeDownload, FileSizeLimitLeavesTheOldFile)

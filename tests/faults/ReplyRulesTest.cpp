@@ -3,6 +3,7 @@
 // its failure text; one that keeps the rules goes through as before.
 
 #include "FaultServers.h"
+#include "MalformedReplies.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "messages/SearchText.h"
@@ -10,8 +11,6 @@
 #include "search/JournalSearch.h"
 
 #include <gtest/gtest.h>
-
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <filesystem>
@@ -22,130 +21,13 @@ using namespace std::chrono_literals;
 
 namespace
 {
-// The reply to send for Body; Next is where a redirect of the row points.
-using TReply = std::string (*)(const std::string &Body, const std::string &Next);
-
-struct TRow
-{
-    const char *Name;
-    TReply Reply;
-    bool Refused;
-};
-
-void PrintTo(const TRow &Row, std::ostream *Stream)
-{
-    *Stream << Row.Name;
-}
-
-std::string Length(const std::string &Body)
-{
-    return std::to_string(Body.size());
-}
-
-const std::string Status = "HTTP/1.1 200 OK\r\n";
-
-const TRow Rows[] = {
-    {"TwoDifferentContentLengths",
-     [](const std::string &B, const std::string &)
-     {
-         return Status + "Content-Length: " + Length(B) + "\r\nContent-Length: " + Length(B) +
-                "1\r\n\r\n" + B;
-     },
-     true},
-    {"ContentLengthListThatDiffers",
-     [](const std::string &B, const std::string &)
-     { return Status + "Content-Length: " + Length(B) + ", 3\r\n\r\n" + B; },
-     true},
-    {"EqualContentLengths",
-     [](const std::string &B, const std::string &)
-     {
-         return Status + "Content-Length: " + Length(B) + "\r\ncontent-length: " + Length(B) +
-                ", " + Length(B) + "\r\n\r\n" + B;
-     },
-     false},
-    {"ContentLengthNotANumber",
-     [](const std::string &B, const std::string &)
-     { return Status + "Content-Length: " + Length(B) + "x\r\n\r\n" + B; },
-     true},
-    {"ContentLengthBeyond63Bits",
-     [](const std::string &B, const std::string &)
-     { return Status + "Content-Length: 9223372036854775808\r\n\r\n" + B; },
-     true},
-    {"LengthsThatDifferBesideChunked",
-     [](const std::string &B, const std::string &)
-     {
-         char Size[32];
-         std::snprintf(Size, sizeof Size, "%zx", B.size());
-         return Status +
-                "Content-Length: 1\r\nTransfer-Encoding: chunked\r\nContent-Length: 2\r\n\r\n" +
-                Size + "\r\n" + B + "\r\n0\r\n\r\n";
-     },
-     false},
-    {"BareCR",
-     [](const std::string &B, const std::string &)
-     { return Status + "X-A: a\rContent-Length: 0\r\n\r\n" + B; },
-     true},
-    // libcurl refuses a line without a colon, and a continuation before any
-    // field with it, before the head's lines reach the client.
-    {"FoldBeforeAnyField",
-     [](const std::string &B, const std::string &)
-     { return Status + " stray\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
-     true},
-    {"LineWithoutAColon",
-     [](const std::string &B, const std::string &)
-     { return Status + "X-A: a\r\nno colon\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
-     true},
-    {"HeaderLineOfOneMebibyte",
-     [](const std::string &B, const std::string &)
-     { return HTTPReply(200, B, {"X-Big: " + std::string(1 << 20, 'h')}); },
-     true},
-    {"FoldAfterAField",
-     [](const std::string &B, const std::string &)
-     { return Status + "X-A: a\r\n  b\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
-     false},
-    {"TwoDifferentLocations",
-     [](const std::string &, const std::string &Next)
-     {
-         return "HTTP/1.1 302 Found\r\nLocation: " + Next + "\r\nLocation: " + Next +
-                "/other\r\nContent-Length: 0\r\n\r\n";
-     },
-     true},
-    {"TwoEqualLocations",
-     [](const std::string &, const std::string &Next)
-     {
-         return "HTTP/1.1 302 Found\r\nLocation: " + Next + "\r\nLocation:  " + Next +
-                "\r\nContent-Length: 0\r\n\r\n";
-     },
-     false},
-    {"ManyFieldsWithinTheBound",
-     [](const std::string &B, const std::string &)
-     { return HTTPReply(200, B, std::vector<std::string>(4000, "X-Line: v")); },
-     false},
-    {"TooManyFields",
-     [](const std::string &B, const std::string &)
-     {
-         return HTTPReply(200, B,
-                          std::vector<std::string>(TReplyHeadCheck::MaxFields + 1, "X-Line: v"));
-     },
-     true},
-    {"OversizedHeaderBlock",
-     [](const std::string &B, const std::string &) {
-         return HTTPReply(200, B, std::vector<std::string>(4, "X-Big: " + std::string(90000, 'h')));
-     },
-     true},
-    {"OversizedStatusLine",
-     [](const std::string &B, const std::string &)
-     { return HTTPReply(200, B, {}, std::string(TReplyHeadCheck::MaxStatusLine, 'r')); },
-     true},
-};
-
 const THTTPSettings ShortWaits{2s, 2s};
 const std::string OldBytes = "the bytes that were there before";
 const std::string PageBody = "<img src=\"?click;dnevnik_77\">\r\n";
 
 // A service whose playlist and track each answer with the row's reply; the
 // redirects of a row lead to a plain reply.
-class ReplyRulesTest : public testing::TestWithParam<TRow>
+class ReplyRulesTest : public testing::TestWithParam<TMalformedReply>
 {
 protected:
     ReplyRulesTest()
@@ -183,8 +65,8 @@ protected:
 
 TEST_P(ReplyRulesTest, ThroughADownload)
 {
-    QTemporaryDir Folder;
-    const fs::path Target = fs::path(Folder.path().toStdString()) / "track.mp3";
+    const TTemporaryFolder Folder;
+    const fs::path Target = Folder.Path() / "track.mp3";
     WriteFile(Target, OldBytes);
     const TDownloadResult Result =
         DownloadToFile(Server.BaseURL() + "/track.mp3", Target.string(), ShortWaits);
@@ -223,6 +105,6 @@ TEST_P(ReplyRulesTest, ThroughTheSearch)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, ReplyRulesTest, testing::ValuesIn(Rows),
+INSTANTIATE_TEST_SUITE_P(Rules, ReplyRulesTest, testing::ValuesIn(MalformedReplies()),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 } // namespace

@@ -3,6 +3,7 @@
 // path runs, from the click to what the window shows.
 
 #include "FaultServers.h"
+#include "MalformedReplies.h"
 #include "app/MainUnit.h"
 #include "app/WindowDriver.h"
 #include "messages/SearchText.h"
@@ -20,8 +21,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -96,7 +99,8 @@ struct TFault
     {
         Scripted,
         Refused,
-        UntrustedTLS
+        UntrustedTLS,
+        Malformed // a row of MalformedReplies()
     } Kind;
     TPlay Play;
     TMangle Mangle; // the body as the fault sends it
@@ -107,6 +111,7 @@ struct TFault
     bool PlaylistReport;
     // Why the download failed, as told; nullptr: it succeeds with the body sent.
     const char *DownloadReason;
+    const TMalformedReply *Row = nullptr;
 };
 
 // Failures then name the fault rather than print its bytes.
@@ -124,7 +129,7 @@ void PrintTo(TStage Stage, std::ostream *Stream)
 
 void Nothing(TConnection &, const std::string &, const std::string &) {}
 
-const TFault Faults[] = {
+const TFault OwnFaults[] = {
     {"ConnectionRefused", TFault::Refused, Nothing, AsSent, TSearchResult::GenericFailure,
      TSearchResult::GenericFailure, true, "нет соединения с сервером"},
     {"SilentAfterAccepting", TFault::Scripted,
@@ -144,62 +149,6 @@ const TFault Faults[] = {
      { C.Send("HTTP/1.1 200 OK\r\n"); },
      AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false, "передача прервана"},
     // Over libcurl's bound for one line.
-    {"HeaderOfOneMebibyte", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     { C.Send(HTTPReply(200, Body, {"X-Big: " + std::string(1 << 20, 'h')})); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"ThousandsOfHeaderLines", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     {
-         std::vector<std::string> Lines;
-         for (int I = 0; I < 4000; ++I)
-             Lines.push_back("X-Line-" + std::to_string(I) + ": v");
-         C.Send(HTTPReply(200, Body, Lines));
-     },
-     AsSent, TSearchResult::Found, TSearchResult::Found, false, nullptr},
-    {"TenThousandHeaderLines", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     {
-         std::vector<std::string> Lines;
-         for (int I = 0; I < 10000; ++I)
-             Lines.push_back("X-Line-" + std::to_string(I) + ": v");
-         C.Send(HTTPReply(200, Body, Lines));
-     },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"HeaderBlockOfHalfAMebibyte", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     {
-         C.Send(HTTPReply(200, Body,
-                          std::vector<std::string>(8, "X-Big: " + std::string(64 << 10, 'h'))));
-     },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"StatusLineOfSixteenKibibytes", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     { C.Send(HTTPReply(200, Body, {}, std::string(16 << 10, 'r'))); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"TwoDifferentContentLengths", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     {
-         C.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(Body.size()) +
-                "\r\nContent-Length: " + std::to_string(Body.size() / 2) + "\r\n\r\n" + Body);
-     },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"BareCRInAHeaderLine", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &)
-     { C.Send(HTTPReply(200, Body, {"X-A: a\rContent-Length: 0"})); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
-    {"TwoDifferentLocations", TFault::Scripted,
-     [](TConnection &C, const std::string &Body, const std::string &Self) {
-         C.Send(HTTPReply(302, Body, {"Location: " + Self + "/a", "Location: " + Self + "/b"}));
-     },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-     "сервер прислал неверный ответ"},
     {"ContentLengthLargerThanTheBody", TFault::Scripted,
      [](TConnection &C, const std::string &Body, const std::string &)
      {
@@ -248,6 +197,26 @@ const TFault Faults[] = {
      "не удалось установить защищённое соединение"},
 };
 
+// The faults above and every malformed reply, which the window refuses as
+// the download and the search do. The diary page's request follows no
+// redirect, whatever its head.
+std::vector<TFault> AllFaults()
+{
+    std::vector<TFault> All(std::begin(OwnFaults), std::end(OwnFaults));
+    for (const TMalformedReply &Row : MalformedReplies())
+    {
+        if (Row.Refused)
+            All.push_back({Row.Name, TFault::Malformed, Nothing, AsSent,
+                           TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
+                           "сервер прислал неверный ответ", &Row});
+        else
+            All.push_back({Row.Name, TFault::Malformed, Nothing, AsSent,
+                           Row.Redirect ? TSearchResult::GenericFailure : TSearchResult::Found,
+                           TSearchResult::Found, false, nullptr, &Row});
+    }
+    return All;
+}
+
 // The server that plays the fault, however it is played.
 class TFaultEndpoint
 {
@@ -269,6 +238,17 @@ public:
                 {
                     Connection.ReadRequest();
                     Play(Connection, Body, FBase + Connection.Target());
+                    Connection.Close();
+                });
+            FBase = FServer->BaseURL();
+            break;
+        case TFault::Malformed:
+            FServer = std::make_unique<TScriptedServer>(
+                [this, Reply = Fault.Row->Reply, Body](TConnection &Connection)
+                {
+                    Connection.ReadRequest();
+                    Connection.Send(Connection.Target() == "/next" ? HTTPReply(200, Body)
+                                                                   : Reply(Body, FBase + "/next"));
                     Connection.Close();
                 });
             FBase = FServer->BaseURL();
@@ -404,7 +384,7 @@ std::string ParamName(const testing::TestParamInfo<TParam> &Info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, WindowFaultTest,
-                         testing::Combine(testing::ValuesIn(Faults),
+                         testing::Combine(testing::ValuesIn(AllFaults()),
                                           testing::Values(TStage::Page, TStage::Playlist,
                                                           TStage::Download)),
                          ParamName);

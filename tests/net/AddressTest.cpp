@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace
@@ -18,6 +19,12 @@ struct TParseCase
     std::string Target;
     std::string HostLine;
 };
+
+// Failures name the case rather than print its bytes.
+void PrintTo(const TParseCase &Case, std::ostream *Stream)
+{
+    *Stream << Case.Name;
+}
 
 const TParseCase ParseCases[] = {
     {"NoScheme", "diary.example.org/member/?x=1", true, "http", "diary.example.org", 80,

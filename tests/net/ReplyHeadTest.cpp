@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct TCase
     std::string Head;
     bool Refused;
 };
+
+// Failures name the case rather than print its bytes.
+void PrintTo(const TCase &Case, std::ostream *Stream)
+{
+    *Stream << Case.Name;
+}
 
 const std::string Status = "HTTP/1.1 200 OK\r\n";
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+
+#include <stdlib.h>
 
 std::vector<std::string> FolderEntries(const std::filesystem::path &Folder)
 {
@@ -25,4 +28,19 @@ bool WriteFile(const std::filesystem::path &Path, const std::string &Bytes)
     Stream << Bytes;
     Stream.close();
     return Stream.good();
+}
+
+TTemporaryFolder::TTemporaryFolder()
+{
+    std::string Template =
+        (std::filesystem::temp_directory_path() / "orvella-test.XXXXXX").string();
+    if (::mkdtemp(Template.data()) == nullptr)
+        throw std::runtime_error("cannot make a folder in " + Template);
+    FPath = Template;
+}
+
+TTemporaryFolder::~TTemporaryFolder()
+{
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
 }

@@ -11,3 +11,19 @@ std::vector<std::string> FolderEntries(const std::filesystem::path &Folder);
 std::string ReadFile(const std::filesystem::path &Path);
 // False when the file could not be written whole.
 bool WriteFile(const std::filesystem::path &Path, const std::string &Bytes);
+
+// A fresh folder under the temporary directory, removed with what it holds
+// when the object goes.
+class TTemporaryFolder
+{
+public:
+    TTemporaryFolder();
+    ~TTemporaryFolder();
+    TTemporaryFolder(const TTemporaryFolder &) = delete;
+    TTemporaryFolder &operator=(const TTemporaryFolder &) = delete;
+
+    const std::filesystem::path &Path() const { return FPath; }
+
+private:
+    std::filesystem::path FPath;
+};

@@ -2,7 +2,8 @@
 # make fresh-check: the README's Quick start on a fresh Debian 12 machine.
 # Bootstraps a minimal root (debootstrap --variant=minbase) from the Debian
 # mirror this machine's apt already uses, installs only git and make in it,
-# clones this repository's HEAD into it and runs `make test` there, then
+# clones this repository's HEAD into it and runs `make test-nowindow` there
+# (and checks that it installed no Qt package), then `make test`, then
 # `make run` without a display for a few seconds. The root lives in its own
 # folder and goes at the end; whatever it mounted is unmounted first, even
 # when a step fails. Needs root (debootstrap, chroot, mount).
@@ -141,8 +142,15 @@ in_root() {
 
 echo "fresh-check: installing git and make"
 in_root 'apt-get update -qq && apt-get install -y -qq --no-install-recommends git make ca-certificates >/dev/null'
-echo "fresh-check: cloning and running make test"
 in_root "git config --global --add safe.directory '*' && git clone -q /mnt/source /root/orvella"
+# The core and the terminal program first, while no Qt package is there.
+echo "fresh-check: make test-nowindow, without Qt"
+in_root "cd /root/orvella && make test-nowindow JOBS=$jobs"
+if in_root "{ dpkg-query -W -f='\${Package} \${Status}\n' 'libqt6*' 'qt6-*' 2>/dev/null || true; } | grep ' installed\$'"; then
+  echo "fresh-check: the build without the window installed Qt" >&2
+  exit 1
+fi
+echo "fresh-check: make test"
 in_root "cd /root/orvella && make test JOBS=$jobs"
 # make run: no display here, so the window starts under Xvfb; still running
 # after some seconds means it started. It is then stopped.

@@ -24,7 +24,7 @@ esac
 
 start=$(date +%s)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DORVELLA_SANITIZE="$sanitize" >/dev/null
+  -DORVELLA_SANITIZE="$sanitize" -DORVELLA_WERROR="${ORVELLA_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 built=$(date +%s)
 
