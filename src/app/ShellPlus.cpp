@@ -2,6 +2,7 @@
 
 #include "app/ShellPlus.h"
 
+#include "app/FitText.h"
 #include "messages/WindowText.h"
 #include "net/Address.h"
 #include "net/TextPlus.h"
@@ -36,8 +37,8 @@ std::optional<QByteArray> AddressForShell(const std::string &Address, bool Allow
 
 QString RefusedAddressText(const std::string &Address)
 {
-    return QString::fromStdString(
-        AddressRefusedText(FromWin1251(Address), ParseAddress(Address).has_value()));
+    return QString::fromStdString(AddressRefusedText(
+        ShortServiceText(Address, BoxTextLimit).toStdString(), ParseAddress(Address).has_value()));
 }
 
 QString NoProgramText(const QByteArray &Address)
