@@ -31,11 +31,12 @@ class KeyboardTest : public TWindowTest
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(Open(RouteTable(
-            {{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
-             {"/playlist.php?journalid=5",
-              HTTPReply(200, TrackLine("One", "http://h/1.mp3") + TrackLine("Two", "http://h/2.mp3") +
-                                 TrackLine("Three", "http://h/3.mp3"))}})));
+        ASSERT_NO_FATAL_FAILURE(
+            Open(RouteTable({{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
+                             {"/playlist.php?journalid=5",
+                              HTTPReply(200, TrackLine("One", "http://h/1.mp3") +
+                                                 TrackLine("Two", "http://h/2.mp3") +
+                                                 TrackLine("Three", "http://h/3.mp3"))}})));
         Form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
         Get<QLineEdit>("EditLink")->setText(QString::fromStdString(Server->BaseURL() + "/d"));
@@ -96,7 +97,8 @@ TEST_F(KeyboardTest, F5SearchesAndThePageKeysStepThroughTheTracks)
     for (const auto &Step : Steps)
     {
         Press(Step.Key, Step.Modifiers);
-        EXPECT_EQ(Form->TrackIndex(), Step.Then) << QKeySequence(Step.Key | Step.Modifiers).toString().toStdString();
+        EXPECT_EQ(Form->TrackIndex(), Step.Then)
+            << QKeySequence(Step.Key | Step.Modifiers).toString().toStdString();
     }
     EXPECT_EQ(Get<QLabel>("LFileName")->text(), "One");
 
@@ -139,8 +141,8 @@ TEST_F(KeyboardTest, F1OpensAboutAndEscapeOrEnterClosesIt)
         QTimer::singleShot(100,
                            [&]
                            {
-                               WasOpen = About->isVisible() &&
-                                         QApplication::activeModalWidget() == About;
+                               WasOpen =
+                                   About->isVisible() && QApplication::activeModalWidget() == About;
                                QTest::keyClick(About->windowHandle(), Closing);
                            });
         QTimer Stuck; // if the key did not close it, the test still ends

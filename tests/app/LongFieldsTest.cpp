@@ -21,8 +21,7 @@ namespace
 {
 std::string Line(const std::string &Artist, const std::string &Title, const std::string &File)
 {
-    return "<track artist=\"[" + Artist + "]\" title=\"" + Title + "\" file=\"" + File +
-           "\"/>\r\n";
+    return "<track artist=\"[" + Artist + "]\" title=\"" + Title + "\" file=\"" + File + "\"/>\r\n";
 }
 
 // What a tooltip draws, as text.
@@ -102,7 +101,8 @@ TEST_F(LongFieldsTest, TheWindowAnswersOnATrackWithTwentyMegabyteFields)
         EXPECT_LE(Shown->geometry().right(), Form->width() - 1);
     }
     // The actions still take the fields whole.
-    EXPECT_EQ(TMainForm::Hint(Label("LFileName")).size(), static_cast<qsizetype>(HugeAddress.size()));
+    EXPECT_EQ(TMainForm::Hint(Label("LFileName")).size(),
+              static_cast<qsizetype>(HugeAddress.size()));
 
     // The refusal quotes a shortened address.
     Click("ButtonOpen");
