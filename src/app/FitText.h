@@ -14,6 +14,8 @@ class QLabel;
 constexpr int LabelTextLimit = 300;
 constexpr int TipTextLimit = 1000;
 constexpr int BoxTextLimit = 300;
+// The most characters of a whole report the window's boxes show.
+constexpr int ReportTextLimit = 4000;
 
 // Text cut to at most Limit characters as a reader sees them (a letter keeps
 // its accents), with "…" in place of what was cut.

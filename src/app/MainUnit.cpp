@@ -392,7 +392,9 @@ void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
     // Never the application title: while downloads run that is the caption,
     // "all files downloaded", which would stand above the news of a failure.
-    QueueErrorReport(FDialogs, this, Text, Title.isEmpty() ? QStringLiteral("Orvella") : Title);
+    // Whatever a text quotes, the box lays out a bounded one.
+    QueueErrorReport(FDialogs, this, ShortText(Text, ReportTextLimit),
+                     Title.isEmpty() ? QStringLiteral("Orvella") : Title);
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)

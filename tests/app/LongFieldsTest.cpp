@@ -2,7 +2,9 @@
 // start of them, shortened with "…", shows what it shortened whole as a
 // tooltip, and keeps answering clicks.
 
+#include "ModalDriver.h"
 #include "WindowDriver.h"
+#include "app/Dialogs.h"
 #include "app/MainUnit.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
@@ -11,6 +13,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QWindow>
@@ -109,6 +113,17 @@ TEST_F(LongFieldsTest, TheWindowAnswersOnATrackWithTwentyMegabyteFields)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000));
     EXPECT_LT(Dialogs.Errors[0].size(), 600);
     EXPECT_TRUE(Shell.Opened.isEmpty());
+    // The real box with that text stays a box, not a screen-wide strip.
+    QSize BoxSize;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox *Box)
+        {
+            BoxSize = Box->size();
+            Box->buttons()[0]->click();
+        });
+    TQtDialogs().ShowError(Form.get(), "Orvella", Dialogs.Errors[0].section('|', 1));
+    EXPECT_LE(BoxSize.width(), 1000);
+    EXPECT_LE(BoxSize.height(), 400);
 
     // The next click is handled, and the one after it shows the huge track again.
     Click("ButtonNext");
