@@ -6,7 +6,6 @@
 #include "messages/WindowText.h"
 #include "net/Address.h"
 #include "net/TextPlus.h"
-#include "text/Win1251.h"
 
 #include <QUrl>
 
