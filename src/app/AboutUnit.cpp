@@ -80,13 +80,15 @@ bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TAboutForm::keyPressEvent(QKeyEvent *Event)
 {
-    // No default and no cancel button: Enter and Escape do nothing.
+    // The window has no default and no cancel button; these keys close it as
+    // its button does.
     switch (Event->key())
     {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
         Event->accept();
+        BCloseClick();
         return;
     default:
         QDialog::keyPressEvent(Event);

@@ -8,6 +8,7 @@
 #include "app/Dialogs.h"
 #include "app/DownloadFileTHead.h"
 #include "app/ErrorReport.h"
+#include "app/FitText.h"
 #include "app/ScreenPlus.h"
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
@@ -17,6 +18,7 @@
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
 #include "messages/WindowText.h"
+#include "net/Address.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
@@ -26,10 +28,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -41,6 +46,8 @@ static void InitResources()
 namespace
 {
 const char *const HintProperty = "OrvellaHint";
+// Characters a line of a tooltip holds at most.
+constexpr int TipWidth = 80;
 
 QString StartupInfo(const std::string &ServiceBase)
 {
@@ -90,6 +97,8 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
+    InstallKeys();
+    LimitAddressField();
 
     // The About window is made the first time it is asked for: nothing of it
     // is seen before, and start-up is quicker without it.
@@ -142,6 +151,57 @@ void TMainForm::FormCreate()
     FTrayTimer = new QTimer(this);
     FTrayTimer->setInterval(200);
     connect(FTrayTimer, &QTimer::timeout, this, &TMainForm::TrayTick);
+}
+
+void TMainForm::InstallKeys()
+{
+    // Keys in place of clicks: the buttons still take no focus and Enter in
+    // the field still starts nothing. A key acts only while its button shows.
+    const std::pair<QKeySequence, QToolButton *> Keys[] = {
+        {Qt::Key_F5, FUi->ButtonSearch},
+        {Qt::Key_PageDown, FUi->ButtonNext},
+        {Qt::ALT | Qt::Key_Right, FUi->ButtonNext},
+        {Qt::Key_PageUp, FUi->ButtonPre},
+        {Qt::ALT | Qt::Key_Left, FUi->ButtonPre},
+        {Qt::CTRL | Qt::Key_S, FUi->ButtonSave},
+        {Qt::CTRL | Qt::Key_O, FUi->ButtonOpen},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_C, FUi->ButtonCopy},
+        {Qt::Key_F1, FUi->ButtonAbout},
+    };
+    for (const auto &[Key, Button] : Keys)
+    {
+        auto *Shortcut = new QShortcut(Key, this);
+        connect(Shortcut, &QShortcut::activated, Button,
+                [Button = Button]
+                {
+                    if (Button->isVisible())
+                        Button->click();
+                });
+    }
+}
+
+void TMainForm::LimitAddressField()
+{
+    // Qt would cut what goes over the field's limit without a word. The field
+    // takes one character more, so an address that long is seen, and refused
+    // whole: the field goes back to what it held.
+    QLineEdit &Field = *FUi->EditLink;
+    const int Limit = Field.maxLength();
+    Field.setMaxLength(Limit + 1);
+    connect(&Field, &QLineEdit::textChanged, this,
+            [this, &Field, Limit](const QString &Text)
+            {
+                if (Text.size() <= Limit)
+                {
+                    FFieldText = Text;
+                    return;
+                }
+                const int Cursor = static_cast<int>(
+                    std::min<qsizetype>(Field.cursorPosition(), FFieldText.size()));
+                Field.setText(FFieldText);
+                Field.setCursorPosition(Cursor);
+                ReportError(QString::fromStdString(AddressTooLongText(Limit)));
+            });
 }
 
 void TMainForm::FormShow()
@@ -278,19 +338,38 @@ void TMainForm::ShowTrack(int N)
     FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
-    FUi->LUserName->setText(QString::fromStdString(FromWin1251(Entry.Uploader)));
-    FUi->LUserName->adjustSize();
-    SetHint(FUi->LUserName, Entry.UploaderAddress);
+    ShowUploader(Entry);
+    ShowTitle(Entry);
+}
 
+// What a line holds may be of any length: the labels and tooltips lay out a
+// bounded start of it, and the hints keep it whole for the actions.
+void TMainForm::ShowUploader(const TTrackEntry &Entry)
+{
+    QLabel &Label = *FUi->LUserName;
+    bool Cut = false;
+    const QString Uploader = ShortServiceText(Entry.Uploader, LabelTextLimit, &Cut);
+    const bool Shortened = FitLabel(Label, Uploader, width() - Label.x() - 8, Cut);
+    SetHint(FUi->LUserName, Entry.UploaderAddress);
+    Label.setToolTip(Shortened ? PlainToolTip(WrappedText(
+                                     ShortServiceText(Entry.Uploader, TipTextLimit), TipWidth))
+                               : QString());
+}
+
+void TMainForm::ShowTitle(const TTrackEntry &Entry)
+{
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
+    QLabel &Label = *FUi->LFileName;
     FTitle = QString::fromStdString(FromWin1251(Entry.Title));
-    const int Room = width() - FUi->LFileName->x() - 8;
-    FUi->LFileName->setText(FUi->LFileName->fontMetrics().elidedText(FTitle, Qt::ElideRight, Room));
-    FUi->LFileName->adjustSize();
+    const QString Title = ShortText(FTitle, LabelTextLimit);
+    const bool Shortened =
+        FitLabel(Label, Title, width() - Label.x() - 8, Title.size() != FTitle.size());
     SetHint(FUi->LFileName, Entry.FileAddress);
-    FUi->LFileName->setToolTip(
-        PlainToolTip(QString::fromStdString(FromWin1251(Entry.FileAddress))));
+    QString Tip = WrappedText(ShortServiceText(Entry.FileAddress, TipTextLimit), TipWidth);
+    if (Shortened)
+        Tip = WrappedText(ShortText(FTitle, TipTextLimit), TipWidth) + QLatin1Char('\n') + Tip;
+    Label.setToolTip(PlainToolTip(Tip));
 }
 
 void TMainForm::ButtonNextClick()
@@ -311,7 +390,11 @@ void TMainForm::ButtonPreClick()
 
 void TMainForm::ReportError(const QString &Text, const QString &Title)
 {
-    QueueErrorReport(FDialogs, this, Text, Title);
+    // Never the application title: while downloads run that is the caption,
+    // "all files downloaded", which would stand above the news of a failure.
+    // Whatever a text quotes, the box lays out a bounded one.
+    QueueErrorReport(FDialogs, this, ShortText(Text, ReportTextLimit),
+                     Title.isEmpty() ? QStringLiteral("Orvella") : Title);
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
@@ -355,6 +438,8 @@ bool TMainForm::FormCloseQuery()
 
 void TMainForm::ButtonSaveClick()
 {
+    if (!FileAddressUsable())
+        return;
     const QString Path = FDialogs.GetSaveFileName(
         this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
         QString::fromUtf8(SaveFilterText()));
@@ -387,10 +472,8 @@ void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
     UpdateDownloadCaption();
-    // Not the application title: that is the caption just set, "all files
-    // downloaded", which would stand above the news of a failure.
     if (!Result.Succeeded() && !Closing())
-        ReportError(DownloadReport(Result), QStringLiteral("Orvella"));
+        ReportError(DownloadReport(Result));
     emit DownloadFinished();
 }
 
@@ -422,16 +505,27 @@ void TMainForm::TrayTick()
 
 void TMainForm::ButtonOpenClick()
 {
-    QByteArray Address = Hint(FUi->LFileName);
-    if (!Address.isEmpty())
-        OpenAddress(Address, false);
+    if (FileAddressUsable())
+        OpenAddress(Hint(FUi->LFileName), false);
 }
 
 void TMainForm::ButtonCopyClick()
 {
-    QByteArray Address = Hint(FUi->LFileName);
-    if (!Address.isEmpty())
-        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
+    if (FileAddressUsable())
+        CopyTextToClipboard(
+            this, QString::fromStdString(FromWin1251(Hint(FUi->LFileName).toStdString())));
+}
+
+bool TMainForm::FileAddressUsable()
+{
+    // What the download client would fetch; the three actions tell the same
+    // story of an address it would not, before any dialog opens.
+    const std::string Address = Hint(FUi->LFileName).toStdString();
+    if (ParseAddress(Address))
+        return true;
+    ReportError(QString::fromStdString(
+        NoFileAddressText(ShortServiceText(Address, BoxTextLimit).toStdString())));
+    return false;
 }
 
 void TMainForm::LUserNameClick()
@@ -458,9 +552,16 @@ void TMainForm::OpenAddress(const QByteArray &Address, bool AllowMail)
     auto Checked = AddressForShell(Address.toStdString(), AllowMail);
     if (!Checked)
         ReportError(RefusedAddressText(Address.toStdString()));
-    // The platform's shell would say so itself; here nothing else does.
-    else if (!FShell.Open(QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                            : this,
-                          *Checked))
-        ReportError(NoProgramText(*Checked));
+    else
+    {
+        // The platform's shell would say so itself; here nothing else does.
+        QWidget *Owner =
+            QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this;
+        FShell.Open(Owner, *Checked,
+                    [this, Text = NoProgramText(*Checked)]
+                    {
+                        if (!Closing())
+                            ReportError(Text);
+                    });
+    }
 }

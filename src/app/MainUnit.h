@@ -29,6 +29,7 @@ class TAboutForm;
 class QSystemTrayIcon;
 class QTimer;
 struct TDownloadResult;
+struct TTrackEntry;
 
 // The program's one working window.
 class TMainForm : public QWidget
@@ -45,8 +46,8 @@ public:
     void UpdateDownloadCaption();
 
     // Shows Text in the application's standard error report, in its one
-    // queue (see QueueErrorReport). The box is titled with the application
-    // title unless Title is given.
+    // queue (see QueueErrorReport). The box is titled "Orvella" unless Title
+    // is given.
     void ReportError(const QString &Text, const QString &Title = QString());
 
     // Closes without the question, ending every transfer: the desktop is
@@ -84,14 +85,21 @@ private slots:
 
 private:
     void FormCreate();
+    void InstallKeys();
+    void LimitAddressField();
     void FormShow();
     void FormDestroy();
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
     void GiveUpSearch();
+    void ShowUploader(const TTrackEntry &Entry);
+    void ShowTitle(const TTrackEntry &Entry);
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
+    // False, and the user told, when the track shown has no file address
+    // that can be downloaded.
+    bool FileAddressUsable();
     static void SetHint(QWidget *Control, const std::string &Bytes);
 
     std::unique_ptr<Ui::TMainForm> FUi;
@@ -113,6 +121,9 @@ private:
     int FTrayFrame = 0;
     bool FTrayTicked = false; // until the first tick the tray shows the window's icon
     TAboutForm *AboutForm = nullptr;
+
+    // What the address field held last within its limit.
+    QString FFieldText;
 
     // The title of the track shown, whole: the proposed file name.
     QString FTitle;

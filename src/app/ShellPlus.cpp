@@ -2,10 +2,10 @@
 
 #include "app/ShellPlus.h"
 
+#include "app/FitText.h"
 #include "messages/WindowText.h"
 #include "net/Address.h"
 #include "net/TextPlus.h"
-#include "text/Win1251.h"
 
 #include <QUrl>
 
@@ -36,8 +36,8 @@ std::optional<QByteArray> AddressForShell(const std::string &Address, bool Allow
 
 QString RefusedAddressText(const std::string &Address)
 {
-    return QString::fromStdString(
-        AddressRefusedText(FromWin1251(Address), ParseAddress(Address).has_value()));
+    return QString::fromStdString(AddressRefusedText(
+        ShortServiceText(Address, BoxTextLimit).toStdString(), ParseAddress(Address).has_value()));
 }
 
 QString NoProgramText(const QByteArray &Address)

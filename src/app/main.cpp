@@ -7,6 +7,7 @@
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
 #include "app/Shell.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 #include <QFont>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Orvella::AppId));
     InstallFontSubstitutes();
+    InstallQtTranslations();
 
     TEndSignals EndSignals;
     TQtDialogs Dialogs;

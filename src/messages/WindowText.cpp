@@ -2,6 +2,8 @@
 
 #include "messages/WindowText.h"
 
+#include <cstddef>
+
 std::string StartupText(const std::string &Host)
 {
     return "Введите ссылку на дневник пользователя или сообщества и нажмите кнопку поиска. "
@@ -42,6 +44,26 @@ std::string AddressRefusedText(const std::string &Address, bool Malformed)
 std::string NoProgramForText(const std::string &Scheme)
 {
     return "Не удалось открыть ссылку: в системе не задана программа для адресов " + Scheme;
+}
+
+std::string NoFileAddressText(const std::string &Address)
+{
+    if (Address.empty())
+        return "У этой композиции нет адреса файла: её нельзя скачать, открыть или скопировать";
+    return "У этой композиции нет адреса файла, который можно скачать, открыть или скопировать: "
+           "«" +
+           Address + "» не адрес http:// или https://";
+}
+
+std::string AddressTooLongText(int Limit)
+{
+    // Thousands apart, as Russian writes them: 32 767.
+    std::string Digits = std::to_string(Limit);
+    for (auto At = static_cast<std::ptrdiff_t>(Digits.size()) - 3; At > 0; At -= 3)
+        Digits.insert(static_cast<std::size_t>(At), "\u00A0");
+    return "Адрес не вставлен: он длиннее " + Digits +
+           " знаков, а в поле помещается не больше. Проверьте, что скопирован именно адрес "
+           "дневника";
 }
 
 const char *UnknownErrorText()

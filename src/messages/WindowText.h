@@ -26,5 +26,14 @@ std::string AddressRefusedText(const std::string &Address, bool Malformed);
 // No program of the system takes addresses of Scheme.
 std::string NoProgramForText(const std::string &Scheme);
 
+// The track shown has no file address that can be downloaded, opened or
+// copied: Address is what its line holds (already shortened for a box),
+// possibly empty. One text for all three actions.
+std::string NoFileAddressText(const std::string &Address);
+
+// A pasted or typed address longer than the field takes (Limit characters)
+// was not put in the field.
+std::string AddressTooLongText(int Limit);
+
 // The error report of an error that carries no text.
 const char *UnknownErrorText();

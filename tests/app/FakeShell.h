@@ -10,9 +10,10 @@ class TFakeShell : public TShell
 public:
     QByteArrayList Opened;
     bool Takes = true; // false: no program on the system takes an address
-    bool Open(QWidget *, const QByteArray &Address) override
+    void Open(QWidget *, const QByteArray &Address, std::function<void()> Failed) override
     {
         Opened << Address;
-        return Takes;
+        if (!Takes)
+            Failed();
     }
 };

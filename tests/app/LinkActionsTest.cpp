@@ -8,9 +8,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -101,33 +103,70 @@ protected:
 
 TEST_F(LinkActionsTest, OpenHandsTheTrackAddressToTheSystem)
 {
-    OpenWithPlaylist(TrackLine("[a]", "http://music.host/1.mp3") + TrackLine("[b]", ""));
+    OpenWithPlaylist(TrackLine("[a]", "http://music.host/1.mp3") + TrackLine("[b]", "x"));
     Click("ButtonOpen");
     ASSERT_EQ(Shell.Opened.size(), 1);
     EXPECT_EQ(Shell.Opened[0], "http://music.host/1.mp3");
-    // An empty address does nothing.
-    Click("ButtonNext");
-    Click("ButtonOpen");
-    EXPECT_EQ(Shell.Opened.size(), 1);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 
-TEST_F(LinkActionsTest, OpenRefusesWhatIsNoWebAddress)
+struct TNoFileCase
 {
-    OpenWithPlaylist(TrackLine("[a]", "file:///etc/passwd") + TrackLine("[b]", "javascript:x()"));
-    Click("ButtonOpen");
-    Click("ButtonNext");
-    Click("ButtonOpen");
-    WaitForErrors(2);
-    EXPECT_TRUE(Shell.Opened.isEmpty());
-    ASSERT_EQ(Dialogs.Errors.size(), 2);
-    EXPECT_TRUE(Dialogs.Errors[0].contains("file:///etc/passwd"));
-    EXPECT_TRUE(Dialogs.Errors[0].contains(QString::fromUtf8("не открыт")));
+    const char *Name;
+    std::string File;
+    const char *Told;
+};
+
+// Save, Open and Copy tell one story of an address the program cannot use,
+// before any dialog opens, and hand nothing on.
+TEST_F(LinkActionsTest, ATrackWithoutAUsableFileAddressIsToldOnceForEachAction)
+{
+    const std::string Long = "ftp://h/" + std::string(100000, 'a');
+    const TNoFileCase Cases[] = {
+        {"none", "",
+         "Orvella|У этой композиции нет адреса файла: её нельзя скачать, открыть или "
+         "скопировать."},
+        {"ftp", "ftp://music.host/1.mp3",
+         "Orvella|У этой композиции нет адреса файла, который можно скачать, открыть или "
+         "скопировать: «ftp://music.host/1.mp3» не адрес http:// или https://."},
+        {"file", "file:///etc/passwd",
+         "Orvella|У этой композиции нет адреса файла, который можно скачать, открыть или "
+         "скопировать: «file:///etc/passwd» не адрес http:// или https://."},
+        {"long", Long, nullptr},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Dialogs.Errors.clear();
+        Dialogs.SaveProposals.clear();
+        OpenWithPlaylist(TrackLine("[a]", Case.File) + TrackLine("[b]", "x"));
+        Form->setWindowTitle(QString::fromUtf8("Все файлы загружены - Orvella"));
+        QGuiApplication::clipboard()->setText("kept");
+        for (const char *Button : {"ButtonSave", "ButtonOpen", "ButtonCopy"})
+            Click(Button);
+        WaitForErrors(3);
+        EXPECT_TRUE(Dialogs.SaveProposals.isEmpty()); // no dialog opened
+        EXPECT_TRUE(Shell.Opened.isEmpty());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+        EXPECT_EQ(Form->DownloadCount(), 0);
+        ASSERT_EQ(Dialogs.Errors.size(), 3);
+        EXPECT_EQ(Dialogs.Errors[1], Dialogs.Errors[0]);
+        EXPECT_EQ(Dialogs.Errors[2], Dialogs.Errors[0]);
+        if (Case.Told)
+            EXPECT_EQ(Dialogs.Errors[0], QString::fromUtf8(Case.Told));
+        else
+        {
+            // A long address is quoted shortened.
+            EXPECT_LT(Dialogs.Errors[0].size(), 600);
+            EXPECT_TRUE(Dialogs.Errors[0].contains(QString::fromUtf8("aaa…» не адрес")));
+        }
+    }
 }
 
 TEST_F(LinkActionsTest, AnAddressQtCannotOpenIsToldInRussian)
 {
     OpenWithPlaylist(TrackLine("[a]", "http://h/a%zz.mp3") + TrackLine("[b]", "x"));
+    Form->setWindowTitle(QString::fromUtf8("1 файл загружается - Orvella"));
     Click("ButtonOpen");
     WaitForErrors(1);
     EXPECT_TRUE(Shell.Opened.isEmpty());
@@ -139,6 +178,8 @@ TEST_F(LinkActionsTest, AnAddressQtCannotOpenIsToldInRussian)
 TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
 {
     OpenWithPlaylist(TrackLine("[a]", "https://music.host/1.mp3") + TrackLine("[b]", "x"));
+    // Every box below is titled with the program's name, never this caption.
+    Form->setWindowTitle(QString::fromUtf8("2 файла загружается - Orvella"));
     Shell.Takes = false;
     Click("ButtonOpen");
     QTest::mouseClick(Form->findChild<QLabel *>("LUserName"), Qt::LeftButton);
@@ -299,12 +340,85 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
                        [&]
                        {
                            Again = About->pos();
-                           QTest::keyClick(About, Qt::Key_Escape); // does nothing
-                           EXPECT_TRUE(About->isVisible());
-                           About->close();
+                           QTest::keyClick(About, Qt::Key_Escape); // closes it
+                           EXPECT_FALSE(About->isVisible());
                        });
     Click("ButtonAbout");
     EXPECT_EQ(Again, QPoint(500, 420));
     EXPECT_EQ(Form->About(), About);
+}
+} // namespace
+
+namespace
+{
+// A stand-in xdg-open first on PATH: it writes down the address it is given
+// and ends with the status it is told, opening nothing.
+class TStandInOpener
+{
+public:
+    TStandInOpener() : FOldPath(qgetenv("PATH"))
+    {
+        qputenv("PATH", FDir.path().toLocal8Bit() + ":" + FOldPath);
+    }
+    ~TStandInOpener() { qputenv("PATH", FOldPath); }
+    void EndWith(int Status)
+    {
+        QFile Script(FDir.filePath("xdg-open"));
+        ASSERT_TRUE(Script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        Script.write("#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + Asked().toLocal8Bit() + "'\nexit " +
+                     QByteArray::number(Status) + "\n");
+        Script.close();
+        Script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                              QFileDevice::ExeOwner);
+    }
+    QString Asked() const { return FDir.filePath("asked"); }
+    QStringList AskedFor() const
+    {
+        QFile File(Asked());
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(File.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+private:
+    QTemporaryDir FDir;
+    QByteArray FOldPath;
+};
+
+TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
+{
+    TStandInOpener Opener;
+    TFakeDialogs Dialogs;
+    TQtShell Shell;
+    TScriptedServer Server(RouteTable(
+        {{"/d", HTTPReply(200, "x click;dnevnik_5\" y\r\n")},
+         {"/playlist.php?journalid=5",
+          HTTPReply(200, TrackLine("[a]", "https://music.host/1.mp3") + TrackLine("[b]", "x"))}}));
+    TMainForm Form(Dialogs, Shell, Server.BaseURL());
+    Form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+    ASSERT_TRUE(SearchByClick(Form, Server.BaseURL() + "/d"));
+
+    // It took the address: nothing is said.
+    ASSERT_NO_FATAL_FAILURE(Opener.EndWith(0));
+    ClickButton(Form, "ButtonOpen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Opener.AskedFor().size() == 1; }, 5000));
+    // Nothing could open it (xdg-open's 3): told as "no program" is told.
+    ASSERT_NO_FATAL_FAILURE(Opener.EndWith(3));
+    ClickButton(Form, "ButtonOpen");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(Opener.AskedFor(),
+              QStringList({"https://music.host/1.mp3", "https://music.host/1.mp3"}));
+    ASSERT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_EQ(Dialogs.Errors[0],
+              QString::fromUtf8("Orvella|Не удалось открыть ссылку: в системе не задана "
+                                "программа для адресов https."));
+
+    // The uploader's link the same way.
+    QTest::mouseClick(Form.findChild<QLabel *>("LUserName"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 2; }, 5000));
+    EXPECT_TRUE(Dialogs.Errors[1].endsWith(QString::fromUtf8("для адресов http.")));
+    EXPECT_EQ(Opener.AskedFor().last().toStdString(), Server.BaseURL() + "/showjournal.php?nick=a");
 }
 } // namespace

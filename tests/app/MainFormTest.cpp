@@ -227,6 +227,8 @@ TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
                 Connection.Send(HTTPReply(200, DiaryPage("77")));
             Connection.Close();
         });
+    // Titled with the program's name, not with the caption a download gives.
+    Form->setWindowTitle(QString::fromUtf8("1 файл загружается - Orvella"));
     Search(Server->BaseURL() + "/diary");
     EXPECT_EQ(Text("InterLabelInfo"),
               QString::fromUtf8("Ошибка: неудалось установить соединение с интернетом или "

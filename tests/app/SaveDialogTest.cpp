@@ -2,19 +2,24 @@
 
 #include "ModalDriver.h"
 #include "app/Dialogs.h"
+#include "app/Translations.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -152,4 +157,54 @@ TEST(SaveDialog, ProposesTheNameFiltersMP3AndReplacesWithoutAQuestion)
     // Cancelled, the dialog gives an empty path.
     WhenModal<QFileDialog>([](QFileDialog *Dialog) { Dialog->reject(); });
     EXPECT_TRUE(Dialogs.GetSaveFileName(nullptr, "a.mp3", "MP3 | *.mp3").isEmpty());
+}
+
+// Under a Russian locale Qt's own words are Russian (the program's own stay
+// as they are), and another language loads nothing.
+TEST(SaveDialog, SpeaksRussianUnderARussianLocale)
+{
+    EXPECT_EQ(InstallQtTranslations(QLocale(QLocale::English, QLocale::UnitedStates)), nullptr);
+    std::unique_ptr<QTranslator> Russian(
+        InstallQtTranslations(QLocale(QLocale::Russian, QLocale::Russia)));
+    ASSERT_NE(Russian, nullptr) << "qtbase_ru.qm is missing: tools/deps.sh installs it";
+
+    TQtDialogs Dialogs;
+    TSeen Seen;
+    QStringList Buttons;
+    Ask(Dialogs, Seen,
+        [&](QFileDialog &Box)
+        {
+            for (auto *Button : Box.findChildren<QPushButton *>())
+                if (Button->isVisible())
+                    Buttons << Button->text();
+            Box.reject();
+        });
+    EXPECT_TRUE(Buttons.contains(QString::fromUtf8("&Сохранить")))
+        << Buttons.join(',').toStdString();
+    EXPECT_TRUE(Buttons.contains(QString::fromUtf8("Отмена"))) << Buttons.join(',').toStdString();
+
+    // The address field's menu.
+    QLineEdit Field;
+    std::unique_ptr<QMenu> Menu(Field.createStandardContextMenu());
+    QStringList Actions;
+    for (QAction *Action : Menu->actions())
+        Actions << Action->text();
+    EXPECT_TRUE(Actions.join('|').contains(QString::fromUtf8("В&ставить")))
+        << Actions.join('|').toStdString();
+
+    // The close question keeps its designed texts.
+    QString Title;
+    QStringList Answers;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox *Box)
+        {
+            Title = Box->windowTitle();
+            for (auto *Button : Box->buttons())
+                Answers << Button->text();
+            Box->button(QMessageBox::No)->click();
+        });
+    EXPECT_FALSE(Dialogs.ConfirmClose(nullptr, QStringLiteral("?")));
+    EXPECT_EQ(Title, "Confirm");
+    Answers.sort();
+    EXPECT_EQ(Answers, QStringList({"&No", "&Yes"}));
 }

@@ -44,10 +44,9 @@ public:
 class TTellingShell : public TShell
 {
 public:
-    bool Open(QWidget *, const QByteArray &Address) override
+    void Open(QWidget *, const QByteArray &Address, std::function<void()>) override
     {
         Say("open", Address);
-        return true;
     }
 };
 } // namespace

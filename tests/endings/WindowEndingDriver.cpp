@@ -53,7 +53,7 @@ private:
 class TRefusingShell : public TShell
 {
 public:
-    bool Open(QWidget *, const QByteArray &) override { return false; }
+    void Open(QWidget *, const QByteArray &, std::function<void()> Failed) override { Failed(); }
 };
 
 void Say(const char *Line)
