@@ -3,6 +3,7 @@
 #include "app/ErrorReport.h"
 
 #include "app/Dialogs.h"
+#include "messages/WindowText.h"
 
 #include <QApplication>
 #include <QList>
@@ -19,7 +20,7 @@ struct TPendingReport
     TDialogs *Dialogs = nullptr;
     bool Owned = false;
     QPointer<QWidget> Owner;
-    QString Title; // empty: the application title when shown
+    QString Title; // empty: the program's name
     QString Text;
 };
 
@@ -50,8 +51,11 @@ void ShowNextReport()
             if (!Pending.isEmpty())
                 QTimer::singleShot(0, QCoreApplication::instance(), &ShowNextReport);
         });
-    Report.Dialogs->ShowError(Owner, Report.Title.isEmpty() ? ApplicationTitle() : Report.Title,
-                              Report.Text);
+    // Never the download caption that the application title carries while
+    // files download: the box names the program.
+    Report.Dialogs->ShowError(
+        Owner, Report.Title.isEmpty() ? QString::fromUtf8(ProgramName()) : Report.Title,
+        Report.Text);
 }
 } // namespace
 

@@ -12,8 +12,8 @@ class TDialogs;
 // last character sorts at or below ".".
 QString ErrorReportText(const QString &Text);
 
-// The application title, which the taskbar and the error report use: the
-// main window's caption, or the program's name while there is none.
+// The application title, which the taskbar uses: the main window's caption,
+// or the program's name while there is none.
 QString ApplicationTitle();
 
 // Shows Text in the standard error report through Dialogs: one box at a time

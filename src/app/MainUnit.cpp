@@ -147,7 +147,7 @@ void TMainForm::FormCreate()
     FUi->InterLabelInfo->setText(StartupInfo(FServiceBase));
 
     TrayIcon = new QSystemTrayIcon(windowIcon(), this);
-    TrayIcon->setToolTip(QStringLiteral("Orvella"));
+    TrayIcon->setToolTip(QString::fromUtf8(ProgramName()));
     FTrayTimer = new QTimer(this);
     FTrayTimer->setInterval(200);
     connect(FTrayTimer, &QTimer::timeout, this, &TMainForm::TrayTick);
@@ -394,7 +394,7 @@ void TMainForm::ReportError(const QString &Text, const QString &Title)
     // "all files downloaded", which would stand above the news of a failure.
     // Whatever a text quotes, the box lays out a bounded one.
     QueueErrorReport(FDialogs, this, ShortText(Text, ReportTextLimit),
-                     Title.isEmpty() ? QStringLiteral("Orvella") : Title);
+                     Title.isEmpty() ? QString::fromUtf8(ProgramName()) : Title);
 }
 
 bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)

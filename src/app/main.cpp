@@ -8,6 +8,7 @@
 #include "app/MainUnit.h"
 #include "app/Shell.h"
 #include "app/Translations.h"
+#include "messages/WindowText.h"
 
 #include <QApplication>
 #include <QFont>
@@ -25,7 +26,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     TApplication Application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Orvella"));
+    QApplication::setApplicationName(QString::fromUtf8(ProgramName()));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(Orvella::AppId));
     InstallFontSubstitutes();

@@ -4,6 +4,11 @@
 
 #include <cstddef>
 
+const char *ProgramName()
+{
+    return "Orvella";
+}
+
 std::string StartupText(const std::string &Host)
 {
     return "Введите ссылку на дневник пользователя или сообщества и нажмите кнопку поиска. "

@@ -5,6 +5,9 @@
 #include <string>
 
 // The info view's text before the first search, naming the service's host.
+// The program's name: the title of every box of its own, the tray's tooltip.
+const char *ProgramName();
+
 std::string StartupText(const std::string &Host);
 
 // "3 из 12": the track shown and the playlist's count.

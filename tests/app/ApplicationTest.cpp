@@ -25,7 +25,8 @@ struct TThrowCase
 TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
 {
     ASSERT_NE(qobject_cast<TApplication *>(QCoreApplication::instance()), nullptr);
-    // The application title is the main window's caption.
+    // The application title is the main window's caption, a download count
+    // here; the report names the program all the same.
     TFakeDialogs Dialogs;
     TFakeShell Shell;
     TMainForm MainForm(Dialogs, Shell, "http://127.0.0.1:1");
@@ -60,7 +61,7 @@ TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
             {
                 Seen = true;
                 EXPECT_EQ(Box->text(), QString::fromUtf8(Case.Shown));
-                EXPECT_EQ(Box->windowTitle(), QString::fromUtf8("2 файла загружается - Orvella"));
+                EXPECT_EQ(Box->windowTitle(), "Orvella");
                 EXPECT_EQ(Box->icon(), QMessageBox::Critical);
                 EXPECT_EQ(Box->textFormat(), Qt::PlainText);
                 ASSERT_EQ(Box->buttons().size(), 1);
