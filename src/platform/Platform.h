@@ -112,8 +112,7 @@ int RemoveFile(const THandle &Folder, const std::string &Name);
 
 // Puts From under To, both in Folder. Without Replace a file that stands
 // under To is kept, and EEXIST given.
-int PlaceFile(const THandle &Folder, const std::string &From, const std::string &To,
-              bool Replace);
+int PlaceFile(const THandle &Folder, const std::string &From, const std::string &To, bool Replace);
 
 // ---- What is in a file
 

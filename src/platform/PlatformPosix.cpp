@@ -178,8 +178,7 @@ int CreateNewFile(const THandle &Folder, const std::string &Name, THandle &File)
 
 int OpenOwnFile(const THandle &Folder, const std::string &Name, bool Create, THandle &File)
 {
-    const int Flags =
-        O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (Create ? O_CREAT : 0);
+    const int Flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (Create ? O_CREAT : 0);
     THandle Opened;
     if (const int Error = Adopt(::openat(Fd(Folder), Name.c_str(), Flags, 0666), Opened);
         Error != 0)
