@@ -278,6 +278,7 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.MaxFileSize = Arguments.MaxFileSize;
     Options.ReplaceExisting = Arguments.Overwrite;
     Options.Within = Arguments.Folder.empty() ? "." : Arguments.Folder;
+    Options.KeepPartialFiles = Arguments.KeepPartial;
     Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
     { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)

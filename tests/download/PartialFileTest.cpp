@@ -95,7 +95,8 @@ TEST_F(PartialFile, WhatOthersPlantInTheFolderIsRefusedAndLeftAlone)
         std::filesystem::file_type Left; // what stands where it was planted afterwards
     } Cases[] = {
         {"a link to the user's file",
-         [](const std::string &F) { ::symlink((F + "/victim").c_str(), (F + "/t.mp3.part").c_str()); },
+         [](const std::string &F)
+         { ::symlink((F + "/victim").c_str(), (F + "/t.mp3.part").c_str()); },
          "t.mp3", true, TDownloadFailure::NotOwnFile, ELOOP,
          "на месте файла .part - символическая ссылка, он оставлен как есть",
          std::filesystem::file_type::symlink},
@@ -134,7 +135,8 @@ TEST_F(PartialFile, WhatOthersPlantInTheFolderIsRefusedAndLeftAlone)
          "папка на пути к файлу - символическая ссылка, в неё ничего не записано",
          std::filesystem::file_type::symlink},
         {"a link as the template's folder (partial file)",
-         [](const std::string &F) { ::symlink((F + "/elsewhere").c_str(), (F + "/a/sub").c_str()); },
+         [](const std::string &F)
+         { ::symlink((F + "/elsewhere").c_str(), (F + "/a/sub").c_str()); },
          "a/sub/t.mp3", true, TDownloadFailure::LinkedFolder, ELOOP,
          "папка на пути к файлу - символическая ссылка, в неё ничего не записано",
          std::filesystem::file_type::symlink},
@@ -147,11 +149,10 @@ TEST_F(PartialFile, WhatOthersPlantInTheFolderIsRefusedAndLeftAlone)
         std::filesystem::create_directories(Work + "/a");
         ASSERT_TRUE(WriteFile(Work + "/victim", Precious));
         Case.Plant(Work);
-        const std::string Planted =
-            Work + "/" +
-            (Case.Failure == TDownloadFailure::LinkedFolder
-                 ? Case.Target.substr(0, Case.Target.rfind('/'))
-                 : Case.Target + ".part");
+        const std::string Planted = Work + "/" +
+                                    (Case.Failure == TDownloadFailure::LinkedFolder
+                                         ? Case.Target.substr(0, Case.Target.rfind('/'))
+                                         : Case.Target + ".part");
         if (Case.ErrorNumber == EPERM && ::geteuid() != 0)
             continue; // only root can plant another user's file here
         ASSERT_EQ(TypeOf(Planted), Case.Left);
@@ -271,11 +272,14 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
     } Cases[] = {
         {"ETag, unchanged", {"ETag: \"v1\""}, "If-Range: \"v1\"", true},
         {"ETag, changed", {"ETag: \"v1\""}, "If-Range: \"v1\"", false},
-        {"Last-Modified", {"Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT", true},
+        {"Last-Modified",
+         {"Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
+         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
+         true},
         {"a weak ETag gives way to Last-Modified",
          {"ETag: W/\"v1\"", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT", true},
+         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
+         true},
         {"no validator", {}, "", true},
     };
     for (const auto &Case : Cases)
@@ -396,9 +400,8 @@ TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
             {
                 EXPECT_EQ(Result.ErrorNumber, ENOSPC);
             }
-            EXPECT_EQ(FolderEntries(Small),
-                      Keep ? std::vector<std::string>{"track.mp3.part"}
-                           : std::vector<std::string>{});
+            EXPECT_EQ(FolderEntries(Small), Keep ? std::vector<std::string>{"track.mp3.part"}
+                                                 : std::vector<std::string>{});
             std::filesystem::remove(ResumeFilePath(Target));
         }
     }
@@ -424,7 +427,8 @@ TEST_F(PartialFile, AFolderIsSweptOnceARun)
     TScriptedServer Server(AnswerEvery(HTTPReply(200, "body")));
     const std::string Before = PlantStale(Path("one"), "Before");
 
-    ASSERT_TRUE(DownloadToFile(Server.BaseURL() + "/t", Path("one/0.mp3"), ShortWaits()).Succeeded());
+    ASSERT_TRUE(
+        DownloadToFile(Server.BaseURL() + "/t", Path("one/0.mp3"), ShortWaits()).Succeeded());
     EXPECT_EQ(TypeOf(Before), std::filesystem::file_type::not_found);
 
     const std::string After = PlantStale(Path("one"), "AfterA");
@@ -437,6 +441,7 @@ TEST_F(PartialFile, AFolderIsSweptOnceARun)
                         .Succeeded());
     }
     EXPECT_EQ(TypeOf(After), std::filesystem::file_type::regular); // no second sweep
-    ASSERT_TRUE(DownloadToFile(Server.BaseURL() + "/t", Path("two/t.mp3"), ShortWaits()).Succeeded());
+    ASSERT_TRUE(
+        DownloadToFile(Server.BaseURL() + "/t", Path("two/t.mp3"), ShortWaits()).Succeeded());
     EXPECT_EQ(TypeOf(Other), std::filesystem::file_type::not_found); // its own first sweep
 }
