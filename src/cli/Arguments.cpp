@@ -38,6 +38,7 @@ enum TOptionValue
     OptProxy,
     OptArchive,
     OptMaxFileSize,
+    OptKeepPartial,
 };
 
 const option Options[] = {
@@ -58,6 +59,7 @@ const option Options[] = {
     {"overwrite", no_argument, nullptr, OptOverwrite},
     {"retries", required_argument, nullptr, OptRetries},
     {"continue", no_argument, nullptr, OptContinue},
+    {"keep-partial", no_argument, nullptr, OptKeepPartial},
     {"download-archive", required_argument, nullptr, OptArchive},
     {"max-filesize", required_argument, nullptr, OptMaxFileSize},
     {nullptr, 0, nullptr, 0},
@@ -139,6 +141,8 @@ const char *const GetHelp =
     "                         по умолчанию 3; паузы 1, 2, 4... с\n"
     "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
     "                         при прерывании .part удаляется\n"
+    "      --keep-partial     с -c хранить .part и тогда, когда на диске\n"
+    "                         кончилось место (иначе он удаляется)\n"
     "      --proxy URL        прокси-сервер HTTP\n"
     "\n"
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
@@ -254,6 +258,9 @@ struct TParser
         case OptContinue:
             Arguments.Continue = true;
             return true;
+        case OptKeepPartial:
+            Arguments.KeepPartial = true;
+            return true;
         default:
             return false;
         }
@@ -326,6 +333,7 @@ std::optional<TCommand> OnlyFor(int Option)
     case OptOverwrite:
     case OptRetries:
     case OptContinue:
+    case OptKeepPartial:
     case OptArchive:
     case OptMaxFileSize:
         return TCommand::Get;

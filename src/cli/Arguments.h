@@ -34,6 +34,7 @@ struct TArguments
     std::chrono::milliseconds Timeout = std::chrono::seconds(30);
     int Retries = 3;
     bool Continue = false;
+    bool KeepPartial = false;         // with -c, keep the .part after a full disk too
     std::optional<std::string> Proxy; // "" connects directly, as curl's --proxy ""
     std::string Archive;
     std::optional<std::int64_t> MaxFileSize;

@@ -201,10 +201,12 @@ struct TJob
     TDownloadResult Result;
 };
 
-// A file came under the name while it downloaded, and is kept.
+// A file came under the name while it downloaded, and is kept; or another
+// run downloads the same partial file.
 bool IsNameTaken(const TDownloadResult &Result)
 {
-    return Result.Failure == TDownloadFailure::NameTaken;
+    return Result.Failure == TDownloadFailure::NameTaken ||
+           Result.Failure == TDownloadFailure::PartialFileBusy;
 }
 
 void MarkCancelled(TDownloadResult &Result)
@@ -238,6 +240,8 @@ std::string FinishedLine(const TJob &Job)
         return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
     if (Job.Result.Cancelled())
         return "Прерван: " + Job.FileName;
+    if (Job.Result.Failure == TDownloadFailure::PartialFileBusy)
+        return "Пропущен: " + Job.FileName + ": " + DownloadFailureText(Job.Result);
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
     return NotDownloadedLine(Job.FileName, Job.Result);
@@ -251,9 +255,10 @@ void Pause(int Seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-bool MakeFolders(const std::string &Path, int &ErrorNumber)
+// The -P folder is the user's and made as named; the download itself walks
+// and makes the template's folders below it, following no link.
+bool MakeFolders(const std::string &Folder, int &ErrorNumber)
 {
-    const std::filesystem::path Folder = std::filesystem::path(Path).parent_path();
     if (Folder.empty())
         return true;
     std::error_code Error;
@@ -272,6 +277,10 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.CancelFlag = &CancelFlag();
     Options.MaxFileSize = Arguments.MaxFileSize;
     Options.ReplaceExisting = Arguments.Overwrite;
+    Options.Within = Arguments.Folder.empty() ? "." : Arguments.Folder;
+    Options.KeepPartialFiles = Arguments.KeepPartial;
+    Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
+    { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
@@ -303,7 +312,7 @@ void RunJob(TJob &Job, const TArguments &Arguments, TProgressBoard &Board,
 {
     Job.Started = true;
     const int Slot = Board.Start(Job.FileName);
-    if (int Error = 0; !MakeFolders(Job.Path, Error))
+    if (int Error = 0; !MakeFolders(Arguments.Folder, Error))
     {
         Job.Result.Failure = TDownloadFailure::CannotWrite;
         Job.Result.ErrorNumber = Error;

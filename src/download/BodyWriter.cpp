@@ -3,14 +3,9 @@
 
 #include "download/BodyWriter.h"
 
-#include "download/FolderPlus.h"
 #include "download/ResumeDownload.h"
 #include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -44,46 +39,142 @@ bool IsSuccess(int Status)
 {
     return Status >= 200 && Status <= 299;
 }
+
+// The errno values by which OpenOwnFile refuses a file that is not ours.
+bool IsForeignFile(int Error)
+{
+    return Error == ELOOP || Error == ENODEV || Error == EISDIR || Error == EMLINK ||
+           Error == EPERM;
+}
+
+bool IsFullDisk(const TDownloadResult &Result)
+{
+    if (Result.Failure == TDownloadFailure::NoRoom)
+        return true;
+#ifdef EDQUOT
+    if (Result.ErrorNumber == EDQUOT)
+        return Result.Failure == TDownloadFailure::CannotWrite;
+#endif
+    return Result.Failure == TDownloadFailure::CannotWrite && Result.ErrorNumber == ENOSPC;
+}
+
+constexpr std::size_t MaxValidator = 1024;
+
+// A validator we send back as it came: printable, short, one line.
+bool IsSendable(std::string_view Value)
+{
+    if (Value.empty() || Value.size() > MaxValidator)
+        return false;
+    for (const char Char : Value)
+    {
+        if (static_cast<unsigned char>(Char) < 0x20 || static_cast<unsigned char>(Char) > 0x7E)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 TBodyWriter::TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath,
-                         std::optional<std::int64_t> Limit)
-    : FPolicy(Policy), FTargetPath(TargetPath),
-      FPartialPath(Policy == TBodyPolicy::PartialFile ? ResumeFilePath(TargetPath) : std::string()),
-      FBody(Limit)
+                         const TDownloadOptions &Options)
+    : FPolicy(Policy), FTargetPath(TargetPath), FOptions(Options), FBody(Options.MaxFileSize)
 {
 }
 
-TBodyWriter::~TBodyWriter()
+TBodyWriter::~TBodyWriter() = default;
+
+TDownloadFailure TBodyWriter::Open(int &Error)
 {
-    if (FPartialFd >= 0)
-        ::close(FPartialFd);
+    Error = OpenTargetPlace(FTargetPath, FOptions.Within, FPlace);
+    if (Error != 0)
+        return Error == ELOOP ? TDownloadFailure::LinkedFolder : TDownloadFailure::CannotWrite;
+    return FPolicy == TBodyPolicy::NewFile ? InitAndOpenFile(Error) : OpenExistingFile(Error);
 }
 
-int TBodyWriter::Open()
+TDownloadFailure TBodyWriter::InitAndOpenFile(int &Error)
 {
-    return FPolicy == TBodyPolicy::NewFile ? InitAndOpenFile() : OpenExistingFile();
+    if ((Error = FTemporary.Create(FPlace.Folder, FPlace.Name)) != 0)
+        return TDownloadFailure::CannotWrite;
+    FFile = &FTemporary.File();
+    return TDownloadFailure::None;
 }
 
-int TBodyWriter::InitAndOpenFile()
+TDownloadFailure TBodyWriter::OpenExistingFile(int &Error)
 {
-    if (const int Error = FTemporary.Create(FTargetPath); Error != 0)
-        return Error;
-    FFd = FTemporary.Descriptor();
-    return 0;
+    FPartialName = PartialFileName(FPlace.Name);
+    for (int Attempt = 0;; ++Attempt)
+    {
+        THandle File;
+        if ((Error = OpenOwnFile(FPlace.Folder, FPartialName, true, File)) != 0)
+            return IsForeignFile(Error) ? TDownloadFailure::NotOwnFile
+                                        : TDownloadFailure::CannotWrite;
+        if ((Error = LockFile(File)) != 0)
+            return Error == EWOULDBLOCK ? TDownloadFailure::PartialFileBusy
+                                        : TDownloadFailure::CannotWrite;
+        // Between the open and the lock another run may have put its file in
+        // place or removed it: only the file under the name is ours to use.
+        if (NamesFile(FPlace.Folder, FPartialName, File))
+        {
+            FPartial = std::move(File);
+            break;
+        }
+        if (Attempt == 3)
+        {
+            Error = EBUSY;
+            return TDownloadFailure::CannotWrite;
+        }
+    }
+    FFile = &FPartial;
+    if ((Error = FileSize(FPartial, FHave)) != 0)
+        return TDownloadFailure::CannotWrite;
+    if (FHave > 0)
+        ReadValidator();
+    return TDownloadFailure::None;
 }
 
-int TBodyWriter::OpenExistingFile()
+// The validator is ours or nothing: one that is not a file of ours is not read.
+void TBodyWriter::ReadValidator()
 {
-    FPartialFd = ::open(FPartialPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (FPartialFd < 0)
-        return errno;
-    struct stat Info = {};
-    if (::fstat(FPartialFd, &Info) != 0)
-        return errno;
-    FFd = FPartialFd;
-    FHave = Info.st_size;
-    return 0;
+    THandle File;
+    std::string Bytes;
+    if (OpenOwnFile(FPlace.Folder, ValidatorFileName(FPartialName), false, File) != 0 ||
+        ReadStart(File, MaxValidator + 1, Bytes) != 0)
+        return;
+    if (!Bytes.empty() && Bytes.back() == '\n')
+        Bytes.pop_back();
+    if (IsSendable(Bytes))
+        FValidator = std::move(Bytes);
+}
+
+// Kept beside the partial file for the next run, since the bytes are the
+// first reply's: a strong ETag, else Last-Modified (If-Range takes no weak one).
+void TBodyWriter::SaveValidator()
+{
+    std::string Value = HeaderValue(FHTTP->Headers, "ETag");
+    if (Value.starts_with("W/") || !IsSendable(Value))
+        Value = HeaderValue(FHTTP->Headers, "Last-Modified");
+    if (!IsSendable(Value))
+    {
+        FValidator.clear();
+        RemoveValidator();
+        return;
+    }
+    THandle File;
+    const std::string Line = Value + "\n";
+    if (OpenOwnFile(FPlace.Folder, ValidatorFileName(FPartialName), true, File) != 0 ||
+        Truncate(File, 0) != 0 || WriteAll(File, Line.data(), Line.size()) != 0)
+    {
+        FValidator.clear();
+        return;
+    }
+    FValidator = std::move(Value);
+}
+
+void TBodyWriter::RemoveValidator()
+{
+    THandle File;
+    const std::string Name = ValidatorFileName(FPartialName);
+    if (OpenOwnFile(FPlace.Folder, Name, false, File) == 0)
+        RemoveFile(FPlace.Folder, Name);
 }
 
 std::string TBodyWriter::Range() const
@@ -96,7 +187,7 @@ void TBodyWriter::Begin(const THTTPSend &HTTP)
     FHTTP = &HTTP;
     FPlacement = TPlacement::Undecided;
     FStatus = 0;
-    FFile.reset();
+    FSink.reset();
     FWritten = 0;
 }
 
@@ -104,10 +195,10 @@ bool TBodyWriter::Write(const char *Data, std::size_t Size)
 {
     if (FPlacement == TPlacement::Undecided && !Decide())
         return false;
-    if (!FFile)
+    if (!FSink)
         return true; // a body that never reaches the file
     FWritten += static_cast<std::int64_t>(Size);
-    return FBody.Holds(FOffset + FWritten) && FFile->Write(Data, Size);
+    return FBody.Holds(FOffset + FWritten) && FSink->Write(Data, Size);
 }
 
 bool TBodyWriter::Finish()
@@ -117,13 +208,13 @@ bool TBodyWriter::Finish()
 
 void TBodyWriter::Keep()
 {
-    if (FPolicy == TBodyPolicy::PartialFile && FFile)
-        FFile->Flush();
+    if (FPolicy == TBodyPolicy::PartialFile && FSink)
+        FSink->Flush();
 }
 
 int TBodyWriter::Error() const
 {
-    return FError != 0 ? FError : FFile ? FFile->Error() : 0;
+    return FError != 0 ? FError : FSink ? FSink->Error() : 0;
 }
 
 // Without a Range asked for, any 2xx is weighed from the start (only a 200
@@ -138,7 +229,7 @@ TBodyWriter::TDecision TBodyWriter::Decision() const
         return {TPlacement::FromStart, 0, Head.Length.value_or(-1)};
     if (Head.Status != 206)
         return {TPlacement::NoFile};
-    const auto Range = ContentRange(HeaderValue(FHTTP->Headers, "Content-Range"));
+    const auto Range = ContentRange(Head.ContentRange.value_or(""));
     if (!Range || Range->First != FHave)
         return {TPlacement::Mismatched};
     return {TPlacement::Continued, FHave, Range->Total};
@@ -155,19 +246,18 @@ bool TBodyWriter::Decide()
     FTotal = Decided.Total;
     if (FPlacement == TPlacement::FromStart && (FError = StartOver()) != 0)
         return false;
-    if (!FBody.Admits(FFd, FTotal, FOffset))
+    if (FPolicy == TBodyPolicy::PartialFile && FPlacement == TPlacement::FromStart)
+        SaveValidator();
+    if (!FBody.Admits(*FFile, FTotal, FOffset))
         return false;
     return OpenAt(FOffset);
 }
 
 bool TBodyWriter::OpenAt(std::int64_t Offset)
 {
-    if (::lseek(FFd, Offset, SEEK_SET) < 0)
-    {
-        FError = errno;
+    if ((FError = SeekTo(*FFile, Offset)) != 0)
         return false;
-    }
-    FFile.emplace(FFd);
+    FSink.emplace(*FFile);
     return true;
 }
 
@@ -178,8 +268,8 @@ bool TBodyWriter::MustStartOver(int Status) const
 
 int TBodyWriter::StartOver()
 {
-    if (::ftruncate(FFd, 0) != 0)
-        return errno;
+    if (const int Error = Truncate(*FFile, 0); Error != 0)
+        return Error;
     FHave = 0;
     return 0;
 }
@@ -193,43 +283,48 @@ bool TBodyWriter::HoldsFile() const
 
 int TBodyWriter::Sync()
 {
-    if (!FFile || !FFile->Flush())
-        return FFile ? FFile->Error() : EIO;
+    if (!FSink || !FSink->Flush())
+        return FSink ? FSink->Error() : EIO;
     if (FPolicy == TBodyPolicy::NewFile)
     {
         // The commit syncs the new file itself, on its way into place.
         FSize = FWritten;
         return 0;
     }
-    struct stat Done = {};
-    if (::fsync(FFd) != 0 || ::fstat(FFd, &Done) != 0)
-        return errno;
-    FSize = Done.st_size;
-    return 0;
+    if (const int Error = SyncFile(FPartial); Error != 0)
+        return Error;
+    return FileSize(FPartial, FSize);
 }
 
 int TBodyWriter::Commit(bool Replace)
 {
     if (FPolicy == TBodyPolicy::NewFile)
         return FTemporary.Commit(Replace);
-    const int Fd = std::exchange(FPartialFd, -1);
-    if (::close(Fd) != 0)
-        return errno;
-    if (const int Error = PlaceFile(AT_FDCWD, FPartialPath, FTargetPath, Replace); Error != 0)
+    // Still locked, so no run of ours moves the name; anyone else's file
+    // under it is not put in place.
+    if (!NamesFile(FPlace.Folder, FPartialName, FPartial))
+        return ESTALE;
+    if (const int Error = PlaceFile(FPlace.Folder, FPartialName, FPlace.Name, Replace); Error != 0)
         return Error;
-    SyncFolderOf(FTargetPath);
+    RemoveValidator();
+    SyncFolder(FPlace.Folder);
+    FPartial.Close();
     return 0;
 }
 
-void TBodyWriter::Abandon(TDownloadFailure Failure)
+void TBodyWriter::Abandon(const TDownloadResult &Result)
 {
-    if (FPolicy != TBodyPolicy::PartialFile)
-        return; // the temporary file goes with its owner
-    if (FPartialFd >= 0)
-        ::close(std::exchange(FPartialFd, -1));
-    struct stat Info = {};
-    if (::stat(FPartialPath.c_str(), &Info) == 0 &&
-        (Info.st_size == 0 || Failure == TDownloadFailure::TooLarge ||
-         Failure == TDownloadFailure::NameTaken))
-        ::unlink(FPartialPath.c_str());
+    if (FPolicy != TBodyPolicy::PartialFile || !FPartial.Valid())
+        return; // the temporary file goes with its owner; a file not opened is not ours
+    std::int64_t Size = 0;
+    const bool Useless = FileSize(FPartial, Size) == 0 && Size == 0;
+    if (Useless || Result.Failure == TDownloadFailure::TooLarge ||
+        Result.Failure == TDownloadFailure::NameTaken ||
+        (IsFullDisk(Result) && !FOptions.KeepPartialFiles))
+    {
+        if (NamesFile(FPlace.Folder, FPartialName, FPartial))
+            RemoveFile(FPlace.Folder, FPartialName);
+        RemoveValidator();
+    }
+    FPartial.Close();
 }

@@ -3,8 +3,10 @@
 // TBodyWriter: the one writer of a download's body, with its two policies.
 
 #include "download/DownloadSteps.h"
+#include "download/FolderPlus.h"
 #include "download/TempFile.h"
 #include "net/HTTPSend.h"
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,25 +32,31 @@ enum class TPlacement
 
 // Writes the bodies of one download's responses into its file: made afresh
 // beside the target (NewFile) or opened again to continue it (PartialFile).
-// A body the disk cannot hold, or one above the size limit, is refused at its
-// first bytes, not when the disk is full; one that grows past the limit is
-// stopped.
+// Every file is reached from the target's folder, held open from the start
+// to the commit. A body the disk cannot hold, or one above the size limit, is
+// refused at its first bytes, not when the disk is full; one that grows past
+// the limit is stopped.
 class TBodyWriter : public THTTPSink
 {
 public:
-    TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath,
-                std::optional<std::int64_t> Limit);
+    TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath, const TDownloadOptions &Options);
     ~TBodyWriter() override;
     TBodyWriter(const TBodyWriter &) = delete;
     TBodyWriter &operator=(const TBodyWriter &) = delete;
 
-    // Opens the file as the policy says, before any request, so a folder that
-    // takes no file costs no transfer. Gives errno.
-    int Open();
+    // Opens the target's folder and the file as the policy says, before any
+    // request, so a folder that takes no file costs no transfer. Gives why it
+    // could not (None when it could), with errno in Error.
+    TDownloadFailure Open(int &Error);
 
     // What the next request asks for: the rest after what the partial file
     // holds ("bytes=N-"), or everything ("").
     std::string Range() const;
+    // The bytes the partial file held when opened, or after it started over.
+    std::int64_t Held() const { return FHave; }
+    // The validator of the reply the partial file's bytes came from, for the
+    // next request's If-Range; "" when it gave none.
+    const std::string &Validator() const { return FValidator; }
     // The bytes of the file before the current response's body.
     std::int64_t Offset() const { return FOffset; }
 
@@ -83,8 +91,9 @@ public:
     // Puts the file under the target's name. Gives errno.
     int Commit(bool Replace);
 
-    // After a failed download: a partial file stays only when a later try can continue it.
-    void Abandon(TDownloadFailure Failure);
+    // After a failed download: a partial file stays only when a later try
+    // can continue it and it does not keep others from the disk.
+    void Abandon(const TDownloadResult &Result);
 
 private:
     struct TDecision
@@ -94,24 +103,30 @@ private:
         std::int64_t Total = -1; // of the whole file, -1 when not told
     };
 
-    int InitAndOpenFile();
-    int OpenExistingFile();
+    TDownloadFailure InitAndOpenFile(int &Error);
+    TDownloadFailure OpenExistingFile(int &Error);
+    void ReadValidator();
+    void SaveValidator();
+    void RemoveValidator();
     TDecision Decision() const;
     bool Decide();
     bool OpenAt(std::int64_t Offset);
 
     TBodyPolicy FPolicy;
     std::string FTargetPath;
-    std::string FPartialPath;
+    const TDownloadOptions &FOptions;
+    TTargetPlace FPlace; // before the files, which it outlives
     TTempFile FTemporary;
-    int FPartialFd = -1;
-    int FFd = -1;
+    THandle FPartial;
+    std::string FPartialName;
+    std::string FValidator;
+    const THandle *FFile = nullptr;
     TBodyLimit FBody;
     std::int64_t FHave = 0; // what the file held before this response
     const THTTPSend *FHTTP = nullptr;
     TPlacement FPlacement = TPlacement::Undecided;
     int FStatus = 0;
-    std::optional<TFileSink> FFile;
+    std::optional<TFileSink> FSink;
     std::int64_t FOffset = 0;
     std::int64_t FTotal = -1;
     std::int64_t FWritten = 0; // of this response's body

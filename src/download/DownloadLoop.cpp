@@ -52,8 +52,11 @@ private:
 TDownloadResult TDownloadRun::Run()
 {
     // Before the transfer, so a folder that takes no file costs no download.
-    if (const int Error = FWriter.Open(); Error != 0)
-        return Failed(FResult, TDownloadFailure::CannotWrite, Error);
+    int Error = 0;
+    if (const TDownloadFailure Failure = FWriter.Open(Error); Failure != TDownloadFailure::None)
+        return Failed(FResult, Failure, Error);
+    if (FWriter.Held() > 0 && FOptions.OnResume)
+        FOptions.OnResume(FWriter.Held(), !FWriter.Validator().empty());
     for (int Followed = 0;; ++Followed)
     {
         if (Raised(FOptions.CancelFlag))
@@ -78,6 +81,7 @@ THTTPOutcome TDownloadRun::Request(THTTPSend &HTTP)
 {
     HTTP.CancelFlag = FOptions.CancelFlag;
     HTTP.Range = FWriter.Range();
+    HTTP.IfRange = FWriter.Validator();
     if (FOptions.OnProgress)
     {
         // The bar counts what a partial file held already once the server sends the rest.
@@ -190,9 +194,9 @@ TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPat
                             const THTTPSettings &Settings, const TDownloadOptions &Options,
                             TBodyPolicy Policy)
 {
-    TBodyWriter Writer(Policy, TargetPath, Options.MaxFileSize);
+    TBodyWriter Writer(Policy, TargetPath, Options);
     TDownloadResult Result = TDownloadRun(URL, TargetPath, Settings, Options, Writer).Run();
     if (!Result.Succeeded())
-        Writer.Abandon(Result.Failure);
+        Writer.Abandon(Result);
     return Result;
 }

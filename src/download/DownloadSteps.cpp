@@ -4,9 +4,6 @@
 
 #include "download/FolderPlus.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 bool IsRedirect(int Status)
@@ -40,11 +37,11 @@ TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, 
     return Failed(Result, TDownloadFailure::CannotWrite, Error != 0 ? Error : EIO);
 }
 
-bool TBodyLimit::Admits(int Fd, std::int64_t Total, std::int64_t Offset)
+bool TBodyLimit::Admits(const THandle &File, std::int64_t Total, std::int64_t Offset)
 {
     if (!Holds(Total))
         return false;
-    if (!FitsFreeSpace(Fd, Total - Offset))
+    if (!FitsFreeSpace(File, Total - Offset))
     {
         FRefusal = TDownloadFailure::NoRoom;
         return false;
@@ -69,16 +66,4 @@ TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting)
     if (Error == EEXIST && !ReplaceExisting)
         return TDownloadFailure::NameTaken;
     return TDownloadFailure::CannotWrite;
-}
-
-void SyncFolderOf(const std::string &Path)
-{
-    const auto Slash = Path.rfind('/');
-    const std::string Folder = Slash == std::string::npos ? "." : Path.substr(0, Slash + 1);
-    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (Fd >= 0)
-    {
-        ::fsync(Fd);
-        ::close(Fd);
-    }
 }

@@ -5,6 +5,7 @@
 // of putting a file in place.
 
 #include "download/DownloadTypes.h"
+#include "platform/Platform.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,8 +32,8 @@ public:
     explicit TBodyLimit(std::optional<std::int64_t> Limit) : FLimit(Limit) {}
 
     // Whether a file Total bytes long (-1 when not told), Offset of them on
-    // disk already in the file open as Fd, may come.
-    bool Admits(int Fd, std::int64_t Total, std::int64_t Offset);
+    // disk already in File, may come.
+    bool Admits(const THandle &File, std::int64_t Total, std::int64_t Offset);
     // Whether the file may grow to Length bytes.
     bool Holds(std::int64_t Length);
     // TooLarge or NoRoom once it refused, None until then.
@@ -45,7 +46,3 @@ private:
 
 // The failure of the last step, putting the file under its name, from its errno.
 TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting);
-
-// Syncs the folder that holds Path, so a rename into it lasts through a crash;
-// the file is in place already, so a failure here changes nothing.
-void SyncFolderOf(const std::string &Path);

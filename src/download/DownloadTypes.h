@@ -23,6 +23,10 @@ enum class TDownloadFailure
     CannotWrite,      // the file could not be created, written or put in place
     NameTaken,        // without ReplaceExisting, a file came under the name meanwhile
     TooLarge,         // the file is larger than TDownloadOptions::MaxFileSize
+    NotOwnFile,       // the partial file is not ours (ErrorNumber: ELOOP a link, ENODEV or
+                      // EISDIR no regular file, EMLINK more names, EPERM another user's); kept
+    PartialFileBusy,  // another download holds the partial file; it was not touched
+    LinkedFolder,     // a folder below TDownloadOptions::Within is a link; nothing written
     Internal,         // the program itself failed (out of memory)
 };
 
@@ -39,6 +43,17 @@ struct TDownloadOptions
     // A file announced larger fails before any byte is written; one that
     // grows past it is stopped. Nothing: no limit.
     std::optional<std::int64_t> MaxFileSize;
+    // A folder the user named that the target lies in or under; the folders
+    // between are walked without following links and made when missing ("."
+    // holds a relative target). "" is the target's own folder, which must exist.
+    std::string Within;
+    // Keeps the partial file even after the disk was full (otherwise it goes,
+    // so it does not keep the next downloads from the space).
+    bool KeepPartialFiles = false;
+    // Called before a request that continues a partial file of Offset bytes;
+    // Checked tells whether the request lets the server refuse a file that
+    // changed meanwhile (it does when the first reply gave a validator).
+    std::function<void(std::int64_t Offset, bool Checked)> OnResume;
 };
 
 constexpr int MaxRedirects = 5;

@@ -1,4 +1,5 @@
-// Names of temporary download files, their clean-up, and the no-replace rename.
+// The folder's rules: the walk to a target's folder, temporary files' names
+// and their clean-up, the free space.
 
 #include "download/FolderPlus.h"
 
@@ -6,17 +7,12 @@
 #include "net/TextPlus.h"
 #include "text/Utf8Cut.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <ctime>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <vector>
 
 namespace
 {
@@ -32,25 +28,35 @@ bool IsTagChar(char C)
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
 }
 
-bool ProcessHasEnded(pid_t Pid)
+std::vector<std::string> Components(std::string_view Path)
 {
-    return ::kill(Pid, 0) != 0 && errno == ESRCH;
+    std::vector<std::string> Parts;
+    while (!Path.empty())
+    {
+        const std::size_t Slash = Path.find('/');
+        if (Slash != 0)
+            Parts.emplace_back(Path.substr(0, Slash));
+        if (Slash == std::string_view::npos)
+            break;
+        Path.remove_prefix(Slash + 1);
+    }
+    return Parts;
 }
 } // namespace
 
-std::string TempFileName(std::string_view TargetName, pid_t Pid, std::string_view Tag)
+std::string TempFileName(std::string_view TargetName, TProcessId Process, std::string_view Tag)
 {
     std::string Name = ".";
     Name += CutAtCharacter(TargetName, MaxStem);
     Name += Marker;
-    Name += std::to_string(Pid);
+    Name += std::to_string(Process);
     Name += '-';
     Name += Tag;
     Name += Extension;
     return Name;
 }
 
-std::optional<pid_t> TempFileMaker(std::string_view Name)
+std::optional<TProcessId> TempFileMaker(std::string_view Name)
 {
     if (Name.size() < 1 + Marker.size() + 1 + 1 + TagSize + Extension.size() ||
         Name.front() != '.' || !Name.ends_with(Extension))
@@ -70,81 +76,104 @@ std::optional<pid_t> TempFileMaker(std::string_view Name)
     if (Start == std::string_view::npos || Start == 0)
         return std::nullopt;
     const std::string_view Digits = Name.substr(Start + Marker.size());
-    const std::optional<std::int64_t> Pid = DigitsNumber(Digits);
-    if (!Pid || *Pid <= 0 || *Pid > std::numeric_limits<pid_t>::max())
+    const std::optional<std::int64_t> Process = DigitsNumber(Digits);
+    if (!Process || *Process <= 0 || *Process > std::numeric_limits<int>::max())
         return std::nullopt;
-    return static_cast<pid_t>(*Pid);
+    return static_cast<TProcessId>(*Process);
 }
 
-int RemoveStaleTempFiles(int FolderFd)
+int RemoveStaleTempFiles(const THandle &Folder)
 {
-    const int ListFd = ::openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (ListFd < 0)
-        return 0;
-    DIR *Folder = ::fdopendir(ListFd);
-    if (Folder == nullptr)
-    {
-        ::close(ListFd);
-        return 0;
-    }
     const std::time_t Before =
         std::time(nullptr) -
         std::chrono::duration_cast<std::chrono::seconds>(StaleTempFileAge).count();
-    const uid_t User = ::geteuid();
-    const pid_t Self = ::getpid();
+    const TProcessId Self = ThisProcess();
+    // Listed first and removed after, so the listing never sees its own removals.
+    std::vector<std::string> Stale;
+    ListFolder(Folder,
+               [&](const std::string &Name)
+               {
+                   const std::optional<TProcessId> Maker = TempFileMaker(Name);
+                   if (!Maker || *Maker == Self)
+                       return;
+                   const std::optional<TEntryFacts> Facts = EntryFacts(Folder, Name);
+                   if (Facts && Facts->OwnRegularFile && Facts->ModifiedTime <= Before &&
+                       ProcessEnded(*Maker))
+                       Stale.push_back(Name);
+               });
     int Removed = 0;
-    while (const dirent *Entry = ::readdir(Folder))
+    for (const std::string &Name : Stale)
     {
-        const std::optional<pid_t> Maker = TempFileMaker(Entry->d_name);
-        if (!Maker || *Maker == Self)
-            continue;
-        struct stat Info
-        {
-        };
-        if (::fstatat(FolderFd, Entry->d_name, &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(Info.st_mode) || Info.st_uid != User || Info.st_mtime > Before ||
-            !ProcessHasEnded(*Maker))
-            continue;
-        if (::unlinkat(FolderFd, Entry->d_name, 0) == 0)
+        if (RemoveFile(Folder, Name) == 0)
             ++Removed;
     }
-    ::closedir(Folder);
     return Removed;
 }
 
-int PlaceFile(int FolderFd, const std::string &From, const std::string &To, bool Replace)
+void RemoveStaleTempFilesOnce(const THandle &Folder)
 {
-    if (Replace)
-        return ::renameat(FolderFd, From.c_str(), FolderFd, To.c_str()) == 0 ? 0 : errno;
-    if (::renameat2(FolderFd, From.c_str(), FolderFd, To.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without the flag: a new link fails on a taken name just as well.
-    if (::linkat(FolderFd, From.c_str(), FolderFd, To.c_str(), 0) == 0)
+    static std::mutex Lock;
+    static std::set<TFileIdentity> Swept;
+    TFileIdentity Identity;
+    if (FileIdentityOf(Folder, Identity) != 0)
+        return;
     {
-        ::unlinkat(FolderFd, From.c_str(), 0);
-        return 0;
+        const std::lock_guard<std::mutex> Hold(Lock);
+        if (!Swept.insert(Identity).second)
+            return;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EMLINK)
-        return errno;
-    // Nor links (FAT): the narrowest window left is a look just before the rename.
-    struct stat Info
-    {
-    };
-    if (::fstatat(FolderFd, To.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(FolderFd, From.c_str(), FolderFd, To.c_str()) == 0 ? 0 : errno;
+    RemoveStaleTempFiles(Folder);
 }
 
-bool FitsFreeSpace(int Fd, std::int64_t Length)
+int OpenTargetPlace(const std::string &TargetPath, const std::string &Within, TTargetPlace &Place)
 {
-    struct statvfs Info
+    std::size_t TopSize = Within.size();
+    if (Within.empty())
     {
-    };
-    if (Length <= 0 || ::fstatvfs(Fd, &Info) != 0)
+        const auto Slash = TargetPath.rfind('/');
+        TopSize = Slash == std::string::npos ? 0 : Slash + 1;
+    }
+    else if (Within == "." && !TargetPath.starts_with("./") && !TargetPath.starts_with("/"))
+    {
+        TopSize = 0;
+    }
+    else if (!TargetPath.starts_with(Within) ||
+             (TargetPath.size() > Within.size() && Within.back() != '/' &&
+              TargetPath[Within.size()] != '/'))
+    {
+        return EINVAL;
+    }
+    const std::string Top = Within.empty() ? TargetPath.substr(0, TopSize) : Within;
+    const std::vector<std::string> Parts = Components(std::string_view(TargetPath).substr(TopSize));
+    if (Parts.empty() || TargetPath.back() == '/')
+        return TargetPath.empty() ? ENOENT : EISDIR;
+    for (const std::string &Part : Parts)
+    {
+        if (Part == "." || Part == "..")
+            return EINVAL;
+    }
+    THandle Folder;
+    if (const int Error = OpenFolder(Top, Folder); Error != 0)
+        return Error;
+    for (std::size_t I = 0; I + 1 < Parts.size(); ++I)
+    {
+        THandle Inner;
+        if (const int Error = OpenSubfolder(Folder, Parts[I], true, Inner); Error != 0)
+            return Error;
+        Folder = std::move(Inner);
+    }
+    // Told before the transfer, not after it at the rename.
+    if (Parts.back().size() > NameLimit(Folder))
+        return ENAMETOOLONG;
+    Place.Folder = std::move(Folder);
+    Place.Name = Parts.back();
+    return 0;
+}
+
+bool FitsFreeSpace(const THandle &File, std::int64_t Length)
+{
+    if (Length <= 0)
         return true;
-    const unsigned long long Free = static_cast<unsigned long long>(Info.f_bavail) *
-                                    static_cast<unsigned long long>(Info.f_frsize);
-    return static_cast<unsigned long long>(Length) <= Free;
+    const std::optional<std::int64_t> Free = FreeSpace(File);
+    return !Free || Length <= *Free;
 }

@@ -10,17 +10,18 @@
 // after the rename, which the rename needs to last through a crash.
 
 #include "net/HTTPSend.h"
-
-#include <sys/types.h>
+#include "platform/Platform.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // A hidden file beside the target that becomes the target only by Commit;
-// otherwise it is removed when this object goes. The folder is held open, so
-// a folder renamed meanwhile still loses the file. Making one removes the
-// stale temporary files that ended runs left in the folder.
+// otherwise it is removed when this object goes. It is made in, and put in
+// place through, the folder its owner holds open, which must outlive it; a
+// folder renamed meanwhile still loses the file. The first one made in a
+// folder in a run removes the stale temporary files that ended runs left
+// there.
 class TTempFile
 {
 public:
@@ -29,11 +30,10 @@ public:
     TTempFile &operator=(const TTempFile &) = delete;
     ~TTempFile();
 
-    // Gives errno on failure, 0 on success; ENAMETOOLONG before anything is
-    // made for a name the folder cannot hold.
-    int Create(const std::string &TargetPath);
+    // Gives errno on failure, 0 on success.
+    int Create(const THandle &Folder, const std::string &TargetName);
 
-    int Descriptor() const { return FFd; }
+    const THandle &File() const { return FFile; }
 
     // Puts the data on disk and the file under the target's name; without
     // Replace a file that stands there is kept (EEXIST). Gives errno on
@@ -41,8 +41,8 @@ public:
     int Commit(bool Replace);
 
 private:
-    int FFolderFd = -1;
-    int FFd = -1;
+    const THandle *FFolder = nullptr;
+    THandle FFile;
     std::string FName; // the temporary file's, in the folder
     std::string FTargetName;
 };
@@ -52,7 +52,7 @@ private:
 class TFileSink : public THTTPSink
 {
 public:
-    explicit TFileSink(int Fd);
+    explicit TFileSink(const THandle &File);
 
     bool Write(const char *Data, std::size_t Size) override;
     bool Flush();
@@ -63,10 +63,10 @@ public:
 private:
     bool WriteOut(const char *Data, std::size_t Size);
 
-    int FFd;
+    const THandle &FFile;
     std::vector<char> FBuffer;
     int FError = 0;
     std::int64_t FWritten = 0;
-    off_t FOnFile = 0;      // bytes handed to the file
-    off_t FWrittenBack = 0; // bytes whose writing to disk has been started
+    std::int64_t FOnFile = 0;      // bytes handed to the file
+    std::int64_t FWrittenBack = 0; // bytes whose writing to disk has been started
 };

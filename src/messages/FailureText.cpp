@@ -59,6 +59,7 @@ constexpr TErrorNumberRow ErrorNumberRows[] = {
     {EMFILE, "открыто слишком много файлов", nullptr},
     {ENFILE, "открыто слишком много файлов", nullptr},
     {EIO, "ошибка ввода-вывода", nullptr},
+    {ESTALE, "файл подменён во время загрузки", nullptr},
 };
 } // namespace
 
@@ -71,6 +72,33 @@ std::string ErrorNumberText(int ErrorNumber, TFileAction Action)
     }
     return "ошибка " + std::to_string(ErrorNumber);
 }
+
+namespace
+{
+// Why the partial file is not ours to write, from OpenOwnFile's errno.
+std::string NotOwnFileText(int ErrorNumber)
+{
+    const char *Why = "не обычный файл";
+    switch (ErrorNumber)
+    {
+    case ELOOP:
+        Why = "символическая ссылка";
+        break;
+    case EMLINK:
+        Why = "файл с другими жёсткими ссылками";
+        break;
+    case EPERM:
+        Why = "файл другого пользователя";
+        break;
+    case EISDIR:
+        Why = "папка";
+        break;
+    default:
+        break;
+    }
+    return std::string("на месте файла .part - ") + Why + ", он оставлен как есть";
+}
+} // namespace
 
 std::string DownloadFailureText(const TDownloadResult &Result)
 {
@@ -103,6 +131,12 @@ std::string DownloadFailureText(const TDownloadResult &Result)
         return "имя уже занято другим файлом";
     case TDownloadFailure::TooLarge:
         return "файл больше допустимого размера";
+    case TDownloadFailure::NotOwnFile:
+        return NotOwnFileText(Result.ErrorNumber);
+    case TDownloadFailure::PartialFileBusy:
+        return "файл .part занят другой загрузкой";
+    case TDownloadFailure::LinkedFolder:
+        return "папка на пути к файлу - символическая ссылка, в неё ничего не записано";
     case TDownloadFailure::Internal:
         return "внутренняя ошибка программы";
     }

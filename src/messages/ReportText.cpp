@@ -13,3 +13,16 @@ std::string NotDownloadedLine(const std::string &FileName, const TDownloadResult
 {
     return "Не загружен: " + FileName + ": " + DownloadFailureText(Result);
 }
+
+std::string ResumeLine(const std::string &FileName, const std::string &Held, bool Checked)
+{
+    std::string Line = "Докачивается: " + FileName + " с " + Held;
+    if (!Checked)
+        Line += " (" + UncheckedResumeText() + ")";
+    return Line;
+}
+
+std::string UncheckedResumeText()
+{
+    return "нельзя проверить, не изменился ли файл на сервере";
+}

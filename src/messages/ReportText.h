@@ -12,3 +12,11 @@ std::string DownloadReportText(const std::string &FileName, const TDownloadResul
 
 // The terminal's line: «Не загружен: a.mp3: сервер не отвечает».
 std::string NotDownloadedLine(const std::string &FileName, const TDownloadResult &Result);
+
+// The terminal's line when a download continues a partial file that holds
+// Held (a size as shown): «Докачивается: a.mp3 с 1,0 МБ»; when the server gave
+// nothing to tell a changed file by (Checked false), UncheckedResumeText follows.
+std::string ResumeLine(const std::string &FileName, const std::string &Held, bool Checked);
+
+// «нельзя проверить, не изменился ли файл на сервере»
+std::string UncheckedResumeText();

@@ -446,7 +446,11 @@ std::vector<std::string> THTTPSend::RequestLines(const std::string &Method,
     }
     Lines.push_back(std::string("User-Agent: ") + UserAgent);
     if (!Range.empty() && !HoldsLineBreak(Range))
+    {
         Lines.push_back("Range: " + Range);
+        if (!IfRange.empty() && !HoldsLineBreak(IfRange))
+            Lines.push_back("If-Range: " + IfRange);
+    }
     Lines.push_back("Content-Length: 0");
     Lines.emplace_back();
     return Lines;

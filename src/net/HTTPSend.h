@@ -66,6 +66,9 @@ public:
 
     // Sent as a "Range:" line when not empty ("bytes=1000-"); line breaks never go out.
     std::string Range;
+    // Sent as an "If-Range:" line with the Range (a validator of the file the
+    // range continues), so a file that changed comes whole; line breaks never go out.
+    std::string IfRange;
 
     // Certificate authorities for https; empty means the system's store.
     std::string CAFile;

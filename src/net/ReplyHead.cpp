@@ -131,15 +131,23 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndField()
             FLocationConflict = true;
         FLocation = std::string(Value);
     }
+    else if (EqualsNoCase(Name, "Content-Range"))
+    {
+        // Two ranges would place the body at two offsets.
+        if (FContentRange && *FContentRange != Value)
+            FContentRangeConflict = true;
+        FContentRange = std::string(Value);
+    }
     return TVerdict::Take;
 }
 
 TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
 {
     EndField();
-    const bool Broken = (FLengthConflict && !FTransferCoding) || FLocationConflict;
+    const bool Broken =
+        (FLengthConflict && !FTransferCoding) || FLocationConflict || FContentRangeConflict;
     if (!Broken)
-        FHead = {FStatus, FTransferCoding ? std::nullopt : FLength, FLocation};
+        FHead = {FStatus, FTransferCoding ? std::nullopt : FLength, FLocation, FContentRange};
     FInHead = false;
     FLastField.clear();
     FLength.reset();
@@ -147,6 +155,8 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
     FTransferCoding = false;
     FLocation.reset();
     FLocationConflict = false;
+    FContentRange.reset();
+    FContentRangeConflict = false;
     FStatus = 0;
     return Broken ? TVerdict::Refuse : TVerdict::Take;
 }

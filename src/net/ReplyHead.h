@@ -18,6 +18,8 @@ struct TReplyHead
     std::optional<std::int64_t> Length;
     // The Location field's value, trimmed; nothing when the head has none.
     std::optional<std::string> Location;
+    // The Content-Range field's value, trimmed; nothing when the head has none.
+    std::optional<std::string> ContentRange;
 };
 
 // Holds a reply's head to HTTP/1.1's rules (RFC 9110, 9112) as its lines
@@ -63,6 +65,8 @@ private:
     bool FTransferCoding = false;
     std::optional<std::string> FLocation;
     bool FLocationConflict = false;
+    std::optional<std::string> FContentRange;
+    bool FContentRangeConflict = false;
     int FStatus = 0;
     TReplyHead FHead;
 };

@@ -64,6 +64,12 @@ const char *FailureName(TDownloadFailure Failure)
         return "NameTaken";
     case TDownloadFailure::TooLarge:
         return "TooLarge";
+    case TDownloadFailure::NotOwnFile:
+        return "NotOwnFile";
+    case TDownloadFailure::PartialFileBusy:
+        return "PartialFileBusy";
+    case TDownloadFailure::LinkedFolder:
+        return "LinkedFolder";
     case TDownloadFailure::Internal:
         return "Internal";
     }

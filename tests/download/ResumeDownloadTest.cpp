@@ -121,30 +121,51 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
     }
 }
 
-// The partial file's name is cut where any long name is, between characters
-// as a reader sees them, so it never holds a letter without its accent.
-TEST(ResumeFilePath, CutsTheNameBetweenCharacters)
+// The partial file's name is the target's with ".part" while that and its
+// validator's name fit; a longer one is cut between characters as a reader
+// sees them, and a hash of the whole keeps two targets apart however much of
+// their names they share.
+TEST(ResumeFilePath, GivesEachTargetItsOwnNameCutBetweenCharacters)
 {
-    std::string Accented;
+    std::string Accented, Cyrillic;
     for (int I = 0; I < 84; ++I)
         Accented += "e\u0301";
+    for (int I = 0; I < 125; ++I)
+        Cyrillic += "ж";
     const struct
     {
         const char *Case;
         std::string Target;
-        std::string Partial;
+        std::string Kept; // what of the name stands before the hash, "" for the whole name
     } Cases[] = {
-        {"short", "dir/track.mp3", "dir/track.mp3.part"},
-        {"no folder", "track.mp3", "track.mp3.part"},
-        {"long Latin", "d/" + std::string(255, 'a'), "d/" + std::string(250, 'a') + ".part"},
-        {"long accented", "d/ab" + Accented, "d/ab" + Accented.substr(0, 82 * 3) + ".part"},
+        {"short", "dir/track.mp3", ""},
+        {"no folder", "track.mp3", ""},
+        {"the longest kept whole", "d/" + std::string(239, 'a'), ""},
+        {"long Latin", "d/" + std::string(255, 'a'), std::string(222, 'a')},
+        {"long accented", "d/ab" + Accented, "ab" + Accented.substr(0, 73 * 3)},
+        {"long Cyrillic", "d/" + Cyrillic + "1.mp3", Cyrillic.substr(0, 222)},
     };
     for (const auto &Case : Cases)
     {
+        SCOPED_TRACE(Case.Case);
         const std::string Partial = ResumeFilePath(Case.Target);
-        EXPECT_EQ(Partial, Case.Partial) << Case.Case;
-        EXPECT_LE(Partial.size() - Partial.rfind('/') - 1, 255u) << Case.Case;
+        const std::size_t Slash = Case.Target.rfind('/');
+        const std::string Folder =
+            Slash == std::string::npos ? "" : Case.Target.substr(0, Slash + 1);
+        const std::string Name = Partial.substr(Folder.size());
+        EXPECT_EQ(Partial.substr(0, Folder.size()), Folder);
+        if (Case.Kept.empty())
+            EXPECT_EQ(Name, Case.Target.substr(Folder.size()) + ".part");
+        else
+            EXPECT_TRUE(std::regex_match(Name, std::regex(Case.Kept + "~[0-9a-f]{16}\\.part")))
+                << Name;
+        EXPECT_LE(ValidatorFileName(Name).size(), 255u);
+        EXPECT_EQ(ResumeFilePath(Case.Target), Partial); // found again by a later run
     }
+    // 250 bytes in common, 125 Cyrillic letters of a title: two partial files.
+    EXPECT_NE(ResumeFilePath(Cyrillic + "1.mp3"), ResumeFilePath(Cyrillic + "2.mp3"));
+    EXPECT_NE(ResumeFilePath(std::string(250, 'a') + "1"),
+              ResumeFilePath(std::string(250, 'a') + "2"));
 }
 
 TEST_F(ResumeDownload, WithoutAPartTheWholeFileComesAndNoRangeIsAsked)

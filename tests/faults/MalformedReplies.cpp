@@ -87,6 +87,14 @@ const std::vector<TMalformedReply> Rows = {
                 "\r\nContent-Length: 0\r\n\r\n";
      },
      false, true},
+    {"TwoDifferentContentRanges",
+     [](const std::string &B, const std::string &)
+     {
+         return Status + "Content-Range: bytes 0-" + std::to_string(B.size() - 1) + "/" +
+                Length(B) + "\r\nContent-Range: bytes 1-" + std::to_string(B.size() - 1) + "/" +
+                Length(B) + "\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B;
+     },
+     true},
     {"ManyFieldsWithinTheBound",
      [](const std::string &B, const std::string &)
      { return HTTPReply(200, B, std::vector<std::string>(4000, "X-Line: v")); },

@@ -90,6 +90,12 @@ const TCase Cases[] = {
     {"TwoDifferentLocations", Status + "Location: /a\r\nLocation: /b\r\n\r\n", true},
     {"TwoEqualLocations", Status + "Location: /a\r\nlocation:  /a \r\n\r\n", false},
     {"LocationsDifferingByAFold", Status + "Location: /a\r\nLocation: /a\r\n b\r\n\r\n", true},
+    {"TwoDifferentContentRanges",
+     "HTTP/1.1 206 Partial\r\nContent-Range: bytes 0-1/4\r\nContent-Range: bytes 2-3/4\r\n\r\n",
+     true},
+    {"TwoEqualContentRanges",
+     "HTTP/1.1 206 Partial\r\nContent-Range: bytes 2-3/4\r\ncontent-range:  bytes 2-3/4\r\n\r\n",
+     false},
     {"FieldsAtTheBound", Status + Fields(TReplyHeadCheck::MaxFields, "X: y\r\n") + "\r\n", false},
     {"OneFieldTooMany", Status + Fields(TReplyHeadCheck::MaxFields + 1, "X: y\r\n") + "\r\n", true},
     {"HeadBlockTooLarge",
@@ -153,7 +159,8 @@ TEST(ReplyHeadTest, AFramingConflictIsRefusedAtTheHeadsEnd)
 }
 
 // What the check reads from a head that keeps the rules is all a download
-// weighs: the status, the length that frames the body, the Location.
+// weighs: the status, the length that frames the body, the Location, the
+// Content-Range.
 struct TReadCase
 {
     const char *Name;
@@ -176,6 +183,9 @@ const TReadCase ReadCases[] = {
      {301, std::nullopt, "/a b"}},
     {"EmptyLocation", "HTTP/1.1 307 Moved\r\nLocation:  \r\n\r\n", {307, std::nullopt, ""}},
     {"StatusWithoutReason", "HTTP/1.1 206\r\n\r\n", {206, std::nullopt, std::nullopt}},
+    {"ContentRangeTrimmed",
+     "HTTP/1.1 206 Partial\r\nContent-Range:  bytes 2-3/4\t\r\nContent-Length: 2\r\n\r\n",
+     {206, 2, std::nullopt, "bytes 2-3/4"}},
     {"StatusOfTwoDigits", "HTTP/1.1 20\r\n\r\n", {0, std::nullopt, std::nullopt}},
     {"StatusNotDigits", "HTTP/1.1 2x0 OK\r\n\r\n", {0, std::nullopt, std::nullopt}},
     {"TheFinalHeadAfterAnInterimOne",
@@ -197,6 +207,7 @@ TEST_P(ReplyHeadRead, Fields)
     EXPECT_EQ(Check.Head().Status, GetParam().Read.Status);
     EXPECT_EQ(Check.Head().Length, GetParam().Read.Length);
     EXPECT_EQ(Check.Head().Location, GetParam().Read.Location);
+    EXPECT_EQ(Check.Head().ContentRange, GetParam().Read.ContentRange);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, ReplyHeadRead, testing::ValuesIn(ReadCases),
