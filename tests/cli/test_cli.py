@@ -148,26 +148,29 @@ class TListTest(TCLITestCase):
         self.assertEqual(Fields[0], "1")
         self.assertEqual(Fields[3], f"{self.Base}/music/13.mp3")
 
-    def test_failed_searches_print_the_window_text_and_exit_1(self):
+    def test_failed_searches_print_the_window_text_then_why_with_the_status_of_the_cause(self):
         Closed = "http://127.0.0.1:9"
         Cases = [
-            ("page without the marker", self.Diary("nomarker"), True, GENERIC_FAILURE),
-            ("unknown diary", self.Diary("nobody"), True, GENERIC_FAILURE),
-            ("diary without music", self.Diary("silence"), True, NO_MUSIC),
-            ("nothing listens", Closed + "/diary/melody", False, GENERIC_FAILURE),
+            ("page without the marker", self.Diary("nomarker"), True, 1, [GENERIC_FAILURE]),
+            ("unknown diary", self.Diary("nobody"), True, 8,
+             [GENERIC_FAILURE, "Страница дневника не получена: сервер ответил кодом 404"]),
+            ("diary without music", self.Diary("silence"), True, 1, [NO_MUSIC]),
+            ("nothing listens", Closed + "/diary/melody", False, 4,
+             [GENERIC_FAILURE,
+              "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"]),
         ]
-        for Name, Address, Service, Text in Cases:
+        for Name, Address, Service, Status, Lines in Cases:
             with self.subTest(Name):
                 Arguments = ["list", Address] if Service else ["--service", Closed, "list", Address]
                 Result = self.Run(*Arguments, Service=Service)
-                self.assertEqual(Result.returncode, 1)
+                self.assertEqual(Result.returncode, Status)
                 self.assertEqual(Result.stdout, b"")
-                self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], Text)
+                self.assertEqual(Result.stderr.decode("utf-8").splitlines(), Lines)
 
     def test_a_playlist_server_that_refuses_is_named_in_the_downloads_words(self):
         Result = self.Run("--service", "http://127.0.0.1:9", "list", self.Diary("melody"),
                           Service=False)
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
             GENERIC_FAILURE,
             "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"])
@@ -178,7 +181,7 @@ class TGetTest(TCLITestCase):
         Result = self.Run("get", "--all", self.Diary("melody"))
         self.assertEqual(Result.stdout, b"")
         Output = Result.stderr.decode("utf-8")
-        self.assertEqual(Result.returncode, 1, Output + Result.stderr.decode())
+        self.assertEqual(Result.returncode, 8, Output)
         Expected = sorted(Name for Number, Name in MELODY_FILES.items() if Number != MISSING)
         self.assertEqual(self.Listing(), Expected)
         for Number, _, _, File in MELODY:
@@ -244,7 +247,7 @@ class TGetTest(TCLITestCase):
         with open(Kept, "wb") as File:
             File.write(b"mine")
         Result = self.Run("get", "--track", str(MISSING), "--overwrite", self.Diary("melody"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         with open(Kept, "rb") as File:
             self.assertEqual(File.read(), b"mine")
         self.assertEqual(self.Listing(), [MELODY_FILES[MISSING]])
@@ -329,6 +332,7 @@ class TGetTest(TCLITestCase):
     def test_failed_search_exits_1_before_any_download(self):
         Result = self.Run("get", "--all", self.Diary("nomarker"))
         self.assertEqual(Result.returncode, 1)
+        self.assertEqual(len(Result.stderr.decode("utf-8").splitlines()), 2)  # and the summary
         self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], GENERIC_FAILURE)
         self.assertEqual(self.Listing(), [])
 
@@ -687,7 +691,7 @@ class TControlsTest(TScriptedTestCase):
 
     def test_failure_lines_of_get_write_no_control_either(self):
         Result = self.Run("get", self.Diary("evil"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.AssertNoControls(Result.stderr)
         self.assertIn("Не загружен:", Result.stderr.decode())
 
@@ -769,18 +773,18 @@ class TNetworkTest(TScriptedTestCase):
 
         Before = self.Calls("/gone.mp3")
         Result = self.Run("get", self.Diary("gone"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.assertEqual(self.Calls("/gone.mp3") - Before, 1)
         self.assertNotIn("Повтор", Result.stderr.decode())
 
         self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
         Result = self.Run("get", "--retries", "1", "--overwrite", self.Diary("busy"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.assertIn("Занято.mp3: сервер ответил кодом 503", Result.stderr.decode())
 
     def test_continue_resumes_a_cut_body_with_range(self):
         Result = self.Run("get", "-c", "--retries", "0", self.Diary("cut"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(self.Tree(), {"Обрыв.mp3.part": RESUMED[:len(RESUMED) // 2]})
         Result = self.Run("get", "-c", self.Diary("cut"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
@@ -796,7 +800,7 @@ class TNetworkTest(TScriptedTestCase):
 
     def test_without_continue_a_cut_body_leaves_nothing(self):
         Result = self.Run("get", "--retries", "0", self.Diary("cut"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(self.Tree(), {})
         self.assertIn("Обрыв.mp3: передача прервана", Result.stderr.decode())
 
@@ -821,7 +825,7 @@ class TNetworkTest(TScriptedTestCase):
     def test_timeout_shortens_the_wait_for_a_silent_server(self):
         Started = time.monotonic()
         Result = self.Run("get", "--timeout", "1", "--retries", "0", self.Diary("stall"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertLess(time.monotonic() - Started, 15)
         self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
@@ -899,7 +903,7 @@ class TArchiveTest(TCLITestCase):
         Command = ["get", self.Diary("melody"), self.Diary("solo"), "-P", "music", "-o",
                    "{n} {title}.mp3", "--download-archive", "seen.txt"]
         Result = self.Run(*Command)
-        self.assertEqual(Result.returncode, 1)  # track 12 answers 404
+        self.assertEqual(Result.returncode, 8)  # track 12 answers 404
         self.assertEqual(Result.stdout, b"")
         Music = os.path.join(self.Folder, "music")
         Names = sorted(os.listdir(Music))
