@@ -1026,6 +1026,31 @@ class TMemoryTest(TServiceTestCase):
         self.assertLess(Usage.ru_maxrss * 1024, 400 * 2**20)
 
 
+COMPLETION = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "..", "..", "packaging",
+                          "completion", "orvella-cli")
+
+
+class TCompletionTest(unittest.TestCase):
+    def test_a_template_with_spaces_completes_as_one_word(self):
+        # A stand-in for bash-completion's _init_completion; each reply is
+        # then read back as the shell would read it on the command line.
+        Script = (
+            '_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; '
+            'prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }\n'
+            f'source "{COMPLETION}"\n'
+            'COMP_WORDS=(orvella-cli get -o "$1"); COMP_CWORD=3; _orvella_cli\n'
+            'for Reply in "${COMPREPLY[@]}"; do eval "set -- $Reply"; echo "$#:$1"; done\n')
+        for Typed, Words in (("{n", ["1:{n} {title}.mp3"]),
+                             ("{j", ["1:{journal}/{n} {title}.mp3"]),
+                             ("", ["1:{title}.mp3", "1:{n} {title}.mp3", "1:{uploader}/{title}.mp3",
+                                   "1:{journal}/{n} {title}.mp3"])):
+            with self.subTest(Typed):
+                Result = subprocess.run(["bash", "-c", Script, "bash", Typed], capture_output=True,
+                                        text=True, timeout=RUN_TIMEOUT)
+                self.assertEqual(Result.returncode, 0, Result.stderr)
+                self.assertEqual(Result.stdout.splitlines(), Words)
+
+
 class TRecordingProxy:
     """An HTTP proxy on a free port that records each absolute address asked for."""
 
