@@ -297,7 +297,22 @@ bool IsTransient(const TDownloadResult &Result)
     }
 }
 
-std::string FinishedLine(const TJob &Job)
+// What a refusal by --max-filesize adds to its reason: both sizes.
+std::string SizesOfRefusal(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    if (Result.Failure != TDownloadFailure::TooLarge || Result.RefusedSize < 0 ||
+        !Arguments.MaxFileSize)
+        return "";
+    return " (не меньше " + SizeText(Result.RefusedSize) + " при пределе " +
+           SizeText(*Arguments.MaxFileSize) + ")";
+}
+
+std::string TrackFailureText(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    return DownloadFailureText(Result) + SizesOfRefusal(Result, Arguments);
+}
+
+std::string FinishedLine(const TJob &Job, const TArguments &Arguments)
 {
     if (Job.Result.Succeeded())
         return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
@@ -305,7 +320,7 @@ std::string FinishedLine(const TJob &Job)
         return "Прерван: " + Job.FileName;
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
-    return NotDownloadedLine(Job.FileName, Job.Result);
+    return NotDownloadedLine(Job.FileName, Job.Result) + SizesOfRefusal(Job.Result, Arguments);
 }
 
 // Waits Seconds unless the cancel flag rises first.
@@ -409,7 +424,7 @@ void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
     }
     if (Job.Result.Succeeded())
         Run.Archive.Record(Job.FileAddress);
-    Board.Finish(Slot, FinishedLine(Job),
+    Board.Finish(Slot, FinishedLine(Job, Run.Arguments),
                  !Job.Result.Succeeded() && !Job.Result.Cancelled() && !IsNameTaken(Job.Result));
     if (Job.Result.Succeeded())
         ++Run.Tally.Downloaded;
@@ -418,7 +433,7 @@ void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
     else if (IsNameTaken(Job.Result))
         ++Run.Tally.Skipped;
     else
-        NoteFailure(Run, Job.FileName, DownloadFailureText(Job.Result),
+        NoteFailure(Run, Job.FileName, TrackFailureText(Job.Result, Run.Arguments),
                     DownloadExitStatus(Job.Result));
 }
 

@@ -848,8 +848,10 @@ class TNetworkTest(TScriptedTestCase):
                     Result = self.Run("get", "--overwrite", "--max-filesize", "100K", *Resume,
                                       self.Diary(Diary))
                     self.assertEqual(Result.returncode, 1)
-                    self.assertIn(f"{Name}: файл больше допустимого размера",
-                                  Result.stderr.decode())
+                    # The announced size, or the bytes that came before the limit stopped them.
+                    self.assertRegex(Result.stderr.decode(),
+                                     f"  {Name}: файл больше допустимого размера "
+                                     r"\(не меньше (300,0|1\d\d,\d) КБ при пределе 100,0 КБ\)\n")
                     self.assertEqual(self.Tree(), {Name: b"old"})
                     os.remove(Old)
         Result = self.Run("get", "--max-filesize", "1M", self.Diary("big"))
