@@ -1025,7 +1025,9 @@ class TMemoryTest(TServiceTestCase):
         self.assertEqual(Child.returncode, 0, Errors.decode())
         self.assertEqual(sorted(os.listdir(self.Folder)),
                          ["t (1920001).mp3", "t (2880001).mp3", "t (960001).mp3", "t.mp3"])
-        self.assertLess(Usage.ru_maxrss * 1024, 400 * 2**20)
+        # AddressSanitizer's shadow and quarantine are no figure of the program's.
+        if "ASAN_OPTIONS" not in os.environ:
+            self.assertLess(Usage.ru_maxrss * 1024, 400 * 2**20)
 
 
 COMPLETION = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "..", "..", "packaging",
