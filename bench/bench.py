@@ -35,10 +35,12 @@ END = "<!-- bench:end -->"
 
 FULL = dict(big=[64 * MiB, 1 * GiB], reps=5, many=32, many_size=32 * MiB,
             all=50, all_size=8 * MiB, page=20 * MiB, lines=200_000, few_lines=2_000,
-            real_page=150 * 1024, real_lines=300, real_reps=20, startup_reps=20)
+            real_page=150 * 1024, real_lines=300, real_reps=20, startup_reps=20,
+            batch_lines=940_000, batch_diaries=4)
 QUICK = dict(big=[16 * MiB], reps=2, many=8, many_size=2 * MiB,
              all=8, all_size=1 * MiB, page=2 * MiB, lines=20_000, few_lines=2_000,
-             real_page=150 * 1024, real_lines=300, real_reps=3, startup_reps=5)
+             real_page=150 * 1024, real_lines=300, real_reps=3, startup_reps=5,
+             batch_lines=100_000, batch_diaries=4)
 
 TIME = "/usr/bin/time"
 JOURNAL_MANY = "32"
@@ -46,6 +48,7 @@ JOURNAL_LARGE = "4242"
 JOURNAL_FEW = "2000"
 JOURNAL_REAL = "150"
 JOURNAL_ALL = "50"
+JOURNAL_BATCH = "960"
 # curl with the program's promise: a temporary name, fsync, rename, fsync of the folder.
 DURABLE = "curl, durable"
 IN_PROCESS = "libcurl, timed in its process"
@@ -256,6 +259,15 @@ def prepare(server, sizes):
                 JOURNAL_REAL, marker_in_middle=True)
     write_playlist(os.path.join(www, "list%s.xml" % JOURNAL_REAL), sizes["real_lines"],
                    lambda n: "%s/music/%d.mp3" % (server.base, n + 1))
+    # The hostile batch: diaries whose playlist fills the search's 64 MiB with
+    # about a million tracks of one short title.
+    for n in range(sizes["batch_diaries"]):
+        write_diary(os.path.join(www, "batch%d.html" % n), 4096, JOURNAL_BATCH)
+    with open(os.path.join(www, "list%s.xml" % JOURNAL_BATCH), "wb") as stream:
+        stream.write(('<track artist="[a]" title="t" file="%s/one.mp3"/>\r\n' % server.base)
+                     .encode() * sizes["batch_lines"])
+    with open(os.path.join(www, "one.mp3"), "wb") as stream:
+        stream.write(b"x")
     write_filler(os.path.join(www, "all.mp3"), sizes["all_size"])
     write_diary(os.path.join(www, "all.html"), 16 * 1024, JOURNAL_ALL)
     write_playlist(os.path.join(www, "list%s.xml" % JOURNAL_ALL), sizes["all"],
@@ -461,6 +473,30 @@ def case_playlist(ctx, table):
     table.add(name, "Wall time", "s", wall, peer=["curl", DURABLE, DISK], target=[1.0, None, None])
 
 
+def case_batch(ctx, table):
+    """2c. The peak memory of one get run over a batch of hostile diaries, one track of each."""
+    base = ctx.server.base
+    diaries = ctx.sizes["batch_diaries"]
+    folder = os.path.join(ctx.work, "batch")
+    tools = {}
+    for count in (diaries, 1):
+        tools["orvella-cli, %d %s" % (count, "diaries" if count > 1 else "diary")] = \
+            [ctx.cli, "--service", base, "get", "-q", "--track", "1"] + \
+            ["%s/batch%d.html" % (base, n) for n in range(count)]
+    peak = {tool: [] for tool in tools}
+    for rep in range(ctx.sizes["reps"]):
+        for tool in rotated(list(tools), rep):
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            peak[tool].append(run_timed(tools[tool], cwd=folder).maxrss_mb)
+            log("  batch %s: %.0f MB" % (tool, peak[tool][-1]))
+    shutil.rmtree(folder, ignore_errors=True)
+    playlist = os.path.getsize(os.path.join(ctx.server.www, "list%s.xml" % JOURNAL_BATCH))
+    name = "2c. A batch of %d diaries of %d tracks (a playlist of %s each), one track of each" \
+        % (diaries, ctx.sizes["batch_lines"], label(playlist))
+    table.add(name, "Peak memory", "MB", peak, peer=list(tools)[1], target=(400, "abs"))
+
+
 def search_peer(ctx, journal, memory):
     """curl of the search's three addresses in one process, each into memory (a tmpfs)."""
     base = ctx.server.base
@@ -613,7 +649,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder with bench/ drivers")
     parser.add_argument("--quick", action="store_true", help="small sizes; print the table only")
-    parser.add_argument("--cases", default="large,many,playlist,real,search,startup",
+    parser.add_argument("--cases", default="large,many,playlist,batch,real,search,startup",
                         help="which cases to run, by name (default: all)")
     parser.add_argument("--output", help="where the table goes (default: bench/RESULTS.md, "
                                          "or nowhere with --quick)")
@@ -659,7 +695,8 @@ def main():
         log("nginx on %s; writing the served files in %s" % (ctx.server.base, root))
         ctx.many = prepare(ctx.server, ctx.sizes)
         settle()
-        for case in (case_large, case_many, case_playlist, case_real, case_search, case_startup):
+        for case in (case_large, case_many, case_playlist, case_batch, case_real, case_search,
+                     case_startup):
             if case.__name__[len("case_"):] not in options.cases.split(","):
                 continue
             log(case.__doc__.splitlines()[0])

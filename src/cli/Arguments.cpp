@@ -39,6 +39,7 @@ enum TOptionValue
     OptArchive,
     OptMaxFileSize,
     OptKeepPartial,
+    OptM3U,
 };
 
 const option Options[] = {
@@ -62,6 +63,7 @@ const option Options[] = {
     {"keep-partial", no_argument, nullptr, OptKeepPartial},
     {"download-archive", required_argument, nullptr, OptArchive},
     {"max-filesize", required_argument, nullptr, OptMaxFileSize},
+    {"m3u", no_argument, nullptr, OptM3U},
     {nullptr, 0, nullptr, 0},
 };
 // "-" first: words that are not options come back in order as value 1,
@@ -69,9 +71,11 @@ const option Options[] = {
 constexpr const char *ShortOptions = "-:hVqa:P:o:j:c";
 
 const char *const Footer =
-    "Коды выхода: 0 - всё удалось; 1 - поиск или загрузка не удались;\n"
-    "2 - ошибка в аргументах; 130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM);\n"
-    "129 - терминал закрыт (SIGHUP).\n";
+    "Коды выхода: 0 - всё удалось; 1 - иная ошибка; 2 - ошибка в аргументах;\n"
+    "3 - не удалось записать файл или вывод; 4 - ошибка сети; 5 - не пройдена\n"
+    "проверка TLS; 7 - ошибка протокола; 8 - сервер ответил кодом ошибки;\n"
+    "130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM); 129 - терминал закрыт\n"
+    "(SIGHUP). Если ошибок несколько - код первой из них.\n";
 
 const char *const MainHelp =
     "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
@@ -104,6 +108,8 @@ const char *const ListHelp =
     "      --tsv              поля через табуляцию, для сценариев\n"
     "      --json             по объекту JSON на строку (n, uploader, title, url,\n"
     "                         uploader_url), всегда в UTF-8\n"
+    "      --m3u              плейлист M3U8 для проигрывателя (mpv -, VLC),\n"
+    "                         всегда в UTF-8\n"
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
     "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
     "      --proxy URL        прокси-сервер HTTP\n"
@@ -116,7 +122,8 @@ const char *const GetHelp =
     "в стандартный поток ошибок.\n"
     "\n"
     "Что загружать:\n"
-    "      --track N[,M...]   только эти композиции (номера как в list)\n"
+    "      --track СПИСОК     только эти композиции (номера как в list): через\n"
+    "                         запятую номера и диапазоны, 1-3,7,10- (до конца)\n"
     "      --all              все композиции (так и без --track)\n"
     "      --download-archive ФАЙЛ\n"
     "                         пропускать композиции, чьи адреса есть в ФАЙЛЕ,\n"
@@ -214,25 +221,14 @@ struct TParser
             Arguments.MaxFileSize = *Value;
     }
 
-    // "N[,M...]": each a track number; the first that is not ends the list.
+    // "1-3,7,10-": track numbers and ranges of them.
     void Tracks(const std::string &Name, const std::string &Text)
     {
-        std::size_t Start = 0;
-        while (Start <= Text.size())
-        {
-            std::size_t Comma = Text.find(',', Start);
-            if (Comma == std::string::npos)
-                Comma = Text.size();
-            const std::string Item = Text.substr(Start, Comma - Start);
-            const auto Number = WholeNumber(Item);
-            if (!Number || *Number > std::numeric_limits<int>::max())
-            {
-                Fail(Name + ": «" + Item + "» - не номер композиции");
-                return;
-            }
-            Arguments.Tracks.push_back(static_cast<int>(*Number));
-            Start = Comma + 1;
-        }
+        std::string BadItem;
+        if (auto Ranges = ParseTrackRanges(Text, BadItem))
+            Arguments.Tracks.insert(Arguments.Tracks.end(), Ranges->begin(), Ranges->end());
+        else
+            Fail(Name + ": «" + BadItem + "» - не номер композиции");
     }
 
     // An option without a value; false for any other.
@@ -248,6 +244,9 @@ struct TParser
             return true;
         case OptJSON:
             Arguments.JSON = true;
+            return true;
+        case OptM3U:
+            Arguments.M3U = true;
             return true;
         case OptAll:
             Arguments.All = true;
@@ -324,6 +323,7 @@ std::optional<TCommand> OnlyFor(int Option)
     {
     case OptTSV:
     case OptJSON:
+    case OptM3U:
         return TCommand::List;
     case OptTrack:
     case OptAll:
@@ -494,6 +494,8 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail(Line.Words.front() + ": нужен адрес дневника или --batch-file");
     if (Arguments.TSV && Arguments.JSON)
         Parser.Fail("--tsv и --json вместе нельзя");
+    if (Arguments.M3U && (Arguments.TSV || Arguments.JSON))
+        Parser.Fail("--m3u вместе с --tsv или --json нельзя");
     if (Arguments.All && !Arguments.Tracks.empty())
         Parser.Fail("--track и --all вместе нельзя");
 }

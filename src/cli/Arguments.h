@@ -3,6 +3,8 @@
 // TArguments and ParseArguments: the terminal program's command line, read
 // with getopt_long and told wrong in Russian.
 
+#include "cli/TrackFiles.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -24,8 +26,9 @@ struct TArguments
     std::string BatchFile; // "-" for standard input
     bool TSV = false;
     bool JSON = false;
+    bool M3U = false;
     bool Quiet = false;
-    std::vector<int> Tracks; // as asked; checked against each diary later
+    std::vector<TTrackRange> Tracks; // as asked; checked against each diary later
     bool All = false;
     std::string Folder = ".";
     std::string Template = "{title}.mp3";

@@ -4,6 +4,8 @@
 
 #include "cli/CancelSignals.h"
 #include "cli/DownloadArchive.h"
+#include "cli/ExitStatus.h"
+#include "cli/FailureList.h"
 #include "cli/JobPool.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -42,16 +46,31 @@ struct TTrack
     std::string FileURL; // service bytes, sent as they came
 };
 
+// One diary found: its playlist as the search loaded it, a track made from
+// its line only when asked for, so a diary costs little more than its page.
 struct TDiary
 {
     const TDiaryAddress *Address = nullptr;
     std::string Journal;
-    std::vector<TTrack> Tracks;
+    TPlaylistStore Store;
+    int Count = 0;
 };
 
 bool Cancelled()
 {
     return CancelFlag().load();
+}
+
+// Track Number (from 1) of the diary.
+TTrack TrackAt(const TDiary &Diary, int Number, const std::string &ServiceBase)
+{
+    const TTrackEntry Entry = MakeTrackEntry(Diary.Store.Line(Number - 1), ServiceBase);
+    return {Number,
+            FromWin1251(Entry.Uploader),
+            FromWin1251(Entry.Title),
+            FromWin1251(Entry.FileAddress),
+            FromWin1251(Entry.UploaderAddress),
+            Entry.FileAddress};
 }
 
 // The terminal program goes through a proxy as curl would; the window never does.
@@ -83,10 +102,52 @@ void PrintError(const TTerminalText &Text, const std::string &Message)
     std::fflush(stderr);
 }
 
-// The playlist of one diary, or nothing after the failure has been reported.
+// The standard output of list. A write that fails (a full disk, an I/O
+// error) is reported once and fails the command; a reader that went away
+// (a closed pipe) only ends the printing.
+class TOutput
+{
+public:
+    explicit TOutput(const TTerminalText &Text) : FText(Text) {}
+
+    // False once the output failed.
+    bool Write(const std::string &Bytes)
+    {
+        if (!FClosed && std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size())
+            Check();
+        return !FFailed;
+    }
+    bool Flush()
+    {
+        if (!FClosed && std::fflush(stdout) != 0)
+            Check();
+        return !FFailed;
+    }
+    bool Failed() const { return FFailed; }
+
+private:
+    void Check()
+    {
+        const int Error = errno;
+        std::clearerr(stdout);
+        FClosed = true;
+        if (Error == EPIPE)
+            return;
+        FFailed = true;
+        PrintError(FText, "orvella-cli: не удаётся записать в стандартный вывод: " +
+                              ErrorNumberText(Error != 0 ? Error : EIO, TFileAction::Write));
+    }
+
+    const TTerminalText &FText;
+    bool FClosed = false;
+    bool FFailed = false;
+};
+
+// The playlist of one diary, or nothing after the failure has been reported
+// (its Part's sentence, then why) and its status noted.
 std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
                                   const TArguments &Arguments, const std::string &ServiceBase,
-                                  const TTerminalText &Text)
+                                  const TTerminalText &Text, TFirstFailure &First)
 {
     TSearchOutcome Outcome =
         RunJournalSearch(Address.Sent, ServiceBase, SettingsFor(Arguments), &CancelFlag());
@@ -98,40 +159,37 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
         if (Several)
             Message = Address.Shown + ": " + Message;
         PrintError(Text, Message);
-        if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
-            PrintError(Text, Error);
+        if (const std::string Reason = SearchReasonText(Outcome); !Reason.empty())
+            PrintError(Text, Reason);
+        First.Note(SearchExitStatus(Outcome));
         return std::nullopt;
     }
     TDiary Diary;
     Diary.Address = &Address;
     Diary.Journal = FromWin1251(Outcome.JournalNumber);
-    const TPlaylistStore &Store = *Outcome.Store;
-    Diary.Tracks.reserve(static_cast<std::size_t>(Store.Count()));
-    for (int I = 0; I < Store.Count(); ++I)
-    {
-        if (I % 256 == 0 && Cancelled())
-            return std::nullopt;
-        TTrackEntry Entry = MakeTrackEntry(Store.Line(I), ServiceBase);
-        Diary.Tracks.push_back({I + 1, FromWin1251(Entry.Uploader), FromWin1251(Entry.Title),
-                                FromWin1251(Entry.FileAddress), FromWin1251(Entry.UploaderAddress),
-                                Entry.FileAddress});
-    }
+    Diary.Store = std::move(*Outcome.Store);
+    Diary.Count = Diary.Store.Count();
     return Diary;
 }
 
 // Searches every diary in turn and hands each playlist found to Found as it
-// comes; a failed search is reported and skipped. Gives how many failed.
+// comes, letting it go before the next search; a failed search is reported
+// and skipped. Gives how many failed; Found returns false to stop.
 int SearchDiaries(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
-                  const std::string &ServiceBase, const TTerminalText &Text,
-                  const std::function<void(TDiary &&)> &Found)
+                  const std::string &ServiceBase, const TTerminalText &Text, TFirstFailure &First,
+                  const std::function<bool(const TDiary &)> &Found)
 {
     int FailedSearches = 0;
     for (const TDiaryAddress &Address : Addresses)
     {
         if (Cancelled())
             break;
-        if (auto Diary = SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text))
-            Found(std::move(*Diary));
+        if (auto Diary =
+                SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text, First))
+        {
+            if (!Found(*Diary))
+                break;
+        }
         else if (!Cancelled())
             ++FailedSearches;
     }
@@ -149,8 +207,9 @@ std::string TSVField(std::string Field)
     return VisibleText(Field);
 }
 
-// One track as list prints it: a JSON object, a tab-separated line or the
-// aligned line for people; Digits is the width of the playlist's numbers.
+// One track as list prints it: a JSON object, a tab-separated line, an
+// extended M3U entry or the aligned line for people; Digits is the width of
+// the playlist's numbers.
 std::string ListLine(const TTrack &Track, int Digits, const TArguments &Arguments,
                      const TTerminalText &Text)
 {
@@ -160,6 +219,10 @@ std::string ListLine(const TTrack &Track, int Digits, const TArguments &Argument
                ",\"title\":" + JSONString(Track.Title) +
                ",\"url\":" + JSONString(Track.FileAddress) +
                ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
+    // M3U8 is UTF-8 whatever the locale, as players read it.
+    if (Arguments.M3U)
+        return "#EXTINF:-1," + VisibleText(Track.Uploader + " - " + Track.Title) + "\n" +
+               VisibleText(Track.FileAddress) + "\n";
     if (Arguments.TSV)
         return Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) + "\t" +
                            TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
@@ -171,18 +234,20 @@ std::string ListLine(const TTrack &Track, int Digits, const TArguments &Argument
            "\n";
 }
 
-// The whole playlist as list prints it, as far as a cancel lets it get.
-std::string ListText(const TDiary &Diary, const TArguments &Arguments, const TTerminalText &Text)
+// The whole playlist as list prints it, a line at a time, as far as a cancel
+// or a failed output lets it get.
+bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::string &ServiceBase,
+               const TTerminalText &Text, TOutput &Output)
 {
-    const int Digits = static_cast<int>(std::to_string(Diary.Tracks.size()).size());
-    std::string Out;
-    for (const TTrack &Track : Diary.Tracks)
+    const int Digits = static_cast<int>(std::to_string(Diary.Count).size());
+    for (int N = 1; N <= Diary.Count; ++N)
     {
-        if (Track.Number % 256 == 0 && Cancelled())
+        if (N % 256 == 0 && Cancelled())
             break;
-        Out += ListLine(Track, Digits, Arguments, Text);
+        if (!Output.Write(ListLine(TrackAt(Diary, N, ServiceBase), Digits, Arguments, Text)))
+            return false;
     }
-    return Out;
+    return Output.Flush();
 }
 
 bool Exists(const std::string &Path)
@@ -191,13 +256,13 @@ bool Exists(const std::string &Path)
     return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
 }
 
+// One download, made from its track when a worker takes it.
 struct TJob
 {
     std::string FileName; // relative to the folder, as shown
     std::string FileAddress;
     std::string URL;
     std::string Path;
-    bool Started = false;
     TDownloadResult Result;
 };
 
@@ -234,7 +299,22 @@ bool IsTransient(const TDownloadResult &Result)
     }
 }
 
-std::string FinishedLine(const TJob &Job)
+// What a refusal by --max-filesize adds to its reason: both sizes.
+std::string SizesOfRefusal(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    if (Result.Failure != TDownloadFailure::TooLarge || Result.RefusedSize < 0 ||
+        !Arguments.MaxFileSize)
+        return "";
+    return " (не меньше " + SizeText(Result.RefusedSize) + " при пределе " +
+           SizeText(*Arguments.MaxFileSize) + ")";
+}
+
+std::string TrackFailureText(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    return DownloadFailureText(Result) + SizesOfRefusal(Result, Arguments);
+}
+
+std::string FinishedLine(const TJob &Job, const TArguments &Arguments)
 {
     if (Job.Result.Succeeded())
         return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
@@ -244,7 +324,7 @@ std::string FinishedLine(const TJob &Job)
         return "Пропущен: " + Job.FileName + ": " + DownloadFailureText(Job.Result);
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
-    return NotDownloadedLine(Job.FileName, Job.Result);
+    return NotDownloadedLine(Job.FileName, Job.Result) + SizesOfRefusal(Job.Result, Arguments);
 }
 
 // Waits Seconds unless the cancel flag rises first.
@@ -305,43 +385,65 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     }
 }
 
-// One job's life on a worker: its folders, its download, the archive's line
-// and its line on the board.
-void RunJob(TJob &Job, const TArguments &Arguments, TProgressBoard &Board,
-            TDownloadArchive &Archive)
+// How get's downloads ended, for its summary, over the whole run.
+struct TGetTally
 {
-    Job.Started = true;
+    std::atomic<int> Downloaded = 0;
+    std::atomic<int> Skipped = 0;
+    std::atomic<int> Interrupted = 0;
+    int NotStarted = 0;
+    int FailedSearches = 0;
+    TFailureList Failures; // "  name: reason" each
+};
+
+// What lasts the whole of get: one diary after another passes through it.
+struct TGetRun
+{
+    const TArguments &Arguments;
+    const std::string &ServiceBase;
+    const TTerminalText &Text;
+    TDownloadArchive Archive;
+    TNameBook Book;
+    TFirstFailure First;
+    TGetTally Tally;
+    bool Planned = false; // a diary got past its search and its choice of tracks
+};
+
+// A failure of a track, on the board now and in the summary later.
+void NoteFailure(TGetRun &Run, const std::string &Name, const std::string &Reason,
+                 TExitStatus Status)
+{
+    Run.Tally.Failures.Add("  " + Name + ": " + Reason);
+    Run.First.Note(Status);
+}
+
+// One job's life on a worker: its folders, its download, the archive's line,
+// its line on the board and its place in the tally.
+void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
+{
     const int Slot = Board.Start(Job.FileName);
-    if (int Error = 0; !MakeFolders(Arguments.Folder, Error))
+    if (int Error = 0; !MakeFolders(Run.Arguments.Folder, Error))
     {
         Job.Result.Failure = TDownloadFailure::CannotWrite;
         Job.Result.ErrorNumber = Error;
     }
     else
     {
-        Job.Result = DownloadTrackFile(Job, Arguments, Board, Slot);
+        Job.Result = DownloadTrackFile(Job, Run.Arguments, Board, Slot);
     }
     if (Job.Result.Succeeded())
-        Archive.Record(Job.FileAddress);
-    Board.Finish(Slot, FinishedLine(Job),
+        Run.Archive.Record(Job.FileAddress);
+    Board.Finish(Slot, FinishedLine(Job, Run.Arguments),
                  !Job.Result.Succeeded() && !Job.Result.Cancelled() && !IsNameTaken(Job.Result));
-}
-
-// Runs the jobs, at most --jobs at a time; each gets its result. Jobs that a
-// cancel keeps from starting end Cancelled without a transfer.
-void RunJobs(std::vector<TJob> &Queue, const TArguments &Arguments, TProgressBoard &Board,
-             TDownloadArchive &Archive)
-{
-    for (TJob &Job : Queue)
-    {
-        MarkCancelled(Job.Result);
-        Job.Result.URL = Job.URL;
-        Job.Result.TargetFile = Job.Path;
-    }
-    RunJobPool(
-        Queue.size(), Arguments.Jobs,
-        [&](std::size_t Index) { RunJob(Queue[Index], Arguments, Board, Archive); },
-        [&Board] { Board.Redraw(); }, &CancelFlag());
+    if (Job.Result.Succeeded())
+        ++Run.Tally.Downloaded;
+    else if (Job.Result.Cancelled())
+        ++Run.Tally.Interrupted;
+    else if (IsNameTaken(Job.Result))
+        ++Run.Tally.Skipped;
+    else
+        NoteFailure(Run, Job.FileName, TrackFailureText(Job.Result, Run.Arguments),
+                    DownloadExitStatus(Job.Result));
 }
 
 std::string TrackRange(int Count)
@@ -349,6 +451,18 @@ std::string TrackRange(int Count)
     if (Count == 1)
         return "в дневнике одна композиция";
     return "в дневнике композиции 1–" + std::to_string(Count);
+}
+
+// A -P that names something other than a folder is refused before anything
+// starts; a missing one is made with the first file.
+bool CheckFolder(const TArguments &Arguments, const TTerminalText &Text)
+{
+    std::error_code Error;
+    const auto Status = std::filesystem::status(Arguments.Folder, Error);
+    if (!std::filesystem::exists(Status) || std::filesystem::is_directory(Status))
+        return true;
+    PrintError(Text, "orvella-cli: -P: " + ValidUtf8(Arguments.Folder) + " - не папка");
+    return false;
 }
 
 // Opens --download-archive when given; false once its failure is reported.
@@ -364,205 +478,229 @@ bool OpenArchive(const TArguments &Arguments, TDownloadArchive &Archive, const T
     return false;
 }
 
-// The first number asked for that names no track of a playlist of Count.
-int FirstWrongTrack(const std::vector<int> &Asked, int Count)
+// The tracks chosen in the diary, numbered from 1; nothing, once a number
+// asked for that names no track is reported.
+std::optional<std::vector<int>> ChooseTracks(const TDiary &Diary, const TArguments &Arguments,
+                                             bool Several, const TTerminalText &Text)
 {
-    for (int N : Asked)
-    {
-        if (N < 1 || N > Count)
-            return N;
-    }
-    return 0;
+    auto Numbers = ChosenTracks(Arguments.Tracks, Arguments.All, Diary.Count);
+    if (Numbers)
+        return Numbers;
+    std::string Range = TrackRange(Diary.Count);
+    if (Several)
+        Range.insert(std::string_view("в дневнике").size(), " " + Diary.Address->Shown);
+    PrintError(Text,
+               "orvella-cli: --track: нет композиции " +
+                   std::to_string(FirstWrongTrack(Arguments.Tracks, Diary.Count).value_or(0)) +
+                   ", " + Range);
+    return std::nullopt;
 }
 
-// The tracks chosen in each diary, numbered from 1. Every number asked for
-// must name a track before anything is fetched: nothing, once the first
-// that does not is reported.
-std::optional<std::vector<std::vector<int>>> ChooseTracks(const std::vector<TDiary> &Diaries,
-                                                          const TArguments &Arguments, bool Several,
-                                                          const TTerminalText &Text)
+// The file names of one diary's chosen tracks, end to end in one text: a
+// few bytes a track rather than a string each.
+class TDiaryNames
 {
-    std::vector<std::vector<int>> Chosen;
-    for (const TDiary &Diary : Diaries)
+public:
+    static constexpr std::size_t None = std::size_t(-1);
+
+    explicit TDiaryNames(int Count) : FStart(static_cast<std::size_t>(Count) + 1, None) {}
+    void Set(int Number, const std::string &Name)
     {
-        const int Count = static_cast<int>(Diary.Tracks.size());
-        auto Numbers = ChosenTracks(Arguments.Tracks, Arguments.All, Count);
-        if (!Numbers)
-        {
-            std::string Range = TrackRange(Count);
-            if (Several)
-                Range.insert(std::string_view("в дневнике").size(), " " + Diary.Address->Shown);
-            PrintError(Text, "orvella-cli: --track: нет композиции " +
-                                 std::to_string(FirstWrongTrack(Arguments.Tracks, Count)) + ", " +
-                                 Range);
+        FStart[static_cast<std::size_t>(Number)] = FNames.size();
+        FNames += Name;
+        FNames += '\0';
+    }
+    // Nothing for a track whose name would leave the folder.
+    std::optional<std::string> Name(int Number) const
+    {
+        const std::size_t Start = FStart[static_cast<std::size_t>(Number)];
+        if (Start == None)
             return std::nullopt;
-        }
-        Chosen.push_back(std::move(*Numbers));
+        return std::string(FNames.c_str() + Start);
     }
-    return Chosen;
-}
 
-// What get is to do: the downloads, and the tracks it leaves.
-struct TGetPlan
-{
-    std::vector<TJob> Queue;
-    std::vector<std::pair<std::string, std::string>> Refused; // name, reason
-    int Skipped = 0;
+private:
+    std::string FNames;
+    std::vector<std::size_t> FStart; // by track number
 };
 
-// The file names of a whole playlist, so a track keeps its name whichever
-// tracks are chosen.
-std::vector<std::optional<std::string>> DiaryFileNames(const TDiary &Diary,
-                                                       const std::string &Template, TNameBook &Book)
+// The names of the chosen tracks, from the names of the whole playlist
+// claimed in order, so a track keeps its name whichever tracks are chosen.
+TDiaryNames NameTracks(const TDiary &Diary, const std::vector<int> &Chosen, TGetRun &Run)
 {
-    const int Count = static_cast<int>(Diary.Tracks.size());
-    std::vector<TTrackFields> Fields;
-    Fields.reserve(Diary.Tracks.size());
-    for (const TTrack &Track : Diary.Tracks)
-        Fields.push_back({Track.Number, Count, Track.Title, Track.Uploader, Diary.Journal});
-    return TrackFileNames(Template, Fields, Book, &CancelFlag());
+    std::vector<bool> IsChosen(static_cast<std::size_t>(Diary.Count) + 1);
+    for (const int N : Chosen)
+        IsChosen[static_cast<std::size_t>(N)] = true;
+    TDiaryNames Names(Diary.Count);
+    for (int N = 1; N <= Diary.Count; ++N)
+    {
+        if (N % 256 == 0 && Cancelled())
+            break;
+        const TTrack Track = TrackAt(Diary, N, Run.ServiceBase);
+        const std::optional<std::string> Name =
+            ExpandTemplate(Run.Arguments.Template,
+                           {Track.Number, Diary.Count, Track.Title, Track.Uploader, Diary.Journal});
+        if (!Name)
+            continue;
+        const std::string Claimed = Run.Book.Claim(*Name);
+        if (IsChosen[static_cast<std::size_t>(N)])
+            Names.Set(N, Claimed);
+    }
+    Run.Book.ForgetRepeats();
+    return Names;
 }
 
-// Queues the chosen tracks of one diary; a track already in the archive, a
-// name that leaves the folder or a file already there is told on the board.
-void PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen, const TArguments &Arguments,
-               const TDownloadArchive &Archive, TProgressBoard &Board, TNameBook &Book,
-               TGetPlan &Plan)
+// The chosen tracks of one diary to download, in the order chosen; a track
+// already in the archive, a name that leaves the folder or a file already
+// there is told on the board instead.
+std::vector<int> PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen,
+                           const TDiaryNames &Names, TGetRun &Run, TProgressBoard &Board)
 {
-    const std::vector<std::optional<std::string>> Names =
-        DiaryFileNames(Diary, Arguments.Template, Book);
+    std::vector<int> Queue;
     for (std::size_t I = 0; I < Chosen.size() && !Cancelled(); ++I)
     {
-        const TTrack &Track = Diary.Tracks[Chosen[I] - 1];
-        const std::optional<std::string> &Name = Names[Chosen[I] - 1];
-        if (Archive.Active() && Archive.Contains(Track.FileAddress))
+        const int N = Chosen[I];
+        const TTrack Track = TrackAt(Diary, N, Run.ServiceBase);
+        const std::optional<std::string> Name = Names.Name(N);
+        if (Run.Archive.Active() && Run.Archive.Contains(Track.FileAddress))
         {
-            ++Plan.Skipped;
+            ++Run.Tally.Skipped;
             Board.Print("Пропущен, уже в архиве: " + (Name ? *Name : Track.Title));
             continue;
         }
         if (!Name)
         {
-            Plan.Refused.emplace_back(Track.Title, "имя файла по шаблону выводит за папку -P");
-            Board.PrintError("Не загружен: " + Plan.Refused.back().first + ": " +
-                             Plan.Refused.back().second);
+            const std::string Reason = "имя файла по шаблону выводит за папку -P";
+            Board.PrintError("Не загружен: " + Track.Title + ": " + Reason);
+            NoteFailure(Run, Track.Title, Reason, ExitFileIO);
             continue;
         }
-        TJob Job;
-        Job.FileName = *Name;
-        Job.FileAddress = Track.FileAddress;
-        Job.URL = Track.FileURL;
-        Job.Path = TrackPath(Arguments.Folder, *Name);
-        if (!Arguments.Overwrite && Exists(Job.Path))
+        if (!Run.Arguments.Overwrite && Exists(TrackPath(Run.Arguments.Folder, *Name)))
         {
-            ++Plan.Skipped;
-            Board.Print("Пропущен, файл уже есть: " + Job.FileName);
+            ++Run.Tally.Skipped;
+            Board.Print("Пропущен, файл уже есть: " + *Name);
             continue;
         }
-        Plan.Queue.push_back(std::move(Job));
+        Queue.push_back(N);
     }
+    return Queue;
 }
 
-// How get's downloads ended, for its summary.
-struct TGetTally
+// Downloads the queue, at most --jobs at a time; a job is made from its
+// track when a worker takes it. Jobs that a cancel keeps from starting are
+// counted as not started.
+void RunDiaryJobs(const TDiary &Diary, const std::vector<int> &Queue, const TDiaryNames &Names,
+                  TGetRun &Run, TProgressBoard &Board)
 {
-    int Downloaded = 0;
-    int Skipped = 0;
-    int Interrupted = 0;
-    int NotStarted = 0;
-    std::vector<std::string> Failures; // one indented line each
-};
+    std::atomic<std::size_t> Started = 0;
+    RunJobPool(
+        Queue.size(), Run.Arguments.Jobs,
+        [&](std::size_t Index)
+        {
+            ++Started;
+            const TTrack Track = TrackAt(Diary, Queue[Index], Run.ServiceBase);
+            TJob Job;
+            Job.FileName = *Names.Name(Queue[Index]);
+            Job.FileAddress = Track.FileAddress;
+            Job.URL = Track.FileURL;
+            Job.Path = TrackPath(Run.Arguments.Folder, Job.FileName);
+            RunJob(Job, Run, Board);
+        },
+        [&Board] { Board.Redraw(); }, &CancelFlag());
+    Run.Tally.NotStarted += static_cast<int>(Queue.size() - Started.load());
+}
 
-TGetTally TallyJobs(const TGetPlan &Plan)
+// One diary's whole turn: its tracks chosen, named, planned and downloaded;
+// the diary is let go when it returns. False when a --track number names no
+// track of it, which ends the run.
+bool GetDiary(const TDiary &Diary, bool Several, TGetRun &Run, TProgressBoard &Board)
 {
-    TGetTally Tally;
-    Tally.Skipped = Plan.Skipped;
-    for (const auto &[Name, Reason] : Plan.Refused)
-        Tally.Failures.push_back("  " + Name + ": " + Reason);
-    for (const TJob &Job : Plan.Queue)
-    {
-        if (Job.Result.Succeeded())
-            ++Tally.Downloaded;
-        else if (Job.Result.Cancelled())
-            ++(Job.Started ? Tally.Interrupted : Tally.NotStarted);
-        else if (IsNameTaken(Job.Result))
-            ++Tally.Skipped;
-        else
-            Tally.Failures.push_back("  " + Job.FileName + ": " + DownloadFailureText(Job.Result));
-    }
-    return Tally;
+    const auto Chosen = ChooseTracks(Diary, Run.Arguments, Several, Run.Text);
+    if (!Chosen)
+        return false;
+    Run.Planned = true;
+    const TDiaryNames Names = NameTracks(Diary, *Chosen, Run);
+    const std::vector<int> Queue = PlanDiary(Diary, *Chosen, Names, Run, Board);
+    if (!Queue.empty() && !Cancelled())
+        RunDiaryJobs(Diary, Queue, Names, Run, Board);
+    Board.Redraw();
+    return true;
 }
 
 // The summary line, then each failure on a line of its own.
-std::string SummaryText(const TGetTally &Tally, int FailedSearches)
+void PrintSummary(TGetRun &Run)
 {
+    TGetTally &Tally = Run.Tally;
     std::string Summary = "Загружено: " + std::to_string(Tally.Downloaded) +
                           ", пропущено: " + std::to_string(Tally.Skipped) +
-                          ", с ошибкой: " + std::to_string(Tally.Failures.size());
+                          ", с ошибкой: " + std::to_string(Tally.Failures.Count());
     if (Cancelled())
         Summary += ", прервано: " + std::to_string(Tally.Interrupted);
     if (Tally.NotStarted > 0)
         Summary += ", не начато: " + std::to_string(Tally.NotStarted);
-    if (FailedSearches > 0)
-        Summary += ", дневников не найдено: " + std::to_string(FailedSearches);
-    Summary += '.';
-    for (const std::string &Failure : Tally.Failures)
-        Summary += "\n" + Failure;
-    return Summary;
+    if (Tally.FailedSearches > 0)
+        Summary += ", дневников не найдено: " + std::to_string(Tally.FailedSearches);
+    PrintError(Run.Text, Summary + '.');
+    Tally.Failures.ForEach([&Run](const std::string &Line) { PrintError(Run.Text, Line); });
 }
 } // namespace
 
 int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
             const std::string &ServiceBase, const TTerminalText &Text)
 {
-    const int FailedSearches = SearchDiaries(Arguments, Addresses, ServiceBase, Text,
-                                             [&](TDiary &&Diary)
-                                             {
-                                                 PrintTo(stdout, ListText(Diary, Arguments, Text));
-                                                 std::fflush(stdout);
-                                             });
+    TOutput Output(Text);
+    TFirstFailure First;
+    bool Headed = false;
+    SearchDiaries(Arguments, Addresses, ServiceBase, Text, First,
+                  [&](const TDiary &Diary)
+                  {
+                      if (Arguments.M3U && !std::exchange(Headed, true) &&
+                          !Output.Write("#EXTM3U\n"))
+                          return false;
+                      return ListDiary(Diary, Arguments, ServiceBase, Text, Output);
+                  });
     if (Cancelled())
         return CancelExitStatus();
-    return FailedSearches == 0 ? ExitSucceeded : ExitFailed;
+    if (Output.Failed())
+        return ExitFileIO;
+    return First.Status();
 }
 
+// get's steps: the folder and the archive checked, then each diary in turn
+// searched, downloaded and let go, then the summary.
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
-    TDownloadArchive Archive;
-    if (!OpenArchive(Arguments, Archive, Text))
-        return ExitUsage;
-
-    std::vector<TDiary> Diaries;
-    const int FailedSearches =
-        SearchDiaries(Arguments, Addresses, ServiceBase, Text,
-                      [&Diaries](TDiary &&Diary) { Diaries.push_back(std::move(Diary)); });
-    if (Cancelled())
-    {
-        PrintError(Text, "Поиск прерван.");
-        return CancelExitStatus();
-    }
-    const auto Chosen = ChooseTracks(Diaries, Arguments, Addresses.size() > 1, Text);
-    if (!Chosen)
+    TGetRun Run{Arguments, ServiceBase, Text};
+    if (!CheckFolder(Arguments, Text) || !OpenArchive(Arguments, Run.Archive, Text))
         return ExitUsage;
 
     const bool Live = isatty(STDERR_FILENO) == 1;
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
-    TGetPlan Plan;
-    TNameBook Book;
-    for (std::size_t D = 0; D < Diaries.size() && !Cancelled(); ++D)
-        PlanDiary(Diaries[D], (*Chosen)[D], Arguments, Archive, Board, Book, Plan);
-    if (!Plan.Queue.empty() && !Cancelled())
-        RunJobs(Plan.Queue, Arguments, Board, Archive);
-    Board.Redraw();
+    bool TrackRefused = false;
+    Run.Tally.FailedSearches =
+        SearchDiaries(Arguments, Addresses, ServiceBase, Text, Run.First,
+                      [&](const TDiary &Diary)
+                      {
+                          TrackRefused = !GetDiary(Diary, Addresses.size() > 1, Run, Board);
+                          if (TrackRefused)
+                              Run.First.Note(ExitUsage);
+                          return !TrackRefused;
+                      });
+    if (Cancelled() && !Run.Planned)
+    {
+        PrintError(Text, "Поиск прерван.");
+        return CancelExitStatus();
+    }
+    if (TrackRefused && !Run.Planned)
+        return Run.First.Status();
 
-    const TGetTally Tally = TallyJobs(Plan);
     if (!Arguments.Quiet)
-        PrintError(Text, SummaryText(Tally, FailedSearches));
+        PrintSummary(Run);
     if (Cancelled())
     {
         PrintError(Text, "Загрузка прервана.");
         return CancelExitStatus();
     }
-    return Tally.Failures.empty() && FailedSearches == 0 ? ExitSucceeded : ExitFailed;
+    return Run.First.Status();
 }

@@ -3,17 +3,11 @@
 // The terminal program's commands: list a diary's playlist, get its tracks.
 
 #include "cli/Arguments.h"
+#include "cli/ExitStatus.h"
 #include "cli/TerminalText.h"
 
 #include <string>
 #include <vector>
-
-enum TExitStatus
-{
-    ExitSucceeded = 0,
-    ExitFailed = 1, // a search failed, or a download did
-    ExitUsage = 2,  // the command line asks for something that cannot be done
-};
 
 // One diary to search: the address as the user gave it (for messages) and
 // as the service gets it (Windows-1251, as the window sends it).

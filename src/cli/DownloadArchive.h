@@ -2,7 +2,6 @@
 
 // TDownloadArchive: get's --download-archive, the file of addresses already downloaded.
 
-#include <cstdio>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -18,21 +17,24 @@ public:
     TDownloadArchive &operator=(const TDownloadArchive &) = delete;
 
     // Reads the addresses the file holds (a missing file holds none) and
-    // opens it for adding; false, with errno in words in Problem, when it
-    // cannot be opened so.
+    // opens it for adding; false, with the reason in words in Problem, when it
+    // cannot be opened so or is no regular file (a FIFO, a device).
     bool Open(const std::string &Path, std::string &Problem);
 
     // Whether a file was opened; without one nothing is known or recorded.
-    bool Active() const { return FFile != nullptr; }
+    bool Active() const { return FFd >= 0; }
 
     bool Contains(const std::string &Address) const { return FSeen.count(Address) != 0; }
 
-    // Adds Address as a line of its own unless it is known already. Safe
-    // from several downloads at once.
+    // Adds Address as a line of its own unless it is known already, after a
+    // line end when the file does not end with one. Safe from several
+    // downloads at once.
     void Record(const std::string &Address);
 
 private:
+    bool EndsInLineEnd() const;
+
     std::unordered_set<std::string> FSeen;
-    std::FILE *FFile = nullptr;
+    int FFd = -1;
     std::mutex FLock;
 };

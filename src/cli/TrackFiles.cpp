@@ -4,8 +4,10 @@
 
 #include "download/FileNames.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <set>
+#include <functional>
+#include <string_view>
 
 namespace
 {
@@ -132,15 +134,54 @@ std::optional<std::string> ExpandTemplate(const std::string &Template, const TTr
     return Path;
 }
 
+namespace
+{
+std::uint64_t PathKey(const std::string &Path)
+{
+    const std::uint64_t Key = std::hash<std::string>{}(Path);
+    return Key == 0 ? 1 : Key;
+}
+} // namespace
+
+bool TNameBook::Take(const std::string &Path)
+{
+    if ((FTakenCount + 1) * 10 > FTaken.size() * 7)
+    {
+        std::vector<std::uint64_t> Old(std::max<std::size_t>(1024, FTaken.size() * 2));
+        Old.swap(FTaken);
+        for (const std::uint64_t Key : Old)
+        {
+            if (Key == 0)
+                continue;
+            std::size_t Slot = Key & (FTaken.size() - 1);
+            while (FTaken[Slot] != 0)
+                Slot = (Slot + 1) & (FTaken.size() - 1);
+            FTaken[Slot] = Key;
+        }
+    }
+    const std::uint64_t Key = PathKey(Path);
+    for (std::size_t Slot = Key & (FTaken.size() - 1);; Slot = (Slot + 1) & (FTaken.size() - 1))
+    {
+        if (FTaken[Slot] == Key)
+            return false;
+        if (FTaken[Slot] == 0)
+        {
+            FTaken[Slot] = Key;
+            ++FTakenCount;
+            return true;
+        }
+    }
+}
+
 std::string TNameBook::Claim(const std::string &Path)
 {
-    if (FTaken.insert(Path).second)
+    if (Take(Path))
         return Path;
     const std::string Name = PathComponents(Path, false).back();
     const std::string Folder = Path.substr(0, Path.size() - Name.size());
     const std::string Stem = Name.substr(0, StemEnd(Name));
     const std::string Tail = Name.substr(StemEnd(Name));
-    int &Next = FNext[Path];
+    int &Next = FNext[PathKey(Path)];
     if (Next < 2)
         Next = 2;
     for (;; ++Next)
@@ -148,7 +189,7 @@ std::string TNameBook::Claim(const std::string &Path)
         // The number stays whole; the name gives way to it.
         const std::string Candidate =
             Folder + FittedFileName(Stem, " (" + std::to_string(Next) + ")" + Tail);
-        if (FTaken.insert(Candidate).second)
+        if (Take(Candidate))
         {
             ++Next;
             return Candidate;
@@ -173,22 +214,96 @@ std::vector<std::optional<std::string>> TrackFileNames(const std::string &Templa
     return Names;
 }
 
-std::optional<std::vector<int>> ChosenTracks(const std::vector<int> &Asked, bool All, int Count)
+namespace
+{
+// A track number of at most nine digits, so that no sum of them overflows.
+std::optional<int> TrackNumber(std::string_view Text)
+{
+    if (Text.empty() || Text.size() > 9 || Text.find_first_not_of("0123456789") != Text.npos)
+        return std::nullopt;
+    int Number = 0;
+    for (const char Digit : Text)
+        Number = Number * 10 + (Digit - '0');
+    return Number;
+}
+
+std::optional<TTrackRange> TrackRangeItem(std::string_view Item)
+{
+    const std::size_t Dash = Item.find('-');
+    const auto First = TrackNumber(Item.substr(0, Dash));
+    if (!First)
+        return std::nullopt;
+    if (Dash == std::string_view::npos)
+        return TTrackRange{*First, *First};
+    if (Dash + 1 == Item.size())
+        return TTrackRange{*First, 0};
+    const auto Last = TrackNumber(Item.substr(Dash + 1));
+    if (!Last || *Last < *First)
+        return std::nullopt;
+    return TTrackRange{*First, *Last};
+}
+} // namespace
+
+std::optional<std::vector<TTrackRange>> ParseTrackRanges(const std::string &Text,
+                                                         std::string &BadItem)
+{
+    std::vector<TTrackRange> Ranges;
+    for (std::size_t Start = 0; Start <= Text.size();)
+    {
+        std::size_t Comma = Text.find(',', Start);
+        if (Comma == std::string::npos)
+            Comma = Text.size();
+        const std::string Item = Text.substr(Start, Comma - Start);
+        const auto Range = TrackRangeItem(Item);
+        if (!Range)
+        {
+            BadItem = Item;
+            return std::nullopt;
+        }
+        Ranges.push_back(*Range);
+        Start = Comma + 1;
+    }
+    return Ranges;
+}
+
+std::optional<int> FirstWrongTrack(const std::vector<TTrackRange> &Asked, int Count)
+{
+    for (const TTrackRange &Range : Asked)
+    {
+        if (Range.First < 1 || Range.First > Count)
+            return Range.First;
+        if (Range.Last > Count)
+            return Range.Last;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<int>> ChosenTracks(const std::vector<TTrackRange> &Asked, bool All,
+                                             int Count)
 {
     std::vector<int> Chosen;
     if (All || Asked.empty())
     {
+        Chosen.reserve(static_cast<std::size_t>(Count));
         for (int N = 1; N <= Count; ++N)
             Chosen.push_back(N);
         return Chosen;
     }
-    std::set<int> Seen;
-    for (int N : Asked)
+    if (FirstWrongTrack(Asked, Count))
+        return std::nullopt;
+    // One bit a track: "1-,1-,1-" costs no more than "1-".
+    std::vector<bool> Seen(static_cast<std::size_t>(Count) + 1);
+    for (const TTrackRange &Range : Asked)
     {
-        if (N < 1 || N > Count)
-            return std::nullopt;
-        if (Seen.insert(N).second)
-            Chosen.push_back(N);
+        const int Last = Range.Last == 0 ? Count : Range.Last;
+        for (int N = Range.First; N <= Last; ++N)
+        {
+            if (!Seen[static_cast<std::size_t>(N)])
+            {
+                Seen[static_cast<std::size_t>(N)] = true;
+                Chosen.push_back(N);
+            }
+        }
     }
     return Chosen;
 }

@@ -3,10 +3,10 @@
 // Which tracks the terminal program fetches and under which file names.
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 // What a file-name template can name of a track.
@@ -31,15 +31,25 @@ std::optional<std::string> ExpandTemplate(const std::string &Template, const TTr
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
 // " (3)" ... before the extension of its last component. Each claim costs
-// the same however many came before.
+// the same however many came before. A path is kept as a 64-bit hash, eight
+// bytes in an open table, so a run of millions of tracks stays small; two
+// paths of one hash (about one run in 10^7 at a million paths) give the
+// second a number it did not need.
 class TNameBook
 {
 public:
     std::string Claim(const std::string &Path);
+    // Forgets where the numbering of each repeated path stood (not the paths
+    // handed out), between playlists; a later repeat only looks a little longer.
+    void ForgetRepeats() { FNext.clear(); }
 
 private:
-    std::unordered_set<std::string> FTaken;
-    std::unordered_map<std::string, int> FNext; // the next number to try for a repeated path
+    // Takes Path; false when it was taken already.
+    bool Take(const std::string &Path);
+
+    std::vector<std::uint64_t> FTaken; // 0 is a free slot
+    std::size_t FTakenCount = 0;
+    std::unordered_map<std::uint64_t, int> FNext; // the next number to try for a repeated path
 };
 
 // The path of every track of a playlist, in playlist order, from Template
@@ -52,9 +62,28 @@ std::vector<std::optional<std::string>>
 TrackFileNames(const std::string &Template, const std::vector<TTrackFields> &Tracks,
                TNameBook &Book, const std::atomic<bool> *CancelFlag = nullptr);
 
+// One item of --track: the tracks First .. Last, numbered from 1; Last 0
+// runs to the playlist's last track ("10-").
+struct TTrackRange
+{
+    int First = 0;
+    int Last = 0;
+    bool operator==(const TTrackRange &) const = default;
+};
+
+// "1-3,7,10-": the items in order, or nothing with the first item that is
+// neither a number nor a range of them in BadItem.
+std::optional<std::vector<TTrackRange>> ParseTrackRanges(const std::string &Text,
+                                                         std::string &BadItem);
+
+// The first number asked for that names no track of a playlist of Count (as
+// written: the end of a range that runs past it), or nothing.
+std::optional<int> FirstWrongTrack(const std::vector<TTrackRange> &Asked, int Count);
+
 // The tracks to fetch, numbered from 1: every one, or those asked for in the
 // order asked, each once. Nothing when a number lies outside 1 .. Count.
-std::optional<std::vector<int>> ChosenTracks(const std::vector<int> &Asked, bool All, int Count);
+std::optional<std::vector<int>> ChosenTracks(const std::vector<TTrackRange> &Asked, bool All,
+                                             int Count);
 
 // Folder + "/" + the relative path in the file system's encoding; Folder ""
 // is the current folder.

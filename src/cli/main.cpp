@@ -5,18 +5,19 @@
 #include "cli/CancelSignals.h"
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
+#include "cli/UserFiles.h"
 #include "messages/FailureText.h"
 #include "net/TextPlus.h"
 #include "text/Win1251.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 
 namespace
 {
@@ -29,24 +30,33 @@ void PrintLine(std::FILE *Out, const std::string &Bytes)
 // The addresses of a batch file: one a line, "#" starts a comment line.
 bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std::string &Problem)
 {
-    std::ifstream File;
-    std::istream *In = &std::cin;
+    int Fd = STDIN_FILENO;
     if (Path != "-")
     {
-        File.open(Path);
-        if (!File)
-        {
-            Problem = ErrorNumberText(errno, TFileAction::Read);
+        Fd = OpenUserFile(Path, O_RDONLY, Problem);
+        if (Fd < 0)
             return false;
-        }
-        In = &File;
     }
-    std::string Line;
-    while (std::getline(*In, Line))
+    std::string Content;
+    int Error = 0;
+    const bool Read = ReadAllFrom(Fd, Content, Error);
+    if (Fd != STDIN_FILENO)
+        ::close(Fd);
+    if (!Read)
     {
-        const std::string_view Address = Trimmed(Line, AddressBlanks);
+        Problem = ErrorNumberText(Error, TFileAction::Read);
+        return false;
+    }
+    for (std::size_t From = 0; From < Content.size();)
+    {
+        std::size_t End = Content.find('\n', From);
+        if (End == std::string::npos)
+            End = Content.size();
+        const std::string_view Address =
+            Trimmed(std::string_view(Content).substr(From, End - From), AddressBlanks);
         if (!Address.empty() && Address.front() != '#')
             Addresses.emplace_back(Address);
+        From = End + 1;
     }
     return true;
 }

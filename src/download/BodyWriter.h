@@ -71,6 +71,7 @@ public:
     TPlacement Placement() const { return FPlacement; }
     // TooLarge or NoRoom when the body was refused, None until then.
     TDownloadFailure Refusal() const { return FBody.Refusal(); }
+    std::int64_t RefusedSize() const { return FBody.RefusedSize(); }
     // errno of a failed write, 0 when none is known.
     int Error() const;
 

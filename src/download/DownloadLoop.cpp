@@ -103,7 +103,8 @@ bool TDownloadRun::CheckTransfer(THTTPOutcome Outcome)
 {
     if (Outcome == THTTPOutcome::WriteFailed || FWriter.Refusal() != TDownloadFailure::None)
     {
-        FailedWrite(FResult, FWriter.Refusal(), FWriter.Error());
+        FailedWrite(FResult, FWriter.Refusal(), FWriter.Error()).RefusedSize =
+            FWriter.RefusedSize();
         return false;
     }
     if (Outcome != THTTPOutcome::Complete)
@@ -119,7 +120,8 @@ bool TDownloadRun::CheckTransfer(THTTPOutcome Outcome)
     }
     if (!FWriter.Finish())
     {
-        FailedWrite(FResult, FWriter.Refusal(), FWriter.Error());
+        FailedWrite(FResult, FWriter.Refusal(), FWriter.Error()).RefusedSize =
+            FWriter.RefusedSize();
         return false;
     }
     return true;

@@ -54,6 +54,7 @@ bool TBodyLimit::Holds(std::int64_t Length)
     if (FLimit && Length > *FLimit)
     {
         FRefusal = TDownloadFailure::TooLarge;
+        FRefusedSize = Length;
         return false;
     }
     return true;

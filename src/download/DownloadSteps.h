@@ -38,10 +38,13 @@ public:
     bool Holds(std::int64_t Length);
     // TooLarge or NoRoom once it refused, None until then.
     TDownloadFailure Refusal() const { return FRefusal; }
+    // The length Holds refused, -1 until then.
+    std::int64_t RefusedSize() const { return FRefusedSize; }
 
 private:
     std::optional<std::int64_t> FLimit;
     TDownloadFailure FRefusal = TDownloadFailure::None;
+    std::int64_t FRefusedSize = -1;
 };
 
 // The failure of the last step, putting the file under its name, from its errno.

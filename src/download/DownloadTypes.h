@@ -66,6 +66,7 @@ struct TDownloadResult
     int Status = 0;                // the last HTTP status received, 0 when none came
     std::int64_t BytesWritten = 0; // the size of the file put in place
     int ErrorNumber = 0;           // errno of a CannotWrite
+    std::int64_t RefusedSize = -1; // TooLarge: the size announced, or the bytes past the limit
     std::string URL;               // the address asked for
     std::string TargetFile;        // the path written, local 8-bit
 

@@ -50,3 +50,23 @@ std::string SearchErrorText(const TSearchError &Error)
     }
     return Error.Detail;
 }
+
+std::string SearchReasonText(const TSearchOutcome &Outcome)
+{
+    if (Outcome.Error.Fault != TSearchFault::None)
+        return SearchErrorText(Outcome.Error);
+    if (!Outcome.DiaryPage)
+        return "";
+    const TSearchPage &Page = *Outcome.DiaryPage;
+    if (Page.Transfer != THTTPOutcome::Complete && Page.Transfer != THTTPOutcome::Cancelled)
+    {
+        TSearchError Error;
+        Error.Fault = TSearchFault::NoReply;
+        Error.Transfer = Page.Transfer;
+        Error.Host = Page.Host;
+        return SearchErrorText(Error);
+    }
+    if (Page.Status >= 400)
+        return "Страница дневника не получена: сервер ответил кодом " + std::to_string(Page.Status);
+    return "";
+}

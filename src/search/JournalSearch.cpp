@@ -62,7 +62,11 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     HTTP.CancelFlag = CancelFlag;
     HTTP.DocumentLimit = TPlaylistStore::Capacity;
 
-    FetchSearchPage(HTTP, Address);
+    TSearchPage &Page = Outcome.DiaryPage.emplace();
+    Page.Transfer = FetchSearchPage(HTTP, Address);
+    Page.Status = HTTP.ResultCode();
+    if (const std::optional<TAddress> Target = ParseAddress(Address))
+        Page.Host = Target->Host;
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
     if (Store.Empty())

@@ -37,6 +37,15 @@ struct TSearchError
     bool StatusLine = false;
 };
 
+// How the diary page's request ended. The search never reads its status (a
+// page of any status is scanned for the marker); a failed search may name it.
+struct TSearchPage
+{
+    THTTPOutcome Transfer = THTTPOutcome::Complete;
+    int Status = 0;   // 0 when no status line came
+    std::string Host; // the server asked, when the address names one
+};
+
 struct TSearchOutcome
 {
     TSearchResult Result = TSearchResult::GenericFailure;
@@ -48,6 +57,8 @@ struct TSearchOutcome
     std::string JournalNumber;
     // The error raised during the search, for the error report.
     TSearchError Error;
+    // Set once the diary page was asked for.
+    std::optional<TSearchPage> DiaryPage;
 };
 
 // The journal search: the diary page at Address, the journal number cut from

@@ -45,11 +45,12 @@ TEST(ArgumentsTest, TheCommandDecidesWhichOptionsAndWhichHelp)
     EXPECT_EQ(List.Arguments->Command, TCommand::List);
     EXPECT_EQ(List.Arguments->Addresses, std::vector<std::string>{"a"});
 
-    const TParsedArguments Get = Parse({"get", "a", "b", "-j", "2", "--track", "3,1"});
+    const TParsedArguments Get =
+        Parse({"get", "a", "b", "-j", "2", "--track", "3,1", "--track", "5-"});
     ASSERT_TRUE(Get.Arguments);
     EXPECT_EQ(Get.Arguments->Command, TCommand::Get);
     EXPECT_EQ(Get.Arguments->Jobs, 2);
-    EXPECT_EQ(Get.Arguments->Tracks, (std::vector<int>{3, 1}));
+    EXPECT_EQ(Get.Arguments->Tracks, (std::vector<TTrackRange>{{3, 3}, {1, 1}, {5, 0}}));
 
     const std::pair<std::vector<const char *>, const char *> Errors[] = {
         {{"list", "--all", "a"}, "orvella-cli: --all: только для команды get"},

@@ -148,26 +148,29 @@ class TListTest(TCLITestCase):
         self.assertEqual(Fields[0], "1")
         self.assertEqual(Fields[3], f"{self.Base}/music/13.mp3")
 
-    def test_failed_searches_print_the_window_text_and_exit_1(self):
+    def test_failed_searches_print_the_window_text_then_why_with_the_status_of_the_cause(self):
         Closed = "http://127.0.0.1:9"
         Cases = [
-            ("page without the marker", self.Diary("nomarker"), True, GENERIC_FAILURE),
-            ("unknown diary", self.Diary("nobody"), True, GENERIC_FAILURE),
-            ("diary without music", self.Diary("silence"), True, NO_MUSIC),
-            ("nothing listens", Closed + "/diary/melody", False, GENERIC_FAILURE),
+            ("page without the marker", self.Diary("nomarker"), True, 1, [GENERIC_FAILURE]),
+            ("unknown diary", self.Diary("nobody"), True, 8,
+             [GENERIC_FAILURE, "Страница дневника не получена: сервер ответил кодом 404"]),
+            ("diary without music", self.Diary("silence"), True, 1, [NO_MUSIC]),
+            ("nothing listens", Closed + "/diary/melody", False, 4,
+             [GENERIC_FAILURE,
+              "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"]),
         ]
-        for Name, Address, Service, Text in Cases:
+        for Name, Address, Service, Status, Lines in Cases:
             with self.subTest(Name):
                 Arguments = ["list", Address] if Service else ["--service", Closed, "list", Address]
                 Result = self.Run(*Arguments, Service=Service)
-                self.assertEqual(Result.returncode, 1)
+                self.assertEqual(Result.returncode, Status)
                 self.assertEqual(Result.stdout, b"")
-                self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], Text)
+                self.assertEqual(Result.stderr.decode("utf-8").splitlines(), Lines)
 
     def test_a_playlist_server_that_refuses_is_named_in_the_downloads_words(self):
         Result = self.Run("--service", "http://127.0.0.1:9", "list", self.Diary("melody"),
                           Service=False)
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
             GENERIC_FAILURE,
             "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"])
@@ -178,7 +181,7 @@ class TGetTest(TCLITestCase):
         Result = self.Run("get", "--all", self.Diary("melody"))
         self.assertEqual(Result.stdout, b"")
         Output = Result.stderr.decode("utf-8")
-        self.assertEqual(Result.returncode, 1, Output + Result.stderr.decode())
+        self.assertEqual(Result.returncode, 8, Output)
         Expected = sorted(Name for Number, Name in MELODY_FILES.items() if Number != MISSING)
         self.assertEqual(self.Listing(), Expected)
         for Number, _, _, File in MELODY:
@@ -244,7 +247,7 @@ class TGetTest(TCLITestCase):
         with open(Kept, "wb") as File:
             File.write(b"mine")
         Result = self.Run("get", "--track", str(MISSING), "--overwrite", self.Diary("melody"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         with open(Kept, "rb") as File:
             self.assertEqual(File.read(), b"mine")
         self.assertEqual(self.Listing(), [MELODY_FILES[MISSING]])
@@ -263,6 +266,12 @@ class TGetTest(TCLITestCase):
             (["get", "--track", "2,13", Melody],
              "--track: нет композиции 13, в дневнике композиции 1–12"),
             (["get", "--track", "один", Melody], "--track: «один» - не номер композиции"),
+            (["get", "--track", "1-3,5-20", Melody],
+             "--track: нет композиции 20, в дневнике композиции 1–12"),
+            (["get", "--track", "13-", Melody],
+             "--track: нет композиции 13, в дневнике композиции 1–12"),
+            (["get", "--track", "3-1", Melody], "--track: «3-1» - не номер композиции"),
+            (["list", "--m3u", "--json", Melody], "--m3u вместе с --tsv или --json нельзя"),
             (["get", "--track", "1,,2", Melody], "--track: «» - не номер композиции"),
             (["get", "-j", "0", Melody], "-j: нужно число от 1 до 32, а не «0»"),
             (["get", "--jobs", "99", Melody], "--jobs: нужно число от 1 до 32, а не «99»"),
@@ -326,9 +335,38 @@ class TGetTest(TCLITestCase):
             self.assertEqual(Result.stdout.decode().strip(),
                              "orvella-cli " + os.environ.get("ORVELLA_VERSION", ""))
 
+    def test_track_ranges_choose_each_track_once_in_the_order_asked(self):
+        # Track 12 answers 404: an open end reaches it.
+        Cases = [
+            ("1-3,7,10-", [1, 2, 3, 7, 10, 11], 8),
+            ("11-", [11], 8),
+            ("2,1-2", [1, 2], 0),
+            ("9-11,10", [9, 10, 11], 0),
+        ]
+        for Asked, Numbers, Status in Cases:
+            with self.subTest(Asked):
+                for Name in os.listdir(self.Folder):
+                    os.remove(os.path.join(self.Folder, Name))
+                Result = self.Run("get", "--track", Asked, self.Diary("melody"))
+                self.assertEqual(Result.returncode, Status, Result.stderr.decode())
+                self.assertEqual(self.Listing(), sorted(MELODY_FILES[N] for N in Numbers))
+
+    def test_list_m3u_is_an_extended_playlist_in_utf8(self):
+        for Locale in ("C.UTF-8", "C"):
+            with self.subTest(Locale):
+                Result = self.Run("list", "--m3u", self.Diary("solo"), self.Diary("melody"),
+                                  Locale=Locale)
+                self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+                Expected = "#EXTM3U\n#EXTINF:-1,Скрипач - Одинокая скрипка\n" \
+                    f"{self.Base}/music/13.mp3\n" + "".join(
+                        f"#EXTINF:-1,{Uploader} - {Title}\n{self.Base}/music/{File}.mp3\n"
+                        for _, Uploader, Title, File in MELODY)
+                self.assertEqual(Result.stdout, Expected.encode("utf-8"))
+
     def test_failed_search_exits_1_before_any_download(self):
         Result = self.Run("get", "--all", self.Diary("nomarker"))
         self.assertEqual(Result.returncode, 1)
+        self.assertEqual(len(Result.stderr.decode("utf-8").splitlines()), 2)  # and the summary
         self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], GENERIC_FAILURE)
         self.assertEqual(self.Listing(), [])
 
@@ -687,7 +725,7 @@ class TControlsTest(TScriptedTestCase):
 
     def test_failure_lines_of_get_write_no_control_either(self):
         Result = self.Run("get", self.Diary("evil"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.AssertNoControls(Result.stderr)
         self.assertIn("Не загружен:", Result.stderr.decode())
 
@@ -769,18 +807,18 @@ class TNetworkTest(TScriptedTestCase):
 
         Before = self.Calls("/gone.mp3")
         Result = self.Run("get", self.Diary("gone"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.assertEqual(self.Calls("/gone.mp3") - Before, 1)
         self.assertNotIn("Повтор", Result.stderr.decode())
 
         self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
         Result = self.Run("get", "--retries", "1", "--overwrite", self.Diary("busy"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 8)
         self.assertIn("Занято.mp3: сервер ответил кодом 503", Result.stderr.decode())
 
     def test_continue_resumes_a_cut_body_with_range(self):
         Result = self.Run("get", "-c", "--retries", "0", self.Diary("cut"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(self.Tree(), {"Обрыв.mp3.part": RESUMED[:len(RESUMED) // 2]})
         Result = self.Run("get", "-c", self.Diary("cut"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
@@ -796,7 +834,7 @@ class TNetworkTest(TScriptedTestCase):
 
     def test_without_continue_a_cut_body_leaves_nothing(self):
         Result = self.Run("get", "--retries", "0", self.Diary("cut"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertEqual(self.Tree(), {})
         self.assertIn("Обрыв.mp3: передача прервана", Result.stderr.decode())
 
@@ -810,8 +848,10 @@ class TNetworkTest(TScriptedTestCase):
                     Result = self.Run("get", "--overwrite", "--max-filesize", "100K", *Resume,
                                       self.Diary(Diary))
                     self.assertEqual(Result.returncode, 1)
-                    self.assertIn(f"{Name}: файл больше допустимого размера",
-                                  Result.stderr.decode())
+                    # The announced size, or the bytes that came before the limit stopped them.
+                    self.assertRegex(Result.stderr.decode(),
+                                     f"  {Name}: файл больше допустимого размера "
+                                     r"\(не меньше (300,0|1\d\d,\d) КБ при пределе 100,0 КБ\)\n")
                     self.assertEqual(self.Tree(), {Name: b"old"})
                     os.remove(Old)
         Result = self.Run("get", "--max-filesize", "1M", self.Diary("big"))
@@ -821,10 +861,198 @@ class TNetworkTest(TScriptedTestCase):
     def test_timeout_shortens_the_wait_for_a_silent_server(self):
         Started = time.monotonic()
         Result = self.Run("get", "--timeout", "1", "--retries", "0", self.Diary("stall"))
-        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.returncode, 4)
         self.assertLess(time.monotonic() - Started, 15)
         self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
+
+
+def Redirect(Location):
+    def Handle(Handler):
+        Handler.send_response(302)
+        Handler.send_header("Location", Location)
+        Handler.send_header("Content-Length", "0")
+        Handler.end_headers()
+    return Handle
+
+
+class TStatusTest(TScriptedTestCase):
+    """The exit status tells the cause of the first failure; stderr names it."""
+    DIARIES = {
+        "fine": [("Эхо", "Есть", "/fine.mp3")],
+        "gone": [("Эхо", "Нет", "/gone.mp3")],
+        "refused": [("Эхо", "Отказ", "/refused.mp3")],
+        "loop": [("Эхо", "Петля", "/loop.mp3")],
+        "nested": [("Эхо", "Вложенный", "/fine.mp3")],
+    }
+    FILES = {
+        "/fine.mp3": Serve(b"fine"),
+        "/refused.mp3": Redirect("http://127.0.0.1:9/refused.mp3"),
+        "/loop.mp3": Redirect("/loop.mp3"),
+    }
+
+    def test_each_cause_its_status_and_its_line(self):
+        Cases = [
+            ("all done", ["get", self.Diary("fine")], 0, "Загружено: 1, пропущено: 0, с ошибкой: 0."),
+            ("the server answers 404", ["get", self.Diary("gone")], 8,
+             "  Нет.mp3: сервер ответил кодом 404"),
+            ("no connection", ["get", "--retries", "0", self.Diary("refused")], 4,
+             "  Отказ.mp3: нет соединения с сервером"),
+            ("too many redirects", ["get", self.Diary("loop")], 7,
+             "  Петля.mp3: слишком много перенаправлений"),
+            ("a file where a folder goes", ["get", "-o", "block/{title}.mp3",
+                                            self.Diary("nested")], 3,
+             "  block/Вложенный.mp3: не удаётся записать файл"),
+            ("the diary page answers 404", ["list", self.Diary("nobody")], 8,
+             "Страница дневника не получена: сервер ответил кодом 404"),
+            ("a number past the playlist", ["get", "--track", "2", self.Diary("fine")], 2,
+             "orvella-cli: --track: нет композиции 2, в дневнике одна композиция"),
+            ("the first failure decides", ["get", "--retries", "0", self.Diary("gone"),
+                                           self.Diary("refused")], 8,
+             "  Отказ.mp3: нет соединения с сервером"),
+            ("the first failure decides, the other way",
+             ["get", "--retries", "0", self.Diary("refused"), self.Diary("gone")], 4,
+             "  Нет.mp3: сервер ответил кодом 404"),
+            ("-P names a file", ["get", "-P", "block", self.Diary("fine")], 2,
+             "orvella-cli: -P: block - не папка"),
+        ]
+        with open(os.path.join(self.Folder, "block"), "wb") as File:
+            File.write(b"a file")
+        for Name, Arguments, Status, Line in Cases:
+            with self.subTest(Name):
+                for Made in set(os.listdir(self.Folder)) - {"block"}:
+                    os.remove(os.path.join(self.Folder, Made))
+                Result = self.Run(*Arguments)
+                Lines = Result.stderr.decode("utf-8").splitlines()
+                self.assertEqual(Result.returncode, Status, Lines)
+                self.assertTrue(any(Seen.startswith(Line) for Seen in Lines), Lines)
+
+    def test_a_full_stdout_fails_list_with_3(self):
+        for Format in ([], ["--tsv"], ["--json"], ["--m3u"]):
+            with self.subTest(Format=Format), open("/dev/full", "wb") as Full:
+                Result = subprocess.run([CLI, "--service", self.Base, "list", *Format,
+                                         self.Diary("fine")], stdout=Full, stderr=subprocess.PIPE,
+                                        env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+                self.assertEqual(Result.returncode, 3)
+                self.assertEqual(Result.stderr.decode("utf-8"),
+                                 "orvella-cli: не удаётся записать в стандартный вывод: "
+                                 "на диске нет места\n")
+
+    def test_a_reader_that_goes_away_ends_the_printing_quietly(self):
+        Result = subprocess.run(f"'{CLI}' --service {self.Base} list {self.Diary('fine')} "
+                                f"{self.Diary('gone')} | head -c0; exit ${{PIPESTATUS[0]}}",
+                                shell=True, executable="/bin/bash", capture_output=True,
+                                env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+        self.assertEqual((Result.returncode, Result.stderr), (0, b""))
+
+    def test_the_archive_and_the_batch_file_must_be_regular_files(self):
+        Fifo = os.path.join(self.Folder, "fifo")
+        os.mkfifo(Fifo)
+        Cases = [
+            (["get", "--download-archive", Fifo, self.Diary("fine")],
+             f"orvella-cli: --download-archive: не удаётся открыть файл {Fifo}: "
+             "не обычный файл (канал или устройство)"),
+            (["get", "--download-archive", "/dev/zero", self.Diary("fine")],
+             "orvella-cli: --download-archive: не удаётся открыть файл /dev/zero: "
+             "не обычный файл (канал или устройство)"),
+            (["list", "-a", Fifo],
+             f"orvella-cli: --batch-file: не удаётся прочитать {Fifo}: "
+             "не обычный файл (канал или устройство)"),
+            (["list", "-a", self.Folder],
+             f"orvella-cli: --batch-file: не удаётся прочитать {self.Folder}: это папка"),
+        ]
+        for Arguments, Line in Cases:
+            with self.subTest(" ".join(Arguments)):
+                Result = self.Run(*Arguments)
+                self.assertEqual(Result.returncode, 2)
+                self.assertEqual(Result.stderr.decode("utf-8"), Line + "\n")
+                self.assertEqual(sorted(os.listdir(self.Folder)), ["fifo"])
+
+    def test_an_archive_without_a_final_line_end_keeps_one_record_a_line(self):
+        Archive = os.path.join(self.Folder, "seen.txt")
+        with open(Archive, "wb") as File:
+            File.write(b"http://elsewhere/a.mp3")
+        Result = self.Run("get", "--download-archive", Archive, self.Diary("fine"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        with open(Archive, "rb") as File:
+            self.assertEqual(File.read(), f"http://elsewhere/a.mp3\n{self.Base}/fine.mp3\n".encode())
+        os.remove(os.path.join(self.Folder, "Есть.mp3"))
+        Result = self.Run("get", "--download-archive", Archive, self.Diary("fine"))
+        self.assertIn("Пропущен, уже в архиве: Есть.mp3", Result.stderr.decode())
+        self.assertEqual(sorted(os.listdir(self.Folder)), ["seen.txt"])
+
+
+class TMemoryTest(TServiceTestCase):
+    """Four diaries whose playlists each fill the search's 64 MiB with about a
+    million tracks; one track of each is fetched."""
+
+    TRACKS = 960000
+
+    @classmethod
+    def StartService(cls):
+        State = {}
+
+        class THandler(BaseHTTPRequestHandler):
+            def do_GET(self):
+                if self.path.startswith("/diary/"):
+                    Answer(self, f'<img src="/c.gif?click;dnevnik_{self.path[7:]}">\r\n'.encode())
+                elif self.path.startswith("/playlist.php"):
+                    Answer(self, State["Playlist"])
+                elif self.path == "/f.mp3":
+                    Answer(self, b"x")
+                else:
+                    self.send_error(404)
+
+            def log_message(self, *_):
+                pass
+
+        Server = TLocalServer(THandler)
+        State["Playlist"] = (f'<track artist="[a]" title="t" file="{Server.Base}/f.mp3"/>\r\n'
+                             .encode() * cls.TRACKS)
+        return Server
+
+    def test_a_batch_of_four_large_diaries_peaks_as_one(self):
+        # Holding every diary's tracks before any download peaked at 1.9 GB
+        # here, one such diary alone at 590 MB; one diary at a time, each
+        # read from its page, about 200 MB.
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-q", "--track", "1"] +
+                                 [self.Diary(str(70 + I)) for I in range(4)],
+                                 cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        Errors = Child.stderr.read()
+        _, Status, Usage = os.wait4(Child.pid, 0)
+        Child.returncode = os.waitstatus_to_exitcode(Status)
+        self.assertEqual(Child.returncode, 0, Errors.decode())
+        self.assertEqual(sorted(os.listdir(self.Folder)),
+                         ["t (1920001).mp3", "t (2880001).mp3", "t (960001).mp3", "t.mp3"])
+        # AddressSanitizer's shadow and quarantine are no figure of the program's.
+        if "ASAN_OPTIONS" not in os.environ:
+            self.assertLess(Usage.ru_maxrss * 1024, 400 * 2**20)
+
+
+COMPLETION = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "..", "..", "packaging",
+                          "completion", "orvella-cli")
+
+
+class TCompletionTest(unittest.TestCase):
+    def test_a_template_with_spaces_completes_as_one_word(self):
+        # A stand-in for bash-completion's _init_completion; each reply is
+        # then read back as the shell would read it on the command line.
+        Script = (
+            '_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; '
+            'prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); cword=$COMP_CWORD; }\n'
+            f'source "{COMPLETION}"\n'
+            'COMP_WORDS=(orvella-cli get -o "$1"); COMP_CWORD=3; _orvella_cli\n'
+            'for Reply in "${COMPREPLY[@]}"; do eval "set -- $Reply"; echo "$#:$1"; done\n')
+        for Typed, Words in (("{n", ["1:{n} {title}.mp3"]),
+                             ("{j", ["1:{journal}/{n} {title}.mp3"]),
+                             ("", ["1:{title}.mp3", "1:{n} {title}.mp3", "1:{uploader}/{title}.mp3",
+                                   "1:{journal}/{n} {title}.mp3"])):
+            with self.subTest(Typed):
+                Result = subprocess.run(["bash", "-c", Script, "bash", Typed], capture_output=True,
+                                        text=True, timeout=RUN_TIMEOUT)
+                self.assertEqual(Result.returncode, 0, Result.stderr)
+                self.assertEqual(Result.stdout.splitlines(), Words)
 
 
 class TRecordingProxy:
@@ -899,7 +1127,7 @@ class TArchiveTest(TCLITestCase):
         Command = ["get", self.Diary("melody"), self.Diary("solo"), "-P", "music", "-o",
                    "{n} {title}.mp3", "--download-archive", "seen.txt"]
         Result = self.Run(*Command)
-        self.assertEqual(Result.returncode, 1)  # track 12 answers 404
+        self.assertEqual(Result.returncode, 8)  # track 12 answers 404
         self.assertEqual(Result.stdout, b"")
         Music = os.path.join(self.Folder, "music")
         Names = sorted(os.listdir(Music))

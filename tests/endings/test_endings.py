@@ -217,7 +217,8 @@ class TEndingsTestCase(unittest.TestCase):
         self.Service.Mode = "finite"
         Child = self.Start(Program, Limit=64 * 1024)
         Output, Errors = self.Finish(Child)
-        self.assertEqual(Child.returncode, 1 if Program == "terminal" else 0, Errors)
+        # A write refused by the limit is the terminal's file I/O status.
+        self.assertEqual(Child.returncode, 3 if Program == "terminal" else 0, Errors)
         self.assertEqual((Output + Errors).count("файл слишком велик"),
                          TRACKS + (1 if Program == "terminal" else 0) * TRACKS, Output + Errors)
         self.assertEqual(self.Contents(), self.Before)

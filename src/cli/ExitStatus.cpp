@@ -1,0 +1,81 @@
+// The exit status each kind of failure gives.
+
+#include "cli/ExitStatus.h"
+
+TExitStatus TransferExitStatus(THTTPOutcome Outcome)
+{
+    switch (Outcome)
+    {
+    case THTTPOutcome::Complete:
+    case THTTPOutcome::Cancelled:
+        return ExitSucceeded;
+    case THTTPOutcome::NoConnection:
+    case THTTPOutcome::NoStatusLine:
+    case THTTPOutcome::TimedOut:
+    case THTTPOutcome::BodyCutShort:
+        return ExitNetwork;
+    case THTTPOutcome::TLSFailure:
+        return ExitTLS;
+    case THTTPOutcome::WriteFailed:
+        return ExitFileIO;
+    case THTTPOutcome::MalformedReply:
+        return ExitProtocol;
+    }
+    return ExitFailed;
+}
+
+TExitStatus DownloadExitStatus(const TDownloadResult &Result)
+{
+    switch (Result.Failure)
+    {
+    case TDownloadFailure::None:
+    case TDownloadFailure::NameTaken:
+    case TDownloadFailure::PartialFileBusy: // skipped, as a name taken is
+        return ExitSucceeded;
+    case TDownloadFailure::Transfer:
+        return TransferExitStatus(Result.Outcome);
+    case TDownloadFailure::BadStatus:
+        return ExitServerError;
+    case TDownloadFailure::NoFile:
+    case TDownloadFailure::TooManyRedirects:
+    case TDownloadFailure::BadRedirect:
+        return ExitProtocol;
+    case TDownloadFailure::NoRoom:
+    case TDownloadFailure::CannotWrite:
+    case TDownloadFailure::NotOwnFile:
+    case TDownloadFailure::LinkedFolder:
+        return ExitFileIO;
+    case TDownloadFailure::TooLarge:
+    case TDownloadFailure::Internal:
+        return ExitFailed;
+    }
+    return ExitFailed;
+}
+
+TExitStatus SearchExitStatus(const TSearchOutcome &Outcome)
+{
+    const TSearchError &Error = Outcome.Error;
+    if (Error.Fault == TSearchFault::NoReply)
+    {
+        const TExitStatus Status = TransferExitStatus(Error.Transfer);
+        return Status == ExitSucceeded ? ExitFailed : Status;
+    }
+    if (Error.Fault == TSearchFault::UnreadableStatus)
+        return ExitProtocol;
+    if (Error.Fault == TSearchFault::None && Outcome.DiaryPage)
+    {
+        const TSearchPage &Page = *Outcome.DiaryPage;
+        if (const TExitStatus Status = TransferExitStatus(Page.Transfer); Status != ExitSucceeded)
+            return Status;
+        if (Page.Status >= 400)
+            return ExitServerError;
+    }
+    return ExitFailed;
+}
+
+void TFirstFailure::Note(TExitStatus Status)
+{
+    int None = ExitSucceeded;
+    if (Status != ExitSucceeded)
+        FStatus.compare_exchange_strong(None, Status);
+}
