@@ -30,6 +30,7 @@ struct TRow
     const char *Name;
     TReply Reply;
     bool Refused;
+    THTTPOutcome Outcome = THTTPOutcome::MalformedReply; // how a refused reply ends
 };
 
 void PrintTo(const TRow &Row, std::ostream *Stream)
@@ -43,6 +44,13 @@ std::string Length(const std::string &Body)
 }
 
 const std::string Status = "HTTP/1.1 200 OK\r\n";
+
+std::string Chunked(const std::string &Body)
+{
+    char Size[32];
+    std::snprintf(Size, sizeof Size, "%zx", Body.size());
+    return Size + ("\r\n" + Body) + "\r\n0\r\n\r\n";
+}
 
 const TRow Rows[] = {
     {"TwoDifferentContentLengths",
@@ -137,6 +145,53 @@ const TRow Rows[] = {
      [](const std::string &B, const std::string &)
      { return HTTPReply(200, B, {}, std::string(TReplyHeadCheck::MaxStatusLine, 'r')); },
      true},
+    // A body comes as it was sent, or in chunks; a coding libcurl would undo
+    // (a small reply that grows into a huge file) is refused unread.
+    {"TransferCodingGzip",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: gzip\r\nConnection: close\r\n\r\n" + B; },
+     true},
+    {"TransferCodingDeflate",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: deflate\r\n\r\n" + B; },
+     true},
+    {"GzipThenChunked",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: gzip, chunked\r\n\r\n" + Chunked(B); },
+     true},
+    {"ChunkedTwice",
+     [](const std::string &B, const std::string &)
+     {
+         return Status + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                Chunked(B);
+     },
+     true},
+    {"ChunkedAlone",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: Chunked\r\n\r\n" + Chunked(B); },
+     false},
+    // Not asked for, so never undone: the bytes are kept as they came.
+    {"ContentCodingKeptAsSent",
+     [](const std::string &B, const std::string &)
+     { return Status + "Content-Encoding: gzip\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     false},
+    // Another protocol, or a status no protocol has: told as such.
+    {"HTTP2StatusLine",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/2 200\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, THTTPOutcome::UnknownProtocol},
+    {"HTTP3StatusLine",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/3 200\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, THTTPOutcome::UnknownProtocol},
+    {"StatusOfFourDigits",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/1.0 2000 OK\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, THTTPOutcome::ImpossibleStatus},
+    {"Status600",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/1.0 600 OK\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, THTTPOutcome::ImpossibleStatus},
 };
 
 const THTTPSettings ShortWaits{2s, 2s};
@@ -192,8 +247,8 @@ TEST_P(ReplyRulesTest, ThroughADownload)
     if (GetParam().Refused)
     {
         EXPECT_EQ(Result.Failure, TDownloadFailure::Transfer);
-        EXPECT_EQ(Result.Outcome, THTTPOutcome::MalformedReply);
-        EXPECT_EQ(DownloadFailureText(Result), "сервер прислал неверный ответ");
+        EXPECT_EQ(Result.Outcome, GetParam().Outcome);
+        EXPECT_EQ(DownloadFailureText(Result), OutcomeText(GetParam().Outcome));
         EXPECT_TRUE(ReadFile(Target) == OldBytes);
     }
     else
@@ -213,7 +268,7 @@ TEST_P(ReplyRulesTest, ThroughTheSearch)
     {
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
         EXPECT_EQ(SearchErrorText(Outcome.Error),
-                  "Не удалось прочитать ответ сервера: сервер прислал неверный ответ");
+                  "Не удалось прочитать ответ сервера: " + OutcomeText(GetParam().Outcome));
         EXPECT_FALSE(Outcome.TrackCount.has_value());
     }
     else

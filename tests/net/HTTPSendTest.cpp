@@ -84,7 +84,7 @@ TEST(RequestFormTest, TheDefaultPortStaysOutOfTheHostLine)
     // Addresses without a host never reach the local machine.
     for (const char *NoHost : {"", "/path", "http:///x", " "})
     {
-        EXPECT_EQ(HTTP.HTTPMethod("GET", NoHost), THTTPOutcome::NoConnection) << NoHost;
+        EXPECT_EQ(HTTP.HTTPMethod("GET", NoHost), THTTPOutcome::AddressRefused) << NoHost;
         EXPECT_TRUE(HTTP.Document.empty());
     }
     EXPECT_EQ(Server->ConnectionCount(), 2);
