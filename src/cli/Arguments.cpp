@@ -27,7 +27,9 @@ enum TOptionValue
     OptOutput = 'o',
     OptJobs = 'j',
     OptContinue = 'c',
+    OptVerbose = 'v',
     OptService = 256,
+    OptLimitRate,
     OptTSV,
     OptJSON,
     OptTrack,
@@ -48,6 +50,8 @@ const option Options[] = {
     {"batch-file", required_argument, nullptr, OptBatch},
     {"timeout", required_argument, nullptr, OptTimeout},
     {"proxy", required_argument, nullptr, OptProxy},
+    {"limit-rate", required_argument, nullptr, OptLimitRate},
+    {"verbose", no_argument, nullptr, OptVerbose},
     {"tsv", no_argument, nullptr, OptTSV},
     {"json", no_argument, nullptr, OptJSON},
     {"track", required_argument, nullptr, OptTrack},
@@ -64,7 +68,7 @@ const option Options[] = {
 };
 // "-" first: words that are not options come back in order as value 1,
 // whatever POSIXLY_CORRECT says; ":" next: a missing value comes back as ':'.
-constexpr const char *ShortOptions = "-:hVqa:P:o:j:c";
+constexpr const char *ShortOptions = "-:hVqa:P:o:j:cv";
 
 const char *const Footer =
     "Коды выхода: 0 - всё удалось; 1 - поиск или загрузка не удались;\n"
@@ -87,6 +91,11 @@ const char *const MainHelp =
     "      --proxy URL        прокси-сервер HTTP; без него - переменные http_proxy,\n"
     "                         https_proxy и no_proxy, как у curl\n"
     "      --service URL      адрес сервиса вместо встроенного (для проверок)\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать не быстрее СКОРОСТИ байт в секунду\n"
+    "                         на каждую передачу (500K, 2M)\n"
+    "  -v, --verbose          показывать каждый запрос, перенаправление и код\n"
+    "                         ответа (в стандартный поток ошибок)\n"
     "  -q, --quiet            выводить только ошибки\n"
     "  -h, --help             показать эту справку и выйти\n"
     "  -V, --version          показать версию и выйти\n"
@@ -105,6 +114,9 @@ const char *const ListHelp =
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
     "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
     "      --proxy URL        прокси-сервер HTTP\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать не быстрее СКОРОСТИ в секунду (500K, 2M)\n"
+    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
     "  -q, --quiet            выводить только ошибки\n"
     "  -h, --help             показать эту справку и выйти\n";
 
@@ -140,6 +152,10 @@ const char *const GetHelp =
     "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
     "                         при прерывании .part удаляется\n"
     "      --proxy URL        прокси-сервер HTTP\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать каждый файл не быстрее СКОРОСТИ в секунду\n"
+    "                         (500K, 2M), как у curl и wget\n"
+    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
     "\n"
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
     "  -q, --quiet            выводить только ошибки\n"
@@ -210,6 +226,16 @@ struct TParser
             Arguments.MaxFileSize = *Value;
     }
 
+    // "500K", "2M": bytes a second, as ParseSize reads a size.
+    void LimitRate(const std::string &Name, const std::string &Text)
+    {
+        const auto Value = ParseSize(Text);
+        if (!Value || *Value <= 0)
+            Fail(Name + ": «" + Text + "» - не скорость (например 500K, 2M)");
+        else
+            Arguments.LimitRate = *Value;
+    }
+
     // "N[,M...]": each a track number; the first that is not ends the list.
     void Tracks(const std::string &Name, const std::string &Text)
     {
@@ -253,6 +279,9 @@ struct TParser
             return true;
         case OptContinue:
             Arguments.Continue = true;
+            return true;
+        case OptVerbose:
+            Arguments.Verbose = true;
             return true;
         default:
             return false;
@@ -300,6 +329,9 @@ struct TParser
             return;
         case OptMaxFileSize:
             MaxFileSize(Name, Text);
+            return;
+        case OptLimitRate:
+            LimitRate(Name, Text);
             return;
         case OptTrack:
             Tracks(Name, Text);

@@ -20,7 +20,19 @@ constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
 constexpr long ReceiveBufferSize = 256 * 1024;
+constexpr long MinReceiveBufferSize = 1024; // libcurl's least
 constexpr curl_off_t MaxReserve = 64 * 1024 * 1024;
+
+// libcurl reads up to a hundred buffers in a row before it weighs the rate
+// again: under a bound the buffer shrinks so that a burst stays about a
+// second's worth of it.
+long ReceiveBuffer(const THTTPSettings &Settings)
+{
+    if (Settings.MaxReceiveRate <= 0)
+        return ReceiveBufferSize;
+    return static_cast<long>(std::clamp<std::int64_t>(Settings.MaxReceiveRate / 100,
+                                                      MinReceiveBufferSize, ReceiveBufferSize));
+}
 
 bool HoldsLineBreak(std::string_view Text)
 {
@@ -102,7 +114,7 @@ void PrepareConnection(CURL *Curl, const std::string &Target, const TCurlHeaderL
                        const THTTPSettings &Settings)
 {
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBuffer(Settings));
     curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
