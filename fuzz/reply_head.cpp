@@ -1,6 +1,7 @@
 // TReplyHeadCheck fed a reply's head split after each LF, as libcurl hands it
-// over: a refusal stands, a joined field holds no line end, and the bounds
-// and the bare-CR rule hold whatever the lines are.
+// over: a refusal stands and has its reason, a joined field holds no line
+// end, a head taken has a status from 100 to 599, and the bounds and the
+// bare-CR rule hold whatever the lines are.
 
 #include "FuzzSupport.h"
 #include "net/ReplyHead.h"
@@ -23,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size
         const auto Verdict = Check.Feed(Line);
         FUZZ_CHECK(!Refused || Verdict == TReplyHeadCheck::TVerdict::Refuse);
         Refused = Verdict == TReplyHeadCheck::TVerdict::Refuse;
+        FUZZ_CHECK(Refused == (Check.Fault() != TReplyFault::None));
+        const int Status = Check.Head().Status;
+        FUZZ_CHECK(Status == 0 || (Status >= 100 && Status <= 599));
         if (Bytes > TReplyHeadCheck::MaxHeadBytes)
             FUZZ_CHECK(Refused);
 

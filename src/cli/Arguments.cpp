@@ -27,7 +27,9 @@ enum TOptionValue
     OptOutput = 'o',
     OptJobs = 'j',
     OptContinue = 'c',
+    OptVerbose = 'v',
     OptService = 256,
+    OptLimitRate,
     OptTSV,
     OptJSON,
     OptTrack,
@@ -50,6 +52,8 @@ const option Options[] = {
     {"batch-file", required_argument, nullptr, OptBatch},
     {"timeout", required_argument, nullptr, OptTimeout},
     {"proxy", required_argument, nullptr, OptProxy},
+    {"limit-rate", required_argument, nullptr, OptLimitRate},
+    {"verbose", no_argument, nullptr, OptVerbose},
     {"tsv", no_argument, nullptr, OptTSV},
     {"json", no_argument, nullptr, OptJSON},
     {"track", required_argument, nullptr, OptTrack},
@@ -68,7 +72,7 @@ const option Options[] = {
 };
 // "-" first: words that are not options come back in order as value 1,
 // whatever POSIXLY_CORRECT says; ":" next: a missing value comes back as ':'.
-constexpr const char *ShortOptions = "-:hVqa:P:o:j:c";
+constexpr const char *ShortOptions = "-:hVqa:P:o:j:cv";
 
 const char *const Footer =
     "Коды выхода: 0 - всё удалось; 1 - иная ошибка; 2 - ошибка в аргументах;\n"
@@ -93,6 +97,11 @@ const char *const MainHelp =
     "      --proxy URL        прокси-сервер HTTP; без него - переменные http_proxy,\n"
     "                         https_proxy и no_proxy, как у curl\n"
     "      --service URL      адрес сервиса вместо встроенного (для проверок)\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать не быстрее СКОРОСТИ байт в секунду\n"
+    "                         на каждую передачу (500K, 2M)\n"
+    "  -v, --verbose          показывать каждый запрос, перенаправление и код\n"
+    "                         ответа (в стандартный поток ошибок)\n"
     "  -q, --quiet            выводить только ошибки\n"
     "  -h, --help             показать эту справку и выйти\n"
     "  -V, --version          показать версию и выйти\n"
@@ -113,6 +122,9 @@ const char *const ListHelp =
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
     "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
     "      --proxy URL        прокси-сервер HTTP\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать не быстрее СКОРОСТИ в секунду (500K, 2M)\n"
+    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
     "  -q, --quiet            выводить только ошибки\n"
     "  -h, --help             показать эту справку и выйти\n";
 
@@ -151,6 +163,10 @@ const char *const GetHelp =
     "      --keep-partial     с -c хранить .part и тогда, когда на диске\n"
     "                         кончилось место (иначе он удаляется)\n"
     "      --proxy URL        прокси-сервер HTTP\n"
+    "      --limit-rate СКОРОСТЬ\n"
+    "                         принимать каждый файл не быстрее СКОРОСТИ в секунду\n"
+    "                         (500K, 2M), как у curl и wget\n"
+    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
     "\n"
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
     "  -q, --quiet            выводить только ошибки\n"
@@ -221,6 +237,16 @@ struct TParser
             Arguments.MaxFileSize = *Value;
     }
 
+    // "500K", "2M": bytes a second, as ParseSize reads a size.
+    void LimitRate(const std::string &Name, const std::string &Text)
+    {
+        const auto Value = ParseSize(Text);
+        if (!Value || *Value <= 0)
+            Fail(Name + ": «" + Text + "» - не скорость (например 500K, 2M)");
+        else
+            Arguments.LimitRate = *Value;
+    }
+
     // "1-3,7,10-": track numbers and ranges of them.
     void Tracks(const std::string &Name, const std::string &Text)
     {
@@ -259,6 +285,9 @@ struct TParser
             return true;
         case OptKeepPartial:
             Arguments.KeepPartial = true;
+            return true;
+        case OptVerbose:
+            Arguments.Verbose = true;
             return true;
         default:
             return false;
@@ -306,6 +335,9 @@ struct TParser
             return;
         case OptMaxFileSize:
             MaxFileSize(Name, Text);
+            return;
+        case OptLimitRate:
+            LimitRate(Name, Text);
             return;
         case OptTrack:
             Tracks(Name, Text);

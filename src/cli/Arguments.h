@@ -41,6 +41,8 @@ struct TArguments
     std::optional<std::string> Proxy; // "" connects directly, as curl's --proxy ""
     std::string Archive;
     std::optional<std::int64_t> MaxFileSize;
+    bool Verbose = false;       // -v: each request, status and redirect on stderr
+    std::int64_t LimitRate = 0; // bytes a second each transfer receives at most; 0: no bound
 };
 
 // The result of reading the command line: the arguments, or the text to

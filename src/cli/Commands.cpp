@@ -9,6 +9,7 @@
 #include "cli/JobPool.h"
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
+#include "cli/VerboseTrace.h"
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
@@ -81,6 +82,9 @@ THTTPSettings SettingsFor(const TArguments &Arguments)
     Settings.ReceiveTimeout = Arguments.Timeout;
     Settings.Proxy = Arguments.Proxy.value_or("");
     Settings.ProxyFromEnvironment = !Arguments.Proxy;
+    Settings.MaxReceiveRate = Arguments.LimitRate;
+    if (Arguments.Verbose)
+        Settings.OnTrace = TraceToStderr();
     return Settings;
 }
 
@@ -677,6 +681,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
 
     const bool Live = isatty(STDERR_FILENO) == 1;
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
+    const TTraceRoute TraceRoute(Board);
     bool TrackRefused = false;
     Run.Tally.FailedSearches =
         SearchDiaries(Arguments, Addresses, ServiceBase, Text, Run.First,

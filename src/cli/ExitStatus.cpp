@@ -19,7 +19,13 @@ TExitStatus TransferExitStatus(THTTPOutcome Outcome)
     case THTTPOutcome::WriteFailed:
         return ExitFileIO;
     case THTTPOutcome::MalformedReply:
+    case THTTPOutcome::UnknownProtocol:
+    case THTTPOutcome::ImpossibleStatus:
         return ExitProtocol;
+    // Nothing was sent: neither the network's fault nor the server's.
+    case THTTPOutcome::AddressRefused:
+    case THTTPOutcome::AddressTooLong:
+        return ExitFailed;
     }
     return ExitFailed;
 }

@@ -26,6 +26,14 @@ std::string OutcomeText(THTTPOutcome Outcome)
         return "загрузка отменена";
     case THTTPOutcome::MalformedReply:
         return "сервер прислал неверный ответ";
+    case THTTPOutcome::AddressRefused:
+        return "адрес отклонён как недопустимый";
+    case THTTPOutcome::AddressTooLong:
+        return "адрес слишком длинный";
+    case THTTPOutcome::UnknownProtocol:
+        return "сервер ответил по неизвестной версии протокола";
+    case THTTPOutcome::ImpossibleStatus:
+        return "сервер прислал недопустимый код ответа";
     }
     return "внутренняя ошибка программы";
 }

@@ -36,8 +36,18 @@ std::string SearchErrorText(const TSearchError &Error)
     case TSearchFault::None:
         return "";
     case TSearchFault::NoReply:
-        if (Error.Transfer == THTTPOutcome::MalformedReply)
+        switch (Error.Transfer)
+        {
+        case THTTPOutcome::MalformedReply:
+        case THTTPOutcome::UnknownProtocol:
+        case THTTPOutcome::ImpossibleStatus:
             return "Не удалось прочитать ответ сервера: " + OutcomeText(Error.Transfer);
+        case THTTPOutcome::AddressRefused:
+        case THTTPOutcome::AddressTooLong:
+            return "Запрос не отправлен: " + OutcomeText(Error.Transfer);
+        default:
+            break;
+        }
         return "Не удалось соединиться с сервером" +
                (Error.Host.empty() ? std::string() : " " + Error.Host) + ": " +
                OutcomeText(Error.Transfer);

@@ -35,6 +35,17 @@ bool IsRefusedHead(CURLcode Code)
     return Code == CURLE_WEIRD_SERVER_REPLY || Code == CURLE_BAD_FUNCTION_ARGUMENT ||
            Code == CURLE_OUT_OF_MEMORY;
 }
+// libcurl refuses some status lines itself, before any reaches the client,
+// and only its words tell which rule they broke; any other refusal (no
+// "HTTP/" at all, a line it cannot read) is no status line.
+std::optional<THTTPOutcome> RefusedStatusLine(const std::string &ErrorText)
+{
+    if (ErrorText.starts_with("Unsupported HTTP version ("))
+        return THTTPOutcome::UnknownProtocol;
+    if (ErrorText.starts_with("Unsupported response code"))
+        return THTTPOutcome::ImpossibleStatus;
+    return std::nullopt;
+}
 } // namespace
 
 THTTPOutcome OutcomeOf(const TTransferFacts &Facts)
@@ -56,6 +67,8 @@ THTTPOutcome OutcomeOf(const TTransferFacts &Facts)
         return THTTPOutcome::TLSFailure;
     if (!Facts.Connected)
         return THTTPOutcome::NoConnection;
+    if (!Facts.GotStatus && Code == CURLE_UNSUPPORTED_PROTOCOL)
+        return RefusedStatusLine(Facts.ErrorText).value_or(THTTPOutcome::NoStatusLine);
     if (!Facts.GotStatus)
         return THTTPOutcome::NoStatusLine;
     return THTTPOutcome::BodyCutShort;

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <optional>
+#include <string>
 
 // What the client saw of one transfer.
 struct TTransferFacts
@@ -16,6 +17,7 @@ struct TTransferFacts
     bool Connected = false;            // a connection to the server was made
     bool GotStatus = false;            // a status line came back
     bool HeadEnded = false;            // the header block ended with its empty line
+    std::string ErrorText;             // curl's own words for the failure, if any
 };
 
 THTTPOutcome OutcomeOf(const TTransferFacts &Facts);

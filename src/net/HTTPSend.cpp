@@ -20,7 +20,19 @@ constexpr const char *UserAgent = "Mozilla/4.0 (compatible; Synapse)";
 constexpr std::size_t BodyBlock = 65535;
 // A large download then takes one read per this many bytes, not per 16 KiB.
 constexpr long ReceiveBufferSize = 256 * 1024;
+constexpr long MinReceiveBufferSize = 1024; // libcurl's least
 constexpr curl_off_t MaxReserve = 64 * 1024 * 1024;
+
+// libcurl reads up to a hundred buffers in a row before it weighs the rate
+// again: under a bound the buffer shrinks so that a burst stays about a
+// second's worth of it.
+long ReceiveBuffer(const THTTPSettings &Settings)
+{
+    if (Settings.MaxReceiveRate <= 0)
+        return ReceiveBufferSize;
+    return static_cast<long>(std::clamp<std::int64_t>(Settings.MaxReceiveRate / 100,
+                                                      MinReceiveBufferSize, ReceiveBufferSize));
+}
 
 bool HoldsLineBreak(std::string_view Text)
 {
@@ -45,6 +57,21 @@ long ResponseCode(CURL *Curl)
     long Status = 0;
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
     return Status;
+}
+
+THTTPOutcome RefusalOutcome(TReplyFault Fault)
+{
+    switch (Fault)
+    {
+    case TReplyFault::UnknownVersion:
+        return THTTPOutcome::UnknownProtocol;
+    case TReplyFault::ImpossibleStatus:
+        return THTTPOutcome::ImpossibleStatus;
+    case TReplyFault::None:
+    case TReplyFault::Malformed:
+        break;
+    }
+    return THTTPOutcome::MalformedReply;
 }
 
 // The address as far as it can be read, for the request lines of one that is
@@ -87,7 +114,7 @@ void PrepareConnection(CURL *Curl, const std::string &Target, const TCurlHeaderL
                        const THTTPSettings &Settings)
 {
     curl_easy_setopt(Curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBufferSize);
+    curl_easy_setopt(Curl, CURLOPT_BUFFERSIZE, ReceiveBuffer(Settings));
     curl_easy_setopt(Curl, CURLOPT_URL, Target.c_str());
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -102,6 +129,15 @@ void PrepareConnection(CURL *Curl, const std::string &Target, const TCurlHeaderL
     curl_easy_setopt(Curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(Curl, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(Settings.ConnectTimeout.count()));
+    // Bodies come as they were sent: no coding is undone, so no small reply
+    // can grow into a large file. A transfer coding other than chunked is
+    // refused by the head rules; a content coding is never asked for.
+    curl_easy_setopt(Curl, CURLOPT_ACCEPT_ENCODING, nullptr);
+    curl_easy_setopt(Curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    curl_easy_setopt(Curl, CURLOPT_TRANSFER_ENCODING, 0L);
+    if (Settings.MaxReceiveRate > 0)
+        curl_easy_setopt(Curl, CURLOPT_MAX_RECV_SPEED_LARGE,
+                         static_cast<curl_off_t>(Settings.MaxReceiveRate));
 }
 
 // Left to itself libcurl reads the proxy variables; a direct connection has
@@ -151,6 +187,7 @@ struct THTTPSend::TTransfer
     TReplyHeadCheck Check;
     std::exception_ptr Error; // raised in a callback, raised again once curl is done
     std::int64_t Reported = -1;
+    char ErrorText[CURL_ERROR_SIZE] = {};
 
     static std::size_t OnHeader(char *Data, std::size_t Size, std::size_t Count, void *User);
     static std::size_t OnBody(char *Data, std::size_t Size, std::size_t Count, void *User);
@@ -164,6 +201,11 @@ struct THTTPSend::TTransfer
     void KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines);
 
     std::size_t Header(std::string_view Line);
+    void Trace(THTTPTrace What, const std::string &Line) const
+    {
+        if (Owner.FSettings.OnTrace)
+            Owner.FSettings.OnTrace(What, Line);
+    }
     std::size_t Body(const char *Data, std::size_t Bytes);
     int Tick(curl_off_t Received);
 
@@ -199,7 +241,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
     switch (Check.Feed(Line))
     {
     case TReplyHeadCheck::TVerdict::Refuse:
-        Facts.Abort = THTTPOutcome::MalformedReply;
+        Facts.Abort = RefusalOutcome(Check.Fault());
         return 0;
     case TReplyHeadCheck::TVerdict::Drop:
         return Taken;
@@ -226,6 +268,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Facts.GotStatus = true;
         Facts.HeadEnded = false;
         Headers.emplace_back(Line);
+        Trace(THTTPTrace::Status, Headers.back());
     }
     else if (Facts.GotStatus && !Facts.HeadEnded)
     {
@@ -234,6 +277,9 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         {
             Facts.HeadEnded = true;
             Owner.FReplyHead = Check.Head();
+            const TReplyHead &Head = Owner.FReplyHead;
+            if (Head.Status >= 300 && Head.Status <= 399 && Head.Location)
+                Trace(THTTPTrace::Redirect, *Head.Location);
         }
         else
             Owner.StoreCookie(Headers.back());
@@ -338,6 +384,7 @@ void THTTPSend::TTransfer::Attach(CURL *Curl)
     curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorText);
     Owner.FStallWatch.Attach(Curl);
     Owner.FStallWatch.NoteData();
 }
@@ -470,7 +517,13 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     if (!Address || !MethodIsToken)
     {
         Headers = std::move(Lines);
-        return THTTPOutcome::NoConnection;
+        return Address ? THTTPOutcome::NoConnection : THTTPOutcome::AddressRefused;
+    }
+    const std::string Target = Address->ToURL();
+    if (Target.size() > MaxAddressLength)
+    {
+        Headers = std::move(Lines);
+        return THTTPOutcome::AddressTooLong;
     }
     if (CancelFlag != nullptr && CancelFlag->load())
     {
@@ -478,9 +531,11 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
         return THTTPOutcome::Cancelled;
     }
 
+    if (FSettings.OnTrace)
+        FSettings.OnTrace(THTTPTrace::Request, Method + " " + Target + " HTTP/1.0");
+
     TCurlHeaderList Extra;
     PrepareHeaderList(Extra, Lines);
-    const std::string Target = Address->ToURL();
     CURL *Curl = FCurl.Get();
     curl_easy_reset(Curl);
     PrepareConnection(Curl, Target, Extra, FSettings);
@@ -491,10 +546,12 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
     Transfer.Attach(Curl);
 
     Transfer.Facts.Code = curl_easy_perform(Curl);
+    Transfer.Facts.ErrorText = Transfer.ErrorText;
     const THTTPOutcome Outcome = OutcomeOf(Transfer.Facts);
     Transfer.KeepReply(Outcome, std::move(Lines));
     // Nothing of this request may stay behind in the handle for the next one.
     curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
     if (Transfer.Error)
     {
         Clear();

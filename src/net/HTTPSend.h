@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,7 +29,19 @@ enum class THTTPOutcome
     WriteFailed,    // the sink refused the body's bytes
     Cancelled,      // the cancel flag was raised
     MalformedReply, // the reply broke HTTP/1.1's rules and was refused unread
+    // Refused unsent: no host, a host that is no name nor dotted-decimal
+    // IPv4 or bracketed IPv6 (0x7f000001, 0177.0.0.1, 2130706433, 127.1), a
+    // scheme other than http and https, a bad port. Trying again cannot help.
+    AddressRefused,
+    AddressTooLong,   // longer than a request can carry (MaxAddressLength); unsent
+    UnknownProtocol,  // the status line names a version other than HTTP/1.x ("HTTP/2 200")
+    ImpossibleStatus, // the status is not three digits from 100 to 599 ("2000", "600", "20")
 };
+
+// The longest address a request is sent for: libcurl builds the whole
+// request within one mebibyte, and a longer address would fail only once
+// connected.
+inline constexpr std::size_t MaxAddressLength = 1000 * 1000;
 
 // Where a body goes instead of Document. Write returns false to stop the
 // transfer (the request then ends WriteFailed).
@@ -45,9 +58,10 @@ public:
 // After a request Headers holds the status line, then each header line as
 // received without its line end (a continued field joined into one line), then
 // one empty line, and Document the body. When no connection could be made,
-// Headers holds the request's own lines and Document is empty; when a
-// connection was made but no status line came back, Headers is empty and
-// Document is CR LF. A reply refused by the head rules (MalformedReply) leaves
+// Headers holds the request's own lines and Document is empty (so too for an
+// address refused unsent); when a connection was made but no status line
+// came back, or one of an unknown version or an impossible status, Headers is
+// empty and Document is CR LF. A reply refused by the head rules (MalformedReply) leaves
 // its head as far as it came and no body.
 //
 // Cookies that responses set are kept by the object and sent with its later

@@ -4,6 +4,9 @@
 
 #include "net/TextPlus.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace
 {
 // The field's name: the text before its colon (nothing without one).
@@ -26,27 +29,49 @@ bool IsFramingField(std::string_view Name)
     return EqualsNoCase(Name, "Content-Length") || EqualsNoCase(Name, "Transfer-Encoding");
 }
 
-// status-line = HTTP-version SP 3DIGIT SP [ reason-phrase ]
-int StatusCode(std::string_view StatusLine)
+// status-line = HTTP-version SP 3DIGIT SP [ reason-phrase ]; a bare code
+// without its SP is taken too, as libcurl takes it.
+TReplyFault StatusLineFault(std::string_view StatusLine, int &Status)
 {
-    const auto Space = StatusLine.find(' ');
-    if (Space == std::string_view::npos)
-        return 0;
-    const std::string_view Digits = StatusLine.substr(Space + 1, 3);
-    const auto Code = Digits.size() == 3 ? DigitsNumber(Digits) : std::nullopt;
-    return Code ? static_cast<int>(*Code) : 0;
+    Status = 0;
+    // HTTP-version = "HTTP/" DIGIT "." DIGIT; our requests are HTTP/1.0, so
+    // only a 1.x reply is read by HTTP/1.1's rules.
+    if (StatusLine.size() < 8 || !StatusLine.starts_with("HTTP/1.") ||
+        !std::isdigit(static_cast<unsigned char>(StatusLine[7])) ||
+        (StatusLine.size() > 8 && StatusLine[8] != ' '))
+        return TReplyFault::UnknownVersion;
+    const std::string_view Rest = StatusLine.substr(std::min<std::size_t>(9, StatusLine.size()));
+    const auto Code = DigitsNumber(Rest.substr(0, 3));
+    if (Rest.size() < 3 || !Code || (Rest.size() > 3 && Rest[3] != ' '))
+        return TReplyFault::ImpossibleStatus;
+    // Only 1xx to 5xx are statuses (RFC 9110, section 15).
+    if (*Code < 100 || *Code > 599)
+        return TReplyFault::ImpossibleStatus;
+    Status = static_cast<int>(*Code);
+    return TReplyFault::None;
+}
+
+// Transfer-Encoding = #transfer-coding; of the codings only "chunked" frames
+// a body without decoding it. Any other (gzip, deflate, ...) would be undone
+// by libcurl into a body of no known bound.
+bool IsChunkedAlone(std::string_view Value)
+{
+    return EqualsNoCase(Value, "chunked");
 }
 } // namespace
 
+TReplyHeadCheck::TVerdict TReplyHeadCheck::Refuse(TReplyFault Fault)
+{
+    if (FFault == TReplyFault::None)
+        FFault = Fault;
+    return TVerdict::Refuse;
+}
+
 TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
 {
-    if (FRefused)
+    if (FFault != TReplyFault::None)
         return TVerdict::Refuse;
-    auto Refuse = [this]
-    {
-        FRefused = true;
-        return TVerdict::Refuse;
-    };
+    auto Refuse = [this] { return this->Refuse(TReplyFault::Malformed); };
 
     FBytes += Line.size();
     if (FBytes > MaxHeadBytes)
@@ -61,14 +86,10 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
     if (Line.find('\r') != std::string_view::npos)
         return Refuse();
 
-    if (!FInHead)
-    {
-        if (Line.size() > MaxStatusLine)
-            return Refuse();
-        FInHead = true;
-        FStatus = StatusCode(Line);
-        return TVerdict::Take;
-    }
+    if (!FInHead && !FBodyBegun)
+        return StartHead(Line);
+    // Trailers after the body have no status line: each is a field.
+    FInHead = true;
     if (Line.empty())
         return EndHead() == TVerdict::Refuse ? Refuse() : TVerdict::Take;
 
@@ -93,6 +114,16 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
         return Refuse();
     FLastField.assign(Line);
     FFieldOpen = true;
+    return TVerdict::Take;
+}
+
+TReplyHeadCheck::TVerdict TReplyHeadCheck::StartHead(std::string_view StatusLine)
+{
+    if (StatusLine.size() > MaxStatusLine)
+        return Refuse(TReplyFault::Malformed);
+    if (const TReplyFault Fault = StatusLineFault(StatusLine, FStatus); Fault != TReplyFault::None)
+        return Refuse(Fault);
+    FInHead = true;
     return TVerdict::Take;
 }
 
@@ -123,6 +154,9 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndField()
     }
     else if (EqualsNoCase(Name, "Transfer-Encoding"))
     {
+        // A second field adds a second coding to the list.
+        if (FTransferCoding || !IsChunkedAlone(Value))
+            FOtherCoding = true;
         FTransferCoding = true;
     }
     else if (EqualsNoCase(Name, "Location"))
@@ -144,15 +178,20 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndField()
 TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
 {
     EndField();
-    const bool Broken =
-        (FLengthConflict && !FTransferCoding) || FLocationConflict || FContentRangeConflict;
-    if (!Broken)
+    const bool Broken = (FLengthConflict && !FTransferCoding) || FLocationConflict ||
+                        FContentRangeConflict || FOtherCoding;
+    // Trailers leave the head the body came under as it was.
+    if (!Broken && !FBodyBegun)
+    {
         FHead = {FStatus, FTransferCoding ? std::nullopt : FLength, FLocation, FContentRange};
+        FBodyBegun = FStatus >= 200;
+    }
     FInHead = false;
     FLastField.clear();
     FLength.reset();
     FLengthConflict = false;
     FTransferCoding = false;
+    FOtherCoding = false;
     FLocation.reset();
     FLocationConflict = false;
     FContentRange.reset();

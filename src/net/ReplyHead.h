@@ -22,6 +22,16 @@ struct TReplyHead
     std::optional<std::string> ContentRange;
 };
 
+// Why a reply was refused: most broken rules read alike, but a server that
+// speaks another protocol, or names a status no protocol has, is told apart.
+enum class TReplyFault
+{
+    None,
+    Malformed,        // framing, line ends, continuations, Location, bounds
+    UnknownVersion,   // a status line of a version other than HTTP/1.x
+    ImpossibleStatus, // a status that is not three digits from 100 to 599
+};
+
 // Holds a reply's head to HTTP/1.1's rules (RFC 9110, 9112) as its lines
 // arrive, so that a reply two readers would take differently is refused
 // before any of its body is used. Fed every line of every head of one reply
@@ -49,12 +59,19 @@ public:
     // The last head that ended and kept the rules (an interim 1xx head too).
     const TReplyHead &Head() const { return FHead; }
 
+    // Why the reply was refused; None while it keeps the rules.
+    TReplyFault Fault() const { return FFault; }
+
 private:
+    TVerdict Refuse(TReplyFault Fault);
+    TVerdict StartHead(std::string_view StatusLine);
     TVerdict EndField();
     TVerdict EndHead();
 
     bool FInHead = false; // a status line came and its head has not ended
-    bool FRefused = false;
+    // The final (non-1xx) head has ended: what lines come now are trailers.
+    bool FBodyBegun = false;
+    TReplyFault FFault = TReplyFault::None;
     std::size_t FFields = 0;
     std::size_t FBytes = 0;
     std::string FLastField;
@@ -63,6 +80,7 @@ private:
     std::optional<std::int64_t> FLength;
     bool FLengthConflict = false;
     bool FTransferCoding = false;
+    bool FOtherCoding = false; // a transfer coding other than one "chunked"
     std::optional<std::string> FLocation;
     bool FLocationConflict = false;
     std::optional<std::string> FContentRange;

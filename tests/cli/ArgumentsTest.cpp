@@ -76,4 +76,56 @@ TEST(ArgumentsTest, TheCommandDecidesWhichOptionsAndWhichHelp)
     EXPECT_TRUE(MainHelp.Output.starts_with("Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА"));
     EXPECT_EQ(MainHelp.Status, 0);
 }
+
+// -v and --limit-rate are the network's, so both commands take them, before
+// the command or after it.
+TEST(ArgumentsTest, VerboseAndTheRateLimitGoWithEitherCommand)
+{
+    const struct
+    {
+        std::vector<const char *> Words;
+        bool Verbose;
+        std::int64_t Rate;
+    } Cases[] = {
+        {{"list", "a"}, false, 0},
+        {{"-v", "list", "a"}, true, 0},
+        {{"get", "--verbose", "a"}, true, 0},
+        {{"get", "-qv", "a"}, true, 0},
+        {{"--limit-rate", "500K", "get", "a"}, false, 500 * 1024},
+        {{"list", "--limit-rate=2M", "-v", "a"}, true, 2 * 1024 * 1024},
+        {{"get", "--limit-rate", "1,5k", "a"}, false, 1536},
+        {{"get", "--limit-rate", "100", "a"}, false, 100},
+    };
+    for (const auto &Case : Cases)
+    {
+        const TParsedArguments Parsed = Parse(Case.Words);
+        ASSERT_TRUE(Parsed.Arguments) << Parsed.Error;
+        EXPECT_EQ(Parsed.Arguments->Verbose, Case.Verbose);
+        EXPECT_EQ(Parsed.Arguments->LimitRate, Case.Rate);
+    }
+
+    const std::pair<std::vector<const char *>, const char *> Errors[] = {
+        {{"get", "--limit-rate", "0", "a"},
+         "orvella-cli: --limit-rate: «0» - не скорость (например 500K, 2M)"},
+        {{"get", "--limit-rate", "0,1", "a"},
+         "orvella-cli: --limit-rate: «0,1» - не скорость (например 500K, 2M)"},
+        {{"get", "--limit-rate=fast", "a"},
+         "orvella-cli: --limit-rate: «fast» - не скорость (например 500K, 2M)"},
+        {{"get", "a", "--limit-rate"}, "orvella-cli: --limit-rate: нужно значение"},
+        {{"list", "--verbose=yes", "a"}, "orvella-cli: --verbose: значение не нужно"},
+    };
+    for (const auto &[Words, Error] : Errors)
+    {
+        const TParsedArguments Parsed = Parse(Words);
+        EXPECT_FALSE(Parsed.Arguments);
+        EXPECT_EQ(Parsed.Status, 2);
+        EXPECT_EQ(Parsed.Error, Error);
+    }
+    for (const char *Command : {"list", "get"})
+    {
+        const std::string Help = Parse({Command, "--help"}).Output;
+        EXPECT_NE(Help.find("--limit-rate"), std::string::npos) << Command;
+        EXPECT_NE(Help.find("-v, --verbose"), std::string::npos) << Command;
+    }
+}
 } // namespace

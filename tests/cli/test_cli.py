@@ -1244,5 +1244,56 @@ def ReadAll(Descriptor):
     return TReadAll(Descriptor)
 
 
+def MovedTo(Location):
+    def Handle(Handler):
+        Handler.send_response(302)
+        Handler.send_header("Location", Location)
+        Handler.send_header("Content-Length", "0")
+        Handler.end_headers()
+    return Handle
+
+
+class TVerboseTest(TScriptedTestCase):
+    """-v: the requests as sent, each status line and redirect as they came."""
+    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")]}
+    FILES = {"/f/a%20b.mp3": MovedTo("/real.mp3?x=\x1b[2J"),
+             "/real.mp3?x=%1B[2J": Serve(b"moved body"),
+             "/plain.mp3": Serve(Payload(150 * 1024))}
+
+    def test_each_request_status_and_redirect_goes_to_stderr(self):
+        Result = self.Run("get", "-v", "-q", self.Diary("moved"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Путь.mp3": b"moved body"})
+        self.assertEqual(Result.stdout, b"")
+        self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
+            f"> GET {self.Base}/diary/moved HTTP/1.0",
+            "< HTTP/1.0 200 OK",
+            f"> GET {self.Base}/playlist.php?journalid=70 HTTP/1.0",
+            "< HTTP/1.0 200 OK",
+            f"> GET {self.Base}/f/a%20b.mp3 HTTP/1.0",
+            "< HTTP/1.0 302 Found",
+            "< Location: /real.mp3?x=\u241b[2J",
+            f"> GET {self.Base}/real.mp3?x=%1B[2J HTTP/1.0",
+            "< HTTP/1.0 200 OK",
+        ])
+
+    def test_list_traces_its_search_and_without_v_nothing_is_traced(self):
+        Result = self.Run("list", "-v", self.Diary("plain"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual([Line for Line in Result.stderr.decode().splitlines()
+                          if Line.startswith(">")],
+                         [f"> GET {self.Base}/diary/plain HTTP/1.0",
+                          f"> GET {self.Base}/playlist.php?journalid=71 HTTP/1.0"])
+        self.assertIn(b"plain.mp3", Result.stdout)
+        Result = self.Run("list", self.Diary("plain"))
+        self.assertEqual(Result.stderr, b"")
+
+    def test_a_rate_limited_download_brings_every_byte(self):
+        Result = self.Run("get", "--limit-rate", "500K", "-v", self.Diary("plain"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Ровно.mp3": Payload(150 * 1024)})
+        self.assertIn(f"> GET {self.Base}/plain.mp3 HTTP/1.0", Result.stderr.decode())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -7,6 +7,13 @@
 
 namespace
 {
+std::string Chunked(const std::string &Body)
+{
+    char Size[32];
+    std::snprintf(Size, sizeof Size, "%zx", Body.size());
+    return Size + ("\r\n" + Body) + "\r\n0\r\n\r\n";
+}
+
 std::string Length(const std::string &Body)
 {
     return std::to_string(Body.size());
@@ -151,6 +158,53 @@ const std::vector<TMalformedReply> Rows = {
      [](const std::string &B, const std::string &)
      { return HTTPReply(200, B, {}, std::string(16 << 10, 'r')); },
      true},
+    // A body comes as it was sent, or in chunks; a coding libcurl would undo
+    // (a small reply that grows into a huge file) is refused unread.
+    {"TransferCodingGzip",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: gzip\r\nConnection: close\r\n\r\n" + B; },
+     true},
+    {"TransferCodingDeflate",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: deflate\r\n\r\n" + B; },
+     true},
+    {"GzipThenChunked",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: gzip, chunked\r\n\r\n" + Chunked(B); },
+     true},
+    {"ChunkedTwice",
+     [](const std::string &B, const std::string &)
+     {
+         return Status + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                Chunked(B);
+     },
+     true},
+    {"ChunkedAlone",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: Chunked\r\n\r\n" + Chunked(B); },
+     false},
+    // Not asked for, so never undone: the bytes are kept as they came.
+    {"ContentCodingKeptAsSent",
+     [](const std::string &B, const std::string &)
+     { return Status + "Content-Encoding: gzip\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     false},
+    // Another protocol, or a status no protocol has: told as such.
+    {"HTTP2StatusLine",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/2 200\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, false, THTTPOutcome::UnknownProtocol},
+    {"HTTP3StatusLine",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/3 200\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, false, THTTPOutcome::UnknownProtocol},
+    {"StatusOfFourDigits",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/1.0 2000 OK\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, false, THTTPOutcome::ImpossibleStatus},
+    {"Status600",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/1.0 600 OK\r\nContent-Length: " + Length(B) + "\r\n\r\n" + B; },
+     true, false, THTTPOutcome::ImpossibleStatus},
 };
 } // namespace
 

@@ -4,6 +4,8 @@
 // bounds, in one table for every path that reads a reply: the download and
 // the search (ReplyRulesTest) and the window (WindowFaultTest).
 
+#include "net/HTTPSend.h"
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +20,8 @@ struct TMalformedReply
     bool Refused;
     // A redirect to Next, which only the playlist request and a download follow.
     bool Redirect = false;
+    // How a refused reply ends.
+    THTTPOutcome Outcome = THTTPOutcome::MalformedReply;
 };
 
 const std::vector<TMalformedReply> &MalformedReplies();

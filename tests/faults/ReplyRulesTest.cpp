@@ -74,8 +74,8 @@ TEST_P(ReplyRulesTest, ThroughADownload)
     if (GetParam().Refused)
     {
         EXPECT_EQ(Result.Failure, TDownloadFailure::Transfer);
-        EXPECT_EQ(Result.Outcome, THTTPOutcome::MalformedReply);
-        EXPECT_EQ(DownloadFailureText(Result), "сервер прислал неверный ответ");
+        EXPECT_EQ(Result.Outcome, GetParam().Outcome);
+        EXPECT_EQ(DownloadFailureText(Result), OutcomeText(GetParam().Outcome));
         EXPECT_TRUE(ReadFile(Target) == OldBytes);
     }
     else
@@ -95,7 +95,7 @@ TEST_P(ReplyRulesTest, ThroughTheSearch)
     {
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
         EXPECT_EQ(SearchErrorText(Outcome.Error),
-                  "Не удалось прочитать ответ сервера: сервер прислал неверный ответ");
+                  "Не удалось прочитать ответ сервера: " + OutcomeText(GetParam().Outcome));
         EXPECT_FALSE(Outcome.TrackCount.has_value());
     }
     else

@@ -6,6 +6,7 @@
 #include "MalformedReplies.h"
 #include "app/MainUnit.h"
 #include "app/WindowDriver.h"
+#include "messages/FailureText.h"
 #include "messages/SearchText.h"
 #include "search/JournalSearch.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -202,13 +204,15 @@ const TFault OwnFaults[] = {
 // redirect, whatever its head.
 std::vector<TFault> AllFaults()
 {
+    // The reasons' texts live as long as the faults do.
+    static std::deque<std::string> Reasons;
     std::vector<TFault> All(std::begin(OwnFaults), std::end(OwnFaults));
     for (const TMalformedReply &Row : MalformedReplies())
     {
         if (Row.Refused)
             All.push_back({Row.Name, TFault::Malformed, Nothing, AsSent,
                            TSearchResult::GenericFailure, TSearchResult::GenericFailure, true,
-                           "сервер прислал неверный ответ", &Row});
+                           Reasons.emplace_back(OutcomeText(Row.Outcome)).c_str(), &Row});
         else
             All.push_back({Row.Name, TFault::Malformed, Nothing, AsSent,
                            Row.Redirect ? TSearchResult::GenericFailure : TSearchResult::Found,

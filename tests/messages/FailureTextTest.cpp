@@ -21,9 +21,11 @@ TDownloadResult Ended(TDownloadFailure Failure, THTTPOutcome Outcome = THTTPOutc
 }
 
 const THTTPOutcome AllOutcomes[] = {
-    THTTPOutcome::Complete,     THTTPOutcome::NoConnection, THTTPOutcome::TLSFailure,
-    THTTPOutcome::NoStatusLine, THTTPOutcome::TimedOut,     THTTPOutcome::BodyCutShort,
-    THTTPOutcome::WriteFailed,  THTTPOutcome::Cancelled,    THTTPOutcome::MalformedReply};
+    THTTPOutcome::Complete,        THTTPOutcome::NoConnection,   THTTPOutcome::TLSFailure,
+    THTTPOutcome::NoStatusLine,    THTTPOutcome::TimedOut,       THTTPOutcome::BodyCutShort,
+    THTTPOutcome::WriteFailed,     THTTPOutcome::Cancelled,      THTTPOutcome::MalformedReply,
+    THTTPOutcome::AddressRefused,  THTTPOutcome::AddressTooLong, THTTPOutcome::UnknownProtocol,
+    THTTPOutcome::ImpossibleStatus};
 
 // Every errno the downloads, the folders and the terminal's own files can
 // meet, with its words when reading a file and when writing one.
@@ -67,6 +69,13 @@ TEST(FailureText, TellsWhyADownloadFailed)
         {Ended(TDownloadFailure::Transfer, THTTPOutcome::BodyCutShort), "передача прервана"},
         {Ended(TDownloadFailure::Transfer, THTTPOutcome::MalformedReply),
          "сервер прислал неверный ответ"},
+        {Ended(TDownloadFailure::Transfer, THTTPOutcome::AddressRefused),
+         "адрес отклонён как недопустимый"},
+        {Ended(TDownloadFailure::Transfer, THTTPOutcome::AddressTooLong), "адрес слишком длинный"},
+        {Ended(TDownloadFailure::Transfer, THTTPOutcome::UnknownProtocol),
+         "сервер ответил по неизвестной версии протокола"},
+        {Ended(TDownloadFailure::Transfer, THTTPOutcome::ImpossibleStatus),
+         "сервер прислал недопустимый код ответа"},
         {Ended(TDownloadFailure::TooManyRedirects), "слишком много перенаправлений"},
         {Ended(TDownloadFailure::CannotWrite, THTTPOutcome::Complete, 200, ENOSPC),
          "не удаётся записать файл: на диске нет места"},
@@ -74,6 +83,8 @@ TEST(FailureText, TellsWhyADownloadFailed)
          "не удаётся записать файл: папка не найдена"},
         {Ended(TDownloadFailure::CannotWrite, THTTPOutcome::Complete, 200, EACCES),
          "не удаётся записать файл: нет доступа"},
+        {Ended(TDownloadFailure::CannotWrite, THTTPOutcome::Complete, 200, EROFS),
+         "не удаётся записать файл: диск только для чтения"},
         {Ended(TDownloadFailure::CannotWrite, THTTPOutcome::Complete, 200, EXDEV),
          "не удаётся записать файл: ошибка " + std::to_string(EXDEV)},
         {Ended(TDownloadFailure::CannotWrite), "не удаётся записать файл"},

@@ -49,6 +49,15 @@ TEST(SearchText, TheErrorReportNamesTheServerAndTheFault)
          "Не удалось соединиться с сервером: сервер не прислал ответа"},
         {Error(TSearchFault::NoReply, THTTPOutcome::MalformedReply, "127.0.0.1"),
          "Не удалось прочитать ответ сервера: сервер прислал неверный ответ"},
+        {Error(TSearchFault::NoReply, THTTPOutcome::UnknownProtocol, "127.0.0.1"),
+         "Не удалось прочитать ответ сервера: сервер ответил по неизвестной версии протокола"},
+        {Error(TSearchFault::NoReply, THTTPOutcome::ImpossibleStatus, "127.0.0.1"),
+         "Не удалось прочитать ответ сервера: сервер прислал недопустимый код ответа"},
+        // nothing was sent, so no server was asked
+        {Error(TSearchFault::NoReply, THTTPOutcome::AddressRefused, ""),
+         "Запрос не отправлен: адрес отклонён как недопустимый"},
+        {Error(TSearchFault::NoReply, THTTPOutcome::AddressTooLong, "example.org"),
+         "Запрос не отправлен: адрес слишком длинный"},
         // our own request line once stood where the status line was missing
         {Error(TSearchFault::UnreadableStatus, THTTPOutcome::Complete, "", "lis", true),
          "Не удалось прочитать код ответа сервера: \"lis\""},

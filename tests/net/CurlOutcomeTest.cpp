@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace
 {
 struct TOutcomeCase
@@ -13,9 +16,14 @@ struct TOutcomeCase
 };
 
 TTransferFacts Facts(CURLcode Code, bool Connected, bool GotStatus, bool HeadEnded,
-                     std::optional<THTTPOutcome> Abort = std::nullopt)
+                     std::optional<THTTPOutcome> Abort = std::nullopt, std::string ErrorText = {})
 {
-    return {Code, Abort, Connected, GotStatus, HeadEnded};
+    return {Code, Abort, Connected, GotStatus, HeadEnded, std::move(ErrorText)};
+}
+
+TTransferFacts CurlRefused(const char *ErrorText)
+{
+    return Facts(CURLE_UNSUPPORTED_PROTOCOL, true, false, false, std::nullopt, ErrorText);
 }
 
 TEST(CurlOutcome, EachEndingOfATransferHasItsOutcome)
@@ -60,6 +68,26 @@ TEST(CurlOutcome, EachEndingOfATransferHasItsOutcome)
          THTTPOutcome::MalformedReply},
         {"out of memory in the body", Facts(CURLE_OUT_OF_MEMORY, true, true, true),
          THTTPOutcome::BodyCutShort},
+        // Status lines libcurl refuses before the client sees them, told by its words.
+        {"a version curl does not speak", CurlRefused("Unsupported HTTP version (3.0) in response"),
+         THTTPOutcome::UnknownProtocol},
+        {"a status curl does not take", CurlRefused("Unsupported response code in HTTP response"),
+         THTTPOutcome::ImpossibleStatus},
+        {"a status line curl cannot read", CurlRefused("Unsupported HTTP version in response"),
+         THTTPOutcome::NoStatusLine},
+        {"HTTP/0.9 in curl's words", CurlRefused("Received HTTP/0.9 when not allowed"),
+         THTTPOutcome::NoStatusLine},
+        {"words of another failure",
+         Facts(CURLE_RECV_ERROR, true, false, false, std::nullopt,
+               "Unsupported response code in HTTP response"),
+         THTTPOutcome::NoStatusLine},
+        // Status lines the head rules refuse.
+        {"a version the head rules refuse",
+         Facts(CURLE_WRITE_ERROR, true, false, false, THTTPOutcome::UnknownProtocol),
+         THTTPOutcome::UnknownProtocol},
+        {"a status the head rules refuse",
+         Facts(CURLE_WRITE_ERROR, true, false, false, THTTPOutcome::ImpossibleStatus),
+         THTTPOutcome::ImpossibleStatus},
     };
     for (const TOutcomeCase &Case : Cases)
         EXPECT_EQ(OutcomeOf(Case.Facts), Case.Outcome) << Case.Name;

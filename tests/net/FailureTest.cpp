@@ -35,14 +35,16 @@ TEST(NoConnectionTest, ARefusedConnectionLeavesTheRequestLines)
     EXPECT_EQ(HTTP.ResultCode(), 0);
 }
 
-TEST(NoConnectionTest, AnAddressThatMustNotBeSentFailsTheSameWay)
+// Refused, not failed: nothing is sent, and nothing would come of a retry.
+TEST(NoConnectionTest, AnAddressThatMustNotBeSentIsRefusedUnsent)
 {
     for (const char *Address :
          {"", "/path", "http:///x", "ftp://files.example/x", "file:///etc/passwd",
-          "http://bad host/", "http://[::1/", "http://h.example:99999/", "http://2130706433/"})
+          "http://bad host/", "http://[::1/", "http://h.example:99999/", "http://2130706433/",
+          "http://0x7f000001/", "http://0177.0.0.1/", "http://127.1/", "2130706433:8080/x"})
     {
         THTTPSend HTTP;
-        EXPECT_EQ(HTTP.HTTPMethod("GET", Address), THTTPOutcome::NoConnection) << Address;
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Address), THTTPOutcome::AddressRefused) << Address;
         ASSERT_FALSE(HTTP.Headers.empty()) << Address;
         EXPECT_TRUE(HTTP.Headers.front().starts_with("GET /")) << HTTP.Headers.front();
         EXPECT_TRUE(HTTP.Headers.front().ends_with(" HTTP/1.0")) << HTTP.Headers.front();
@@ -50,6 +52,28 @@ TEST(NoConnectionTest, AnAddressThatMustNotBeSentFailsTheSameWay)
             EXPECT_EQ(Line.find_first_of("\r\n"), std::string::npos);
         EXPECT_TRUE(HTTP.Document.empty());
     }
+}
+
+// libcurl would take an address up to 8 MB and fail only once connected, as
+// its request is bounded by 1 MiB: a longer one is refused before that.
+TEST(NoConnectionTest, AnAddressTooLongIsRefusedUnsent)
+{
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, "ok")));
+    const std::string Base = Server.BaseURL() + "/";
+    const std::string Longest = Base + std::string(MaxAddressLength - Base.size(), 'a');
+    THTTPSend HTTP({5s, 5s});
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Longest), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.Document, "ok");
+    for (const std::size_t Extra : {std::size_t(1), std::size_t(9'000'000)})
+    {
+        SCOPED_TRACE(Extra);
+        EXPECT_EQ(HTTP.HTTPMethod("GET", Longest + std::string(Extra, 'a')),
+                  THTTPOutcome::AddressTooLong);
+        ASSERT_FALSE(HTTP.Headers.empty());
+        EXPECT_TRUE(HTTP.Headers.front().starts_with("GET /aaa"));
+        EXPECT_TRUE(HTTP.Document.empty());
+    }
+    EXPECT_EQ(Server.ConnectionCount(), 1);
 }
 
 // A listener whose queue is full, so that a further connection attempt hangs.

@@ -84,7 +84,7 @@ TEST(RequestFormTest, TheDefaultPortStaysOutOfTheHostLine)
     // Addresses without a host never reach the local machine.
     for (const char *NoHost : {"", "/path", "http:///x", " "})
     {
-        EXPECT_EQ(HTTP.HTTPMethod("GET", NoHost), THTTPOutcome::NoConnection) << NoHost;
+        EXPECT_EQ(HTTP.HTTPMethod("GET", NoHost), THTTPOutcome::AddressRefused) << NoHost;
         EXPECT_TRUE(HTTP.Document.empty());
     }
     EXPECT_EQ(Server->ConnectionCount(), 2);
@@ -446,4 +446,73 @@ TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
     EXPECT_TRUE(HTTP.Document.empty());
 }
 
+} // namespace
+
+namespace
+{
+struct TTraced
+{
+    THTTPTrace What;
+    std::string Line;
+    bool operator==(const TTraced &) const = default;
+};
+
+void PrintTo(const TTraced &Traced, std::ostream *Stream)
+{
+    *Stream << static_cast<int>(Traced.What) << ": " << Traced.Line;
+}
+
+// A watcher that keeps every line it is told.
+THTTPSettings Tracing(std::vector<TTraced> &Lines)
+{
+    THTTPSettings Settings;
+    Settings.OnTrace = [&Lines](THTTPTrace What, const std::string &Line) {
+        Lines.push_back({What, Line});
+    };
+    return Settings;
+}
+
+// The watcher sees what went out and what came back: the address encoded as
+// sent, an interim status, a redirect's Location as it came; a reply refused
+// unread still shows its status, an address refused unsent shows nothing.
+TEST(TraceTest, TellsEachRequestStatusAndRedirect)
+{
+    TScriptedServer Server(RouteTable({
+        {"/a%20b?q=%D0", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 302 Found\r\n"
+                         "Location:  /next\x1b[2J \r\nContent-Length: 0\r\n\r\n"},
+        {"/next", HTTPReply(200, "ok")},
+        {"/bad", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx"},
+    }));
+    std::vector<TTraced> Lines;
+    THTTPSend HTTP(Tracing(Lines));
+    const std::string Base = Server.BaseURL();
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/a b?q=\xD0"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/next"), THTTPOutcome::Complete);
+    EXPECT_EQ(HTTP.HTTPMethod("HEAD", Base + "/bad"), THTTPOutcome::MalformedReply);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", "http://0x7f000001/"), THTTPOutcome::AddressRefused);
+    EXPECT_EQ(Lines, (std::vector<TTraced>{
+                         {THTTPTrace::Request, "GET " + Base + "/a%20b?q=%D0 HTTP/1.0"},
+                         {THTTPTrace::Status, "HTTP/1.1 100 Continue"},
+                         {THTTPTrace::Status, "HTTP/1.1 302 Found"},
+                         {THTTPTrace::Redirect, "/next\x1b[2J"},
+                         {THTTPTrace::Request, "GET " + Base + "/next HTTP/1.0"},
+                         {THTTPTrace::Status, "HTTP/1.1 200 Status"},
+                         {THTTPTrace::Request, "HEAD " + Base + "/bad HTTP/1.0"},
+                         {THTTPTrace::Status, "HTTP/1.1 200 OK"},
+                     }));
+}
+
+// Only the pace changes under a rate bound: every byte comes, in order.
+TEST(RateTest, ABoundedTransferBringsTheWholeBody)
+{
+    std::string Body(256 * 1024, '\0');
+    for (std::size_t I = 0; I < Body.size(); ++I)
+        Body[I] = static_cast<char>(I * 31 % 251);
+    TScriptedServer Server(AnswerEvery(HTTPReply(200, Body)));
+    THTTPSettings Settings;
+    Settings.MaxReceiveRate = 1024 * 1024;
+    THTTPSend HTTP(Settings);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
+    EXPECT_TRUE(HTTP.Document == Body);
+}
 } // namespace

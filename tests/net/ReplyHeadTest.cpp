@@ -30,13 +30,6 @@ std::vector<TVerdict> FeedHead(TReplyHeadCheck &Check, const std::string &Head)
     return Verdicts;
 }
 
-bool Refused(const std::string &Head)
-{
-    TReplyHeadCheck Check;
-    const auto Verdicts = FeedHead(Check, Head);
-    return !Verdicts.empty() && Verdicts.back() == TVerdict::Refuse;
-}
-
 std::string Fields(std::size_t Count, const std::string &Field)
 {
     std::string Text;
@@ -50,6 +43,7 @@ struct TCase
     const char *Name;
     std::string Head;
     bool Refused;
+    TReplyFault Fault = TReplyFault::Malformed; // why, when refused
 };
 
 // Failures name the case rather than print its bytes.
@@ -111,6 +105,40 @@ const TCase Cases[] = {
      "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\n\r\n" + Status + "Content-Length: 6\r\n\r\n",
      false},
     {"InterimHeadsThatNeverEnd", Fields(20000, "HTTP/1.1 100 Continue\r\n\r\n"), true},
+    // Our requests are HTTP/1.0: a body may come in chunks, never in a coding
+    // libcurl would undo into a body of no known bound.
+    {"Gzip", Status + "Transfer-Encoding: gzip\r\n\r\n", true},
+    {"Deflate", Status + "Transfer-Encoding: deflate\r\n\r\n", true},
+    {"Identity", Status + "Transfer-Encoding: identity\r\nContent-Length: 5\r\n\r\n", true},
+    {"GzipThenChunked", Status + "Transfer-Encoding: gzip, chunked\r\n\r\n", true},
+    {"GzipInASecondField", Status + "Transfer-Encoding: chunked\r\nTransfer-Encoding: gzip\r\n\r\n",
+     true},
+    {"ChunkedTwice", Status + "Transfer-Encoding: chunked, chunked\r\n\r\n", true},
+    {"ChunkedInTwoFields",
+     Status + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n", true},
+    {"EmptyTransferEncoding", Status + "Transfer-Encoding: \r\n\r\n", true},
+    {"ChunkedInCapitals", Status + "Transfer-Encoding:  CHUNKED \r\n\r\n", false},
+    {"GzipInAnInterimHead",
+     "HTTP/1.1 100 Continue\r\nTransfer-Encoding: gzip\r\n\r\n" + Status + "\r\n", true},
+    {"GzipAsATrailer", Status + "Transfer-Encoding: chunked\r\n\r\nTransfer-Encoding: gzip\r\n\r\n",
+     true},
+    {"TrailersOfAnyName", Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum: 1\r\n\r\n", false},
+    // A status line of a protocol not ours, or with a status no protocol has.
+    {"HTTP2", "HTTP/2 200\r\nContent-Length: 5\r\n\r\n", true, TReplyFault::UnknownVersion},
+    {"HTTP2Point0", "HTTP/2.0 200 OK\r\n\r\n", true, TReplyFault::UnknownVersion},
+    {"HTTP1Point10", "HTTP/1.10 200 OK\r\n\r\n", true, TReplyFault::UnknownVersion},
+    {"NoVersion", "ICY 200 OK\r\n\r\n", true, TReplyFault::UnknownVersion},
+    {"HTTP1Point2", "HTTP/1.2 200 OK\r\n\r\n", false},
+    {"StatusOfFourDigits", "HTTP/1.0 2000 OK\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"StatusOfTwoDigits", "HTTP/1.1 20\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"StatusNotDigits", "HTTP/1.1 2x0 OK\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"StatusAfterTwoBlanks", "HTTP/1.1  200 OK\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"NoStatus", "HTTP/1.1\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"Status600", "HTTP/1.1 600 Beyond\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"Status099", "HTTP/1.1 099 Before\r\n\r\n", true, TReplyFault::ImpossibleStatus},
+    {"Status599", "HTTP/1.1 599 Last\r\n\r\n", false},
+    {"Status100ThenAnImpossibleOne", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 999 X\r\n\r\n", true,
+     TReplyFault::ImpossibleStatus},
 };
 
 class ReplyHeadTable : public testing::TestWithParam<TCase>
@@ -119,7 +147,10 @@ class ReplyHeadTable : public testing::TestWithParam<TCase>
 
 TEST_P(ReplyHeadTable, Verdict)
 {
-    EXPECT_EQ(Refused(GetParam().Head), GetParam().Refused);
+    TReplyHeadCheck Check;
+    const auto Verdicts = FeedHead(Check, GetParam().Head);
+    EXPECT_EQ(!Verdicts.empty() && Verdicts.back() == TVerdict::Refuse, GetParam().Refused);
+    EXPECT_EQ(Check.Fault(), GetParam().Refused ? GetParam().Fault : TReplyFault::None);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, ReplyHeadTable, testing::ValuesIn(Cases),
@@ -186,8 +217,9 @@ const TReadCase ReadCases[] = {
     {"ContentRangeTrimmed",
      "HTTP/1.1 206 Partial\r\nContent-Range:  bytes 2-3/4\t\r\nContent-Length: 2\r\n\r\n",
      {206, 2, std::nullopt, "bytes 2-3/4"}},
-    {"StatusOfTwoDigits", "HTTP/1.1 20\r\n\r\n", {0, std::nullopt, std::nullopt}},
-    {"StatusNotDigits", "HTTP/1.1 2x0 OK\r\n\r\n", {0, std::nullopt, std::nullopt}},
+    {"TrailersAfterTheBody",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nLocation: /t\r\nX-A: 1\r\n\r\n",
+     {200, std::nullopt, std::nullopt}},
     {"TheFinalHeadAfterAnInterimOne",
      "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\nLocation: /x\r\n\r\n" + Status +
          "Content-Length: 6\r\n\r\n",

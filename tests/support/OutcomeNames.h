@@ -28,6 +28,14 @@ inline const char *OutcomeName(THTTPOutcome Outcome)
         return "Cancelled";
     case THTTPOutcome::MalformedReply:
         return "MalformedReply";
+    case THTTPOutcome::AddressRefused:
+        return "AddressRefused";
+    case THTTPOutcome::AddressTooLong:
+        return "AddressTooLong";
+    case THTTPOutcome::UnknownProtocol:
+        return "UnknownProtocol";
+    case THTTPOutcome::ImpossibleStatus:
+        return "ImpossibleStatus";
     }
     return "Unknown";
 }

@@ -57,16 +57,32 @@ TConnection::~TConnection()
 std::string TConnection::ReadRequest()
 {
     std::string Head;
-    char Byte;
-    while (Head.find("\r\n\r\n") == std::string::npos && !FStopping)
+    // Looks ahead and takes only what belongs to the head, so whatever the
+    // client sends after it stays for the script; a long head costs no more
+    // than one look per piece.
+    char Piece[64 * 1024];
+    bool Ended = false;
+    while (!Ended && !FStopping)
     {
         pollfd Poll{FSocket, POLLIN, 0};
         int Ready = ::poll(&Poll, 1, 100);
         if (Ready == 0)
             continue;
-        if (Ready < 0 || ::recv(FSocket, &Byte, 1, 0) != 1)
+        const ssize_t Seen = Ready < 0 ? -1 : ::recv(FSocket, Piece, sizeof Piece, MSG_PEEK);
+        if (Seen <= 0)
             break;
-        Head += Byte;
+        const std::size_t Before = Head.size();
+        const std::size_t From = Before < 3 ? 0 : Before - 3;
+        Head.append(Piece, static_cast<std::size_t>(Seen));
+        std::size_t Take = static_cast<std::size_t>(Seen);
+        if (const auto End = Head.find("\r\n\r\n", From); End != std::string::npos)
+        {
+            Take = End + 4 - Before;
+            Head.resize(End + 4);
+            Ended = true;
+        }
+        if (::recv(FSocket, Piece, Take, 0) != static_cast<ssize_t>(Take))
+            break;
     }
     auto Space = Head.find(' ');
     auto End = Space == std::string::npos ? Space : Head.find(' ', Space + 1);
