@@ -38,6 +38,26 @@ const std::uint8_t *Units(const std::string &Text)
 {
     return reinterpret_cast<const std::uint8_t *>(Text.data());
 }
+
+ucs4_t CodeAt(const std::string &Text, std::size_t At)
+{
+    ucs4_t Code = 0;
+    if (At < Text.size())
+        u8_mbtouc(&Code, Units(Text) + At, Text.size() - At);
+    return Code;
+}
+
+// Characters nobody sees (a soft hyphen, joiners, variation selectors) are
+// left out, so that no name lists as ".mp3" and "song" and "song" with a soft
+// hyphen are one name. A joiner between two pictographs stays: it draws them
+// as one (a family of three).
+bool IsInvisible(ucs4_t Code, ucs4_t Before, ucs4_t After)
+{
+    if (!uc_is_property_default_ignorable_code_point(Code))
+        return false;
+    return !(Code == 0x200D && uc_is_property_extended_pictographic(Before) &&
+             uc_is_property_extended_pictographic(After));
+}
 } // namespace
 
 std::string FileNameStem(const std::string &Title, int Number)
@@ -45,10 +65,14 @@ std::string FileNameStem(const std::string &Title, int Number)
     std::string Stem;
     Stem.reserve(Title.size());
     bool Blank = true;
+    ucs4_t Before = 0;
     for (std::size_t At = 0; At < Title.size();)
     {
         ucs4_t Code = 0;
         At += static_cast<std::size_t>(u8_mbtouc(&Code, Units(Title) + At, Title.size() - At));
+        if (IsInvisible(Code, Before, CodeAt(Title, At)))
+            continue;
+        Before = Code;
         Blank = Blank && uc_is_property_white_space(Code);
         if (!CanStandInFileName(Code))
             Code = U'_';

@@ -12,8 +12,9 @@ constexpr int MaxFileNameBytes = 255;
 
 // The name proposed for track Number (from 1): its title with ".mp3",
 // characters that cannot stand in a file name made "_", so a title can never
-// point into another folder nor hide the file ("." first becomes "_"); an
-// empty title gives «Композиция N.mp3». Long titles are shortened so the name
+// point into another folder nor hide the file ("." first becomes "_"),
+// characters nobody sees left out; an empty or blank title, or one of
+// invisible characters only, gives «Композиция N.mp3». Long titles are shortened so the name
 // fits the file system.
 std::string ProposedFileName(const std::string &Title, int Number);
 

@@ -90,6 +90,17 @@ TEST(ProposedFileName, EveryNameIsVisible)
         // 0x98 is no letter in Windows-1251: it decodes to the C1 control U+0098.
         {FromWin1251("a\x98z"), "a_z.mp3"},
         {"c1\u0080\u009fend", "c1__end.mp3"},
+        // Characters nobody sees: left out, so no name lists as ".mp3" and no
+        // two names look the same.
+        {FromWin1251("\xad\xad"), "Композиция 7.mp3"},
+        {FromWin1251("so\xadng"), "song.mp3"},
+        {"\u200b\u200d\ufe0f\u2060 ", "Композиция 7.mp3"},
+        {"a\u200cb\u200dc\ufe0fd\u180ee", "abcde.mp3"},
+        {".\u00adhidden", "_hidden.mp3"},
+        {"\u00ad.hidden", "_hidden.mp3"},
+        // A joiner between two pictographs draws them as one: it stays.
+        {"👩\u200d👧", "👩\u200d👧.mp3"},
+        {"a\u200d👧", "a👧.mp3"},
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(ProposedFileName(Case.Title, 7), Case.Name) << Case.Title;
