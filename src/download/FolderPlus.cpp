@@ -5,6 +5,7 @@
 
 #include "download/FileNames.h"
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 #include "text/Utf8Cut.h"
 
 #include <cerrno>
@@ -130,8 +131,7 @@ int OpenTargetPlace(const std::string &TargetPath, const std::string &Within, TT
     std::size_t TopSize = Within.size();
     if (Within.empty())
     {
-        const auto Slash = TargetPath.rfind('/');
-        TopSize = Slash == std::string::npos ? 0 : Slash + 1;
+        TopSize = NameStart(TargetPath);
     }
     else if (Within == "." && !TargetPath.starts_with("./") && !TargetPath.starts_with("/"))
     {

@@ -5,6 +5,7 @@
 
 #include "download/DownloadLoop.h"
 #include "download/FileNames.h"
+#include "platform/Platform.h"
 #include "text/Utf8Cut.h"
 
 #include <cstdint>
@@ -50,9 +51,8 @@ std::string ValidatorFileName(const std::string &PartialName)
 
 std::string ResumeFilePath(const std::string &TargetPath)
 {
-    const auto Slash = TargetPath.rfind('/');
-    const std::size_t NameStart = Slash == std::string::npos ? 0 : Slash + 1;
-    return TargetPath.substr(0, NameStart) + PartialFileName(TargetPath.substr(NameStart));
+    const std::size_t Name = NameStart(TargetPath);
+    return TargetPath.substr(0, Name) + PartialFileName(TargetPath.substr(Name));
 }
 
 TDownloadResult ResumeToFile(const std::string &URL, const std::string &TargetPath,

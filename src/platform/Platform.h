@@ -54,6 +54,12 @@ struct TFileIdentity
     auto operator<=>(const TFileIdentity &) const = default;
 };
 
+// ---- Paths
+
+// Where the last name of Path starts: just after its last separator ("/",
+// and on Windows "\\" too), or 0 when it has none.
+std::size_t NameStart(const std::string &Path);
+
 // ---- Processes
 
 using TProcessId = std::int64_t;

@@ -80,6 +80,12 @@ int THandle::Close()
     return Result == 0 || errno == EINTR ? 0 : errno;
 }
 
+std::size_t NameStart(const std::string &Path)
+{
+    const auto Separator = Path.rfind('/');
+    return Separator == std::string::npos ? 0 : Separator + 1;
+}
+
 TProcessId ThisProcess()
 {
     return ::getpid();

@@ -40,6 +40,12 @@ int THandle::Close()
     return 0;
 }
 
+std::size_t NameStart(const std::string &Path)
+{
+    const auto Separator = Path.find_last_of("/\\");
+    return Separator == std::string::npos ? 0 : Separator + 1;
+}
+
 TProcessId ThisProcess()
 {
     return 0;
