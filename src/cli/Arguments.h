@@ -3,6 +3,8 @@
 // TArguments and ParseArguments: the terminal program's command line, read
 // with getopt_long and told wrong in Russian.
 
+#include "download/TrackNames.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -28,7 +30,7 @@ struct TArguments
     std::vector<int> Tracks; // as asked; checked against each diary later
     bool All = false;
     std::string Folder = ".";
-    std::string Template = "{title}.mp3";
+    std::string Template = DefaultTrackTemplate;
     int Jobs = 4;
     bool Overwrite = false;
     std::chrono::milliseconds Timeout = std::chrono::seconds(30);

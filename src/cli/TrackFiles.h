@@ -1,61 +1,17 @@
 #pragma once
 
-// Which tracks the terminal program fetches and under which file names.
+// Which tracks the terminal program fetches, and whether its file-name
+// template can be used; the names themselves are download/TrackNames.
 
-#include <atomic>
+#include "download/TrackNames.h"
+
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
-
-// What a file-name template can name of a track.
-struct TTrackFields
-{
-    int Number = 0; // from 1
-    int Count = 0;  // tracks in its playlist, for the width of {n}
-    std::string Title;
-    std::string Uploader;
-    std::string Journal;
-};
 
 // Why Template cannot be used (one short Russian line), or nothing.
 std::optional<std::string> TemplateProblem(const std::string &Template);
 
-// The path the template gives for a track, relative to the chosen folder:
-// "/" separates folders, and each component is cleaned as the window cleans
-// its proposed name (an empty {title} names the track by its number), so no
-// field can add a folder or climb out of one. Nothing when a component would
-// still come out "." or "..".
-std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields);
-
-// Hands out paths so that none is given twice: a repeat gets " (2)",
-// " (3)" ... before the extension of its last component. Each claim costs
-// the same however many came before.
-class TNameBook
-{
-public:
-    std::string Claim(const std::string &Path);
-
-private:
-    std::unordered_set<std::string> FTaken;
-    std::unordered_map<std::string, int> FNext; // the next number to try for a repeated path
-};
-
-// The path of every track of a playlist, in playlist order, from Template
-// (see ExpandTemplate), claimed in Book so that a repeat gets " (2)", " (3)"
-// ... Paths depend on the whole playlist, never on the tracks chosen, so a
-// track keeps its file name from one run to the next. Nothing for a track
-// whose path would leave the folder. A raised cancel flag ends it early with
-// fewer paths.
-std::vector<std::optional<std::string>>
-TrackFileNames(const std::string &Template, const std::vector<TTrackFields> &Tracks,
-               TNameBook &Book, const std::atomic<bool> *CancelFlag = nullptr);
-
 // The tracks to fetch, numbered from 1: every one, or those asked for in the
 // order asked, each once. Nothing when a number lies outside 1 .. Count.
 std::optional<std::vector<int>> ChosenTracks(const std::vector<int> &Asked, bool All, int Count);
-
-// Folder + "/" + the relative path in the file system's encoding; Folder ""
-// is the current folder.
-std::string TrackPath(const std::string &Folder, const std::string &RelativePath);
