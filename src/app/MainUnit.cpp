@@ -90,6 +90,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
+    SetUpTrackMenu();
 
     // The About window is made the first time it is asked for: nothing of it
     // is seen before, and start-up is quicker without it.
