@@ -3,8 +3,26 @@
 #include "app/Icons.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QImageReader>
+
+namespace
+{
+QPixmap ReadPicture(const QString &Path)
+{
+    // The format named and nothing guessed: a guess first asks every image
+    // plugin, loading each one, and start-up needs none (PNG and PPM are
+    // Qt's own).
+    QImageReader Reader(Path, Path.section(QLatin1Char('.'), -1).toLatin1());
+    Reader.setAutoDetectImageFormat(false);
+    QImage Image = Reader.read();
+    if (Image.isNull() && QFile::exists(Path))
+        Image = QImage(Path); // contents other than its name says
+    return QPixmap::fromImage(std::move(Image));
+}
+} // namespace
 
 QPixmap LoadPicture(const QString &Path)
 {
@@ -12,22 +30,25 @@ QPixmap LoadPicture(const QString &Path)
     if (qApp && qApp->devicePixelRatio() > 1 && Dot > 0)
     {
         // Qt's image reader gives a NAME@2x picture the ratio 2 itself.
-        QPixmap Sharp(Path.left(Dot) + QStringLiteral("@2x") + Path.mid(Dot));
+        QPixmap Sharp = ReadPicture(Path.left(Dot) + QStringLiteral("@2x") + Path.mid(Dot));
         if (!Sharp.isNull())
             return Sharp;
     }
-    return QPixmap(Path);
+    return ReadPicture(Path);
 }
 
-TImageList::TImageList(const QString &Folder, int Count)
-{
-    for (int Index = 0; Index < Count; ++Index)
-        FImages.append(LoadPicture(QStringLiteral(":/%1/%2.png").arg(Folder).arg(Index)));
-}
+TImageList::TImageList(const QString &Folder, int Count) : FFolder(Folder), FCount(Count) {}
 
 QPixmap TImageList::Image(int Index) const
 {
-    return Index >= 0 && Index < Count() ? FImages[Index] : QPixmap();
+    if (Index < 0 || Index >= FCount)
+        return QPixmap();
+    if (FImages.isEmpty())
+    {
+        for (int N = 0; N < FCount; ++N)
+            FImages.append(LoadPicture(QStringLiteral(":/%1/%2.png").arg(FFolder).arg(N)));
+    }
+    return FImages[Index];
 }
 
 void LoadButtonGlyph(QAbstractButton &Button, const TImageList &ImageList, int Index)

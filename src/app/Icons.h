@@ -13,16 +13,19 @@ class QAbstractButton;
 // variant (Qt looks for that variant by itself only for icons).
 QPixmap LoadPicture(const QString &Path);
 
-// A fixed list of same-sized images, loaded from the resources.
+// A fixed list of same-sized images from the resources, loaded when an
+// image is first asked for (the tray's frames only once a download runs).
 class TImageList
 {
 public:
     TImageList(const QString &Folder, int Count);
-    int Count() const { return static_cast<int>(FImages.size()); }
+    int Count() const { return FCount; }
     QPixmap Image(int Index) const; // a null pixmap outside the list
 
 private:
-    QList<QPixmap> FImages;
+    QString FFolder;
+    int FCount;
+    mutable QList<QPixmap> FImages;
 };
 
 // Makes image Index of ImageList the glyph of Button; an index outside the

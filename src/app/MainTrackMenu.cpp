@@ -50,7 +50,8 @@ void TMainForm::SetUpTrackMenu()
     {
         Control->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(Control, &QWidget::customContextMenuRequested, this,
-                [this, Control](const QPoint &At) { TrackMenuRequested(Control->mapToGlobal(At)); });
+                [this, Control](const QPoint &At)
+                { TrackMenuRequested(Control->mapToGlobal(At)); });
     }
 }
 
@@ -77,7 +78,8 @@ void TMainForm::SaveAllClick()
     for (int N = 1; N <= FTrackCount; ++N)
     {
         const TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
-        Fields.push_back({N, FTrackCount, FromWin1251(Entry.Title), FromWin1251(Entry.Uploader), ""});
+        Fields.push_back(
+            {N, FTrackCount, FromWin1251(Entry.Title), FromWin1251(Entry.Uploader), ""});
         URLs.push_back(Entry.FileAddress);
     }
     TNameBook Book;
@@ -134,9 +136,9 @@ void TMainForm::BatchFinished()
     FBatch = nullptr;
     // Told once for the whole batch, titled as a download's failure is.
     if (!FBatchFailures.empty() && !Closing())
-        ReportError(QString::fromStdString(
-                        BatchReportText(FBatchSaved, FBatchSkipped, FBatchFailures)),
-                    QStringLiteral("Orvella"));
+        ReportError(
+            QString::fromStdString(BatchReportText(FBatchSaved, FBatchSkipped, FBatchFailures)),
+            QStringLiteral("Orvella"));
     emit BatchEnded();
 }
 
@@ -151,7 +153,8 @@ void TMainForm::SavePlaylistClick()
     for (int N = 1; N <= FTrackCount; ++N)
     {
         const TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
-        Tracks.push_back({FromWin1251(Entry.Uploader), FromWin1251(Entry.Title), Entry.FileAddress});
+        Tracks.push_back(
+            {FromWin1251(Entry.Uploader), FromWin1251(Entry.Title), Entry.FileAddress});
     }
     const std::string Bytes = M3U8Playlist(Tracks);
 

@@ -115,15 +115,15 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     FBackground = LoadPicture(QStringLiteral(":/tile.png"));
-    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.jpg"},
-                                        {FUi->InterImageFace, ":/face.jpg"},
+    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.ppm"},
+                                        {FUi->InterImageFace, ":/face.ppm"},
                                         {FUi->IUser, ":/user.png"},
-                                        {FUi->InterImageLogo, ":/logo.jpg"}})
+                                        {FUi->InterImageLogo, ":/logo.ppm"}})
         Picture->setPixmap(LoadPicture(QString::fromLatin1(Path)));
     FUi->LUserName->setCursor(Qt::PointingHandCursor);
     QIcon Icon;
-    Icon.addFile(QStringLiteral(":/note.png"));
-    Icon.addFile(QStringLiteral(":/note32.png"));
+    Icon.addPixmap(LoadPicture(QStringLiteral(":/note.png")));
+    Icon.addPixmap(LoadPicture(QStringLiteral(":/note32.png")));
     setWindowIcon(Icon);
     QGuiApplication::setWindowIcon(Icon);
 
@@ -133,6 +133,8 @@ void TMainForm::FormCreate()
     LoadButtonGlyph(*FUi->ButtonOpen, ImageListMain, 4);
     LoadButtonGlyph(*FUi->ButtonCopy, ImageListMain, 5);
     LoadButtonGlyph(*FUi->ButtonAbout, ImageListMain, 7);
+    // The layout's own glyph, read the way every picture is.
+    FUi->ButtonSearch->setIcon(QIcon(LoadPicture(QStringLiteral(":/search.png"))));
 
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();

@@ -9,10 +9,10 @@
 #include <vector>
 
 // The track view's menu, in its order.
-const char *SaveTrackActionText();     // «Скачать композицию…»
-const char *SaveAllActionText();       // «Скачать все композиции…»
-const char *SavePlaylistActionText();  // «Сохранить плейлист…»
-const char *CopyAddressActionText();   // «Копировать адрес композиции»
+const char *SaveTrackActionText();    // «Скачать композицию…»
+const char *SaveAllActionText();      // «Скачать все композиции…»
+const char *SavePlaylistActionText(); // «Сохранить плейлист…»
+const char *CopyAddressActionText();  // «Копировать адрес композиции»
 
 // The playlist's save dialog: its filter and the name it proposes.
 const char *PlaylistFilterText();

@@ -31,18 +31,19 @@ namespace
 // Title and file of each track of /diary/melody, as the terminal program
 // names them; track 12 answers 404.
 const std::vector<std::pair<const char *, const char *>> MelodyFiles = {
-    {"Утренний туман.mp3", "01"},       {"Песня о ветре.mp3", "02"},
-    {"Вальс _Осенний сон_.mp3", "03"},  {"Rock & Roll на крыше.mp3", "04"},
-    {"Долгая дорога.mp3", "05"},        {"Колыбельная.mp3", "06"},
-    {"Звёзды над Невой.mp3", "07"},     {"Старый трамвай.mp3", "08"},
-    {"Ноктюрн №3.mp3", "09"},           {"Летний дождь.mp3", "10"},
-    {"Тишина перед грозой.mp3", "11"},  {"Последний аккорд.mp3", "12"},
+    {"Утренний туман.mp3", "01"},      {"Песня о ветре.mp3", "02"},
+    {"Вальс _Осенний сон_.mp3", "03"}, {"Rock & Roll на крыше.mp3", "04"},
+    {"Долгая дорога.mp3", "05"},       {"Колыбельная.mp3", "06"},
+    {"Звёзды над Невой.mp3", "07"},    {"Старый трамвай.mp3", "08"},
+    {"Ноктюрн №3.mp3", "09"},          {"Летний дождь.mp3", "10"},
+    {"Тишина перед грозой.mp3", "11"}, {"Последний аккорд.mp3", "12"},
 };
 
 // What the platform sends a widget for a right click (QTest's clicks do not).
 void RightClick(QWidget *Control)
 {
-    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3), Control->mapToGlobal(QPoint(3, 3)));
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            Control->mapToGlobal(QPoint(3, 3)));
     QApplication::sendEvent(Control, &Event);
 }
 
@@ -72,12 +73,13 @@ protected:
         ASSERT_TRUE(StandIn.waitForStarted(5000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return StandIn.canReadLine(); }, 10000));
         const QString Ready = QString::fromUtf8(StandIn.readLine()).trimmed();
-        ASSERT_TRUE(Ready.startsWith(QStringLiteral("stand-in service on "))) << Ready.toStdString();
+        ASSERT_TRUE(Ready.startsWith(QStringLiteral("stand-in service on ")))
+            << Ready.toStdString();
         Base = Ready.section(QLatin1Char(' '), -1);
 
-        Form = std::make_unique<TMainForm>(Dialogs, Shell, Base.toStdString(),
-                                           THTTPSettings{std::chrono::seconds(5),
-                                                         std::chrono::seconds(5)});
+        Form = std::make_unique<TMainForm>(
+            Dialogs, Shell, Base.toStdString(),
+            THTTPSettings{std::chrono::seconds(5), std::chrono::seconds(5)});
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_TRUE(SearchByClick(*Form, (Base + QStringLiteral("/diary/melody")).toStdString()));
@@ -126,8 +128,8 @@ protected:
     int RunningTasks() const
     {
         const auto Tasks = Form->findChildren<TDOWNThread *>(Qt::FindDirectChildrenOnly);
-        return static_cast<int>(
-            std::count_if(Tasks.begin(), Tasks.end(), [](TDOWNThread *T) { return T->isRunning(); }));
+        return static_cast<int>(std::count_if(Tasks.begin(), Tasks.end(),
+                                              [](TDOWNThread *T) { return T->isRunning(); }));
     }
 };
 
@@ -193,8 +195,10 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
         Expected << QString::fromUtf8(Name);
         if (QString::fromUtf8(Number) == "02")
             continue;
-        EXPECT_EQ(ReadAll(Path(Name)), ReadAll(QStringLiteral(ORVELLA_STANDIN_TRACKS "/%1.mp3")
-                                                   .arg(QString::fromUtf8(Number))))
+        EXPECT_EQ(
+            ReadAll(Path(Name)),
+            ReadAll(
+                QStringLiteral(ORVELLA_STANDIN_TRACKS "/%1.mp3").arg(QString::fromUtf8(Number))))
             << Name;
     }
     Expected.sort();
@@ -205,7 +209,7 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     QStringList Counted;
     for (int N = 11; N >= 1; --N)
         Counted << QStringLiteral("%1%2").arg(N).arg(
-            QString::fromUtf8(N == 1 ? " файл загружается - Orvella"
+            QString::fromUtf8(N == 1   ? " файл загружается - Orvella"
                               : N <= 4 ? " файла загружается - Orvella"
                                        : " файлов загружается - Orvella"));
     Counted << QString::fromUtf8("Все файлы загружены - Orvella");
@@ -218,8 +222,9 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
     QTest::qWait(50);
     ASSERT_EQ(Dialogs.Errors.size(), 1);
-    EXPECT_EQ(Dialogs.Errors[0].toStdString(), "Orvella|Загружено: 10, пропущено: 1, с ошибкой: 1.\n"
-                                                "Последний аккорд.mp3: сервер ответил кодом 404.");
+    EXPECT_EQ(Dialogs.Errors[0].toStdString(),
+              "Orvella|Загружено: 10, пропущено: 1, с ошибкой: 1.\n"
+              "Последний аккорд.mp3: сервер ответил кодом 404.");
 
     // Again: every file is there now, so all are kept and nothing is told.
     Captions.clear();
@@ -274,18 +279,12 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
     ASSERT_NO_FATAL_FAILURE(Choose("LUserName", "Сохранить плейлист…"));
     EXPECT_EQ(Dialogs.SaveProposals, QStringList{QString::fromUtf8("Плейлист.m3u8")});
     EXPECT_EQ(Dialogs.SaveFilters, QStringList{QString::fromUtf8("Плейлист M3U8 | *.m3u8")});
-    const char *Names[] = {"Снегирь - Утренний туман",
-                           "Лиса Алиса - Песня о ветре",
-                           "Маргарита - Вальс \"Осенний сон\"",
-                           "Кот_Баюн - Rock & Roll на крыше",
-                           "Снегирь - Долгая дорога",
-                           "Ёжик в тумане - Колыбельная",
-                           "Маргарита - Звёзды над Невой",
-                           "Дядя Фёдор - Старый трамвай",
-                           "Лиса Алиса - Ноктюрн №3",
-                           "Кот_Баюн - Летний дождь",
-                           "Снегирь - Тишина перед грозой",
-                           "Маргарита - Последний аккорд"};
+    const char *Names[] = {"Снегирь - Утренний туман",          "Лиса Алиса - Песня о ветре",
+                           "Маргарита - Вальс \"Осенний сон\"", "Кот_Баюн - Rock & Roll на крыше",
+                           "Снегирь - Долгая дорога",           "Ёжик в тумане - Колыбельная",
+                           "Маргарита - Звёзды над Невой",      "Дядя Фёдор - Старый трамвай",
+                           "Лиса Алиса - Ноктюрн №3",           "Кот_Баюн - Летний дождь",
+                           "Снегирь - Тишина перед грозой",     "Маргарита - Последний аккорд"};
     QByteArray Expected = "#EXTM3U\n";
     for (int N = 1; N <= 12; ++N)
         Expected += QByteArray("#EXTINF:-1,") + Names[N - 1] + "\n" + Base.toUtf8() +
@@ -298,7 +297,8 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
     Dialogs.SavePath = Path("missing/melody.m3u8");
     ASSERT_NO_FATAL_FAILURE(Choose("LUserName", "Сохранить плейлист…"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
-    EXPECT_TRUE(Dialogs.Errors[0].startsWith(QString::fromUtf8("Orvella|Не удалось сохранить плейлист")))
+    EXPECT_TRUE(
+        Dialogs.Errors[0].startsWith(QString::fromUtf8("Orvella|Не удалось сохранить плейлист")))
         << Dialogs.Errors[0].toStdString();
 }
 } // namespace
