@@ -8,6 +8,7 @@
 #include "app/Dialogs.h"
 #include "app/DownloadFileTHead.h"
 #include "app/ErrorReport.h"
+#include "app/FontsPlus.h"
 #include "app/ScreenPlus.h"
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
@@ -78,6 +79,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     InitResources();
     InstallAccessibility();
     FUi->setupUi(this);
+    UseInstalledFamilies(*this);
     setFixedSize(465, 280);
     MoveInsideScreen(*this, {384, 256});
     FormCreate();
