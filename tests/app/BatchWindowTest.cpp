@@ -216,7 +216,6 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Captions, Counted);
     EXPECT_EQ(Form->DownloadCount(), 0);
     EXPECT_LE(MostRunning, 4);
-    EXPECT_GE(MostRunning, 2);
 
     // One box for the batch, titled with the product name.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
@@ -248,6 +247,12 @@ TEST_F(BatchWindowTest, YesToTheCloseQuestionEndsTheBatchAndLeavesNoTemporaryFil
         },
         10000));
     ASSERT_GT(Form->DownloadCount(), 0);
+    // One batch at a time: a second would count its tracks twice.
+    RightClick(Form->findChild<QWidget *>(QStringLiteral("LFileName")));
+    auto *Menu = Form->findChild<QMenu *>(QStringLiteral("TrackMenu"));
+    EXPECT_FALSE(Menu->actions()[1]->isEnabled());
+    EXPECT_TRUE(Menu->actions()[0]->isEnabled());
+    Menu->hide();
 
     Dialogs.CloseAnswer = false;
     EXPECT_FALSE(Form->close());
@@ -300,5 +305,70 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
     EXPECT_TRUE(
         Dialogs.Errors[0].startsWith(QString::fromUtf8("Orvella|Не удалось сохранить плейлист")))
         << Dialogs.Errors[0].toStdString();
+}
+
+// Six tracks the server holds until told: four transfers, two waiting.
+class BatchLimitTest : public TWindowTest
+{
+protected:
+    std::atomic<bool> Release{false};
+    std::atomic<int> Waiting{0};
+    QTemporaryDir Folder;
+
+    void TearDown() override
+    {
+        Release = true;
+        Form.reset();
+    }
+};
+
+TEST_F(BatchLimitTest, FourRunAtOnceAndTheRestWaitTheirTurn)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(
+        [this](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            const std::string Target = Connection.Target();
+            if (Target == "/d")
+                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+            else if (Target == "/playlist.php?journalid=9")
+            {
+                std::string Playlist;
+                for (int N = 1; N <= 6; ++N)
+                    Playlist += "<t artist=\"[a]\" title=\"T" + std::to_string(N) + "\" file=\"" +
+                                Server->BaseURL() + "/held/" + std::to_string(N) + ".mp3\"/>\r\n";
+                Connection.Send(HTTPReply(200, Playlist));
+            }
+            else
+            {
+                ++Waiting;
+                while (!Release)
+                    QThread::msleep(5);
+                Connection.Send(HTTPReply(200, "bytes of " + Target));
+            }
+            Connection.Close();
+        },
+        std::chrono::seconds(20)));
+    ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
+    Dialogs.FolderPath = Folder.path();
+    RightClick(Get<QWidget>("LFileName"));
+    auto *Menu = Form->findChild<QMenu *>(QStringLiteral("TrackMenu"));
+    Menu->hide();
+    Menu->actions()[1]->trigger();
+
+    EXPECT_EQ(Form->DownloadCount(), 6);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("6 файлов загружается - Orvella"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting == 4; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(Waiting, 4);
+    QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
+    Release = true;
+    ASSERT_TRUE(Ended.wait(10000));
+    EXPECT_EQ(Waiting, 6);
+    for (int N = 1; N <= 6; ++N)
+        EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("T%1.mp3").arg(N))),
+                  QByteArray("bytes of /held/") + QByteArray::number(N) + ".mp3");
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 } // namespace

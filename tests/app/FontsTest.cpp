@@ -14,8 +14,9 @@
 
 TEST(FontsTest, AMissingFamilyBecomesItsInstalledStandInAndNothingElseChanges)
 {
-    QFont::insertSubstitutions(QStringLiteral("Orvella Missing"),
-                               {QStringLiteral("Orvella Also Missing"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("Orvella Missing"),
+        {QStringLiteral("Orvella Also Missing"), QStringLiteral("DejaVu Sans")});
     ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans")));
     QWidget Window;
     QFont Missing(QStringLiteral("Orvella Missing"), 10);
@@ -46,8 +47,8 @@ TEST(FontsTest, TheMainWindowsTextIsDrawnInTheFamiliesOfItsLayout)
     TFakeDialogs Dialogs;
     TFakeShell Shell;
     TMainForm Form(Dialogs, Shell, "http://diary.example.org");
-    for (const char *Name : {"LFileName", "LUserName", "InterLabelInfo", "ButtonAbout", "EditLink",
-                             "ButtonSave"})
+    for (const char *Name :
+         {"LFileName", "LUserName", "InterLabelInfo", "ButtonAbout", "EditLink", "ButtonSave"})
     {
         const QWidget *Control = Form.findChild<QWidget *>(QString::fromLatin1(Name));
         ASSERT_NE(Control, nullptr) << Name;
