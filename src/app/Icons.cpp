@@ -7,14 +7,56 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QResource>
+#include <QtEndian>
+
+#include <cstring>
+
+QImage RawPicture(const QByteArray &Bytes)
+{
+    constexpr qsizetype HeadSize = 16;
+    if (Bytes.size() < HeadSize || !Bytes.startsWith("ORVELLA1"))
+        return QImage();
+    const quint32 Width = qFromLittleEndian<quint32>(Bytes.constData() + 8);
+    const quint32 Height = qFromLittleEndian<quint32>(Bytes.constData() + 12);
+    if (Width == 0 || Height == 0 || Width > 16384 || Height > 16384 ||
+        Bytes.size() - HeadSize != qsizetype(Width) * Height * 4)
+        return QImage();
+    QImage Image(int(Width), int(Height), QImage::Format_RGB32);
+    const char *Pixel = Bytes.constData() + HeadSize;
+    for (int Y = 0; Y < Image.height(); ++Y, Pixel += Width * 4)
+    {
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            std::memcpy(Image.scanLine(Y), Pixel, Width * 4);
+        else
+            qFromLittleEndian<quint32>(Pixel, Width, Image.scanLine(Y));
+    }
+    return Image;
+}
 
 namespace
 {
 QPixmap ReadPicture(const QString &Path)
 {
+    if (Path.endsWith(QStringLiteral(".rgb32")))
+    {
+        // Kept uncompressed in the resources: the bytes are read in place.
+        const QResource Resource(Path);
+        const QByteArray Bytes =
+            Resource.compressionAlgorithm() == QResource::NoCompression
+                ? QByteArray::fromRawData(reinterpret_cast<const char *>(Resource.data()),
+                                          Resource.size())
+                : Resource.uncompressedData();
+        QImage Image = RawPicture(Bytes);
+        if (!Image.isNull())
+        {
+            if (Path.contains(QStringLiteral("@2x.")))
+                Image.setDevicePixelRatio(2);
+            return QPixmap::fromImage(std::move(Image));
+        }
+    }
     // The format named and nothing guessed: a guess first asks every image
-    // plugin, loading each one, and start-up needs none (PNG and PPM are
-    // Qt's own).
+    // plugin, loading each one, and start-up needs none (PNG is Qt's own).
     QImageReader Reader(Path, Path.section(QLatin1Char('.'), -1).toLatin1());
     Reader.setAutoDetectImageFormat(false);
     QImage Image = Reader.read();

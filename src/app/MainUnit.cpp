@@ -117,10 +117,10 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     FBackground = LoadPicture(QStringLiteral(":/tile.png"));
-    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.ppm"},
-                                        {FUi->InterImageFace, ":/face.ppm"},
+    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.rgb32"},
+                                        {FUi->InterImageFace, ":/face.rgb32"},
                                         {FUi->IUser, ":/user.png"},
-                                        {FUi->InterImageLogo, ":/logo.ppm"}})
+                                        {FUi->InterImageLogo, ":/logo.rgb32"}})
         Picture->setPixmap(LoadPicture(QString::fromLatin1(Path)));
     FUi->LUserName->setCursor(Qt::PointingHandCursor);
     QIcon Icon;
