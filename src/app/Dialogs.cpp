@@ -39,19 +39,30 @@ QString TQtDialogs::GetSaveFileName(QWidget *Owner, const QString &ProposedName,
     if (int Bar = Filter.indexOf(QLatin1Char('|')); Bar >= 0)
         QtFilter = Filter.left(Bar).trimmed() + QStringLiteral(" (") +
                    Filter.mid(Bar + 1).trimmed() + QLatin1Char(')');
-    QString Folder = FLastFolder;
-    if (Folder.isEmpty())
-    {
-        Folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-        if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-            Folder = QDir::homePath();
-    }
     const QString Path =
-        QFileDialog::getSaveFileName(Owner, QString(), QDir(Folder).filePath(ProposedName),
+        QFileDialog::getSaveFileName(Owner, QString(), QDir(StartFolder()).filePath(ProposedName),
                                      QtFilter, nullptr, QFileDialog::DontConfirmOverwrite);
     if (!Path.isEmpty())
         FLastFolder = QFileInfo(Path).absolutePath();
     return Path;
+}
+
+QString TQtDialogs::StartFolder() const
+{
+    if (!FLastFolder.isEmpty())
+        return FLastFolder;
+    const QString Music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    if (Music.isEmpty() || !QFileInfo(Music).isDir())
+        return QDir::homePath();
+    return Music;
+}
+
+QString TQtDialogs::GetFolder(QWidget *Owner)
+{
+    const QString Folder = QFileDialog::getExistingDirectory(Owner, QString(), StartFolder());
+    if (!Folder.isEmpty())
+        FLastFolder = QDir(Folder).absolutePath();
+    return Folder;
 }
 
 bool TQtDialogs::ConfirmClose(QWidget *, const QString &Question)

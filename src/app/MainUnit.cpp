@@ -9,6 +9,7 @@
 #include "app/DownloadFileTHead.h"
 #include "app/ErrorReport.h"
 #include "app/FitText.h"
+#include "app/FontsPlus.h"
 #include "app/ScreenPlus.h"
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
@@ -85,6 +86,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     InitResources();
     InstallAccessibility();
     FUi->setupUi(this);
+    UseInstalledFamilies(*this);
     setFixedSize(465, 280);
     MoveInsideScreen(*this, {384, 256});
     FormCreate();
@@ -99,6 +101,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     FUi->LUserName->installEventFilter(this);
     InstallKeys();
     LimitAddressField();
+    SetUpTrackMenu();
 
     // The About window is made the first time it is asked for: nothing of it
     // is seen before, and start-up is quicker without it.
@@ -123,15 +126,15 @@ TMainForm::~TMainForm()
 void TMainForm::FormCreate()
 {
     FBackground = LoadPicture(QStringLiteral(":/tile.png"));
-    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.jpg"},
-                                        {FUi->InterImageFace, ":/face.jpg"},
+    for (const auto &[Picture, Path] : {std::pair{FUi->InterImageFonPlast, ":/plast.rgb32"},
+                                        {FUi->InterImageFace, ":/face.rgb32"},
                                         {FUi->IUser, ":/user.png"},
-                                        {FUi->InterImageLogo, ":/logo.jpg"}})
+                                        {FUi->InterImageLogo, ":/logo.rgb32"}})
         Picture->setPixmap(LoadPicture(QString::fromLatin1(Path)));
     FUi->LUserName->setCursor(Qt::PointingHandCursor);
     QIcon Icon;
-    Icon.addFile(QStringLiteral(":/note.png"));
-    Icon.addFile(QStringLiteral(":/note32.png"));
+    Icon.addPixmap(LoadPicture(QStringLiteral(":/note.png")));
+    Icon.addPixmap(LoadPicture(QStringLiteral(":/note32.png")));
     setWindowIcon(Icon);
     QGuiApplication::setWindowIcon(Icon);
 
@@ -141,6 +144,8 @@ void TMainForm::FormCreate()
     LoadButtonGlyph(*FUi->ButtonOpen, ImageListMain, 4);
     LoadButtonGlyph(*FUi->ButtonCopy, ImageListMain, 5);
     LoadButtonGlyph(*FUi->ButtonAbout, ImageListMain, 7);
+    // The layout's own glyph, read the way every picture is.
+    FUi->ButtonSearch->setIcon(QIcon(LoadPicture(QStringLiteral(":/search.png"))));
 
     // Labels size themselves to their text, as laid out.
     FUi->InterLabelSoundTrack->adjustSize();

@@ -4,6 +4,7 @@
 // its link actions.
 
 #include "app/Icons.h"
+#include "messages/BatchText.h"
 #include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/PlaylistStore.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui
 {
@@ -28,6 +30,9 @@ class TShell;
 class TAboutForm;
 class QSystemTrayIcon;
 class QTimer;
+class QMenu;
+class TBatchDownload;
+struct TBatchJob;
 struct TDownloadResult;
 struct TTrackEntry;
 
@@ -66,6 +71,7 @@ public:
 signals:
     void SearchFinished();
     void DownloadFinished();
+    void BatchEnded();
 
 protected:
     void paintEvent(QPaintEvent *Event) override;
@@ -82,6 +88,10 @@ private slots:
     void ButtonCopyClick();
     void ButtonAboutClick();
     void LUserNameClick();
+    // The track view's menu and its whole-diary actions (MainTrackMenu).
+    void TrackMenuRequested(const QPoint &At);
+    void SaveAllClick();
+    void SavePlaylistClick();
 
 private:
     void FormCreate();
@@ -101,6 +111,9 @@ private:
     // that can be downloaded.
     bool FileAddressUsable();
     static void SetHint(QWidget *Control, const std::string &Bytes);
+    void SetUpTrackMenu();
+    void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
+    void BatchFinished();
 
     std::unique_ptr<Ui::TMainForm> FUi;
     TDialogs &FDialogs;
@@ -124,6 +137,14 @@ private:
 
     // What the address field held last within its limit.
     QString FFieldText;
+
+    // The track view's menu, and the batch of "save all" while it runs with
+    // its tally so far.
+    QMenu *FTrackMenu = nullptr;
+    TBatchDownload *FBatch = nullptr;
+    int FBatchSaved = 0;
+    int FBatchSkipped = 0;
+    std::vector<TBatchFailure> FBatchFailures;
 
     // The title of the track shown, whole: the proposed file name.
     QString FTitle;

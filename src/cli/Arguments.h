@@ -4,6 +4,7 @@
 // with getopt_long and told wrong in Russian.
 
 #include "cli/TrackFiles.h"
+#include "download/TrackNames.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,7 +32,7 @@ struct TArguments
     std::vector<TTrackRange> Tracks; // as asked; checked against each diary later
     bool All = false;
     std::string Folder = ".";
-    std::string Template = "{title}.mp3";
+    std::string Template = DefaultTrackTemplate;
     int Jobs = 4;
     bool Overwrite = false;
     std::chrono::milliseconds Timeout = std::chrono::seconds(30);

@@ -11,6 +11,8 @@ class TFakeDialogs : public TDialogs
 {
 public:
     QString SavePath;          // what the save box answers ("" = cancel)
+    QString FolderPath;        // what the folder box answers ("" = cancel)
+    int FolderQuestions = 0;   // how often a folder was asked for
     bool CloseAnswer = true;   // what the close question answers
     QStringList SaveProposals; // the names the save box proposed
     QStringList SaveFilters;
@@ -23,6 +25,11 @@ public:
         SaveProposals << ProposedName;
         SaveFilters << Filter;
         return SavePath;
+    }
+    QString GetFolder(QWidget *) override
+    {
+        ++FolderQuestions;
+        return FolderPath;
     }
     bool ConfirmClose(QWidget *, const QString &Question) override
     {

@@ -208,3 +208,36 @@ TEST(SaveDialog, SpeaksRussianUnderARussianLocale)
     Answers.sort();
     EXPECT_EQ(Answers, QStringList({"&No", "&Yes"}));
 }
+
+TEST(FolderDialog, OpensWhereTheLastFileWentAndTheNextSaveOpensInTheFolderChosen)
+{
+    QTemporaryDir Root;
+    const QString First = Root.filePath(QStringLiteral("Первая"));
+    const QString Second = Root.filePath(QStringLiteral("Вторая"));
+    ASSERT_TRUE(QDir().mkpath(First) && QDir().mkpath(Second));
+    TQtDialogs Dialogs;
+    TSeen Seen;
+    Ask(Dialogs, Seen,
+        [&](QFileDialog &Box)
+        {
+            Box.selectFile(QDir(First).filePath(QStringLiteral("a.mp3")));
+            static_cast<QDialog &>(Box).accept();
+        });
+
+    QString Opened;
+    WhenModal<QFileDialog>(
+        [&](QFileDialog *Box)
+        {
+            Opened = Box->directory().absolutePath();
+            EXPECT_EQ(Box->fileMode(), QFileDialog::Directory);
+            Box->setDirectory(Second); // as a user goes into it and chooses
+            static_cast<QDialog *>(Box)->accept();
+        });
+    EXPECT_EQ(QDir::cleanPath(Dialogs.GetFolder(nullptr)), QDir::cleanPath(Second));
+    EXPECT_EQ(Opened, First);
+
+    Ask(Dialogs, Seen, [](QFileDialog &Box) { Box.reject(); });
+    EXPECT_EQ(Seen.Folder, Second);
+    WhenModal<QFileDialog>([](QFileDialog *Box) { Box->reject(); });
+    EXPECT_TRUE(Dialogs.GetFolder(nullptr).isEmpty());
+}

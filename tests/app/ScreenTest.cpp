@@ -85,9 +85,10 @@ TEST_F(ScreenTest, PicturesAreDrawnAtTheScreensPixelRatio)
         const char *Label;
         const char *Picture;
     } Pictures[] = {
-        {"InterImageFonPlast", ":/plast.jpg"},
-        {"InterImageFace", ":/face.jpg"},
-        {"InterImageLogo", ":/logo.jpg"},
+        // The JPEGs the pictures come from, read here with Qt's JPEG reader.
+        {"InterImageFonPlast", ORVELLA_RESOURCES "/plast.jpg"},
+        {"InterImageFace", ORVELLA_RESOURCES "/face.jpg"},
+        {"InterImageLogo", ORVELLA_RESOURCES "/logo.jpg"},
         {"IUser", ":/user.png"},
     };
     for (const auto &Picture : Pictures)
@@ -95,7 +96,8 @@ TEST_F(ScreenTest, PicturesAreDrawnAtTheScreensPixelRatio)
         QLabel *Label = Control<QLabel>(Form, Picture.Label);
         ASSERT_NE(Label, nullptr);
         EXPECT_EQ(Label->pixmap().devicePixelRatio(), Ratio) << Picture.Label;
-        EXPECT_EQ(Pixels(Label->pixmap().toImage()), Pixels(QImage(Scaled(Picture.Picture))))
+        EXPECT_EQ(Pixels(Label->pixmap().toImage()),
+                  Pixels(QImage(Scaled(QString::fromUtf8(Picture.Picture)))))
             << Picture.Label;
     }
     QLabel *AboutUser = Control<QLabel>(*Form.About(), "IUser");
@@ -106,7 +108,7 @@ TEST_F(ScreenTest, PicturesAreDrawnAtTheScreensPixelRatio)
     Form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
     const QImage Shown = Pixels(Form.grab().toImage());
-    const QImage Logo = Pixels(QImage(Scaled(QStringLiteral(":/logo.jpg"))));
+    const QImage Logo = Pixels(QImage(Scaled(QStringLiteral(ORVELLA_RESOURCES "/logo.jpg"))));
     EXPECT_EQ(Shown.copy(QRect(QPoint(110, 2) * Ratio, Logo.size())), Logo);
 }
 

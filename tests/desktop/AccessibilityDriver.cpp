@@ -34,6 +34,7 @@ class TSilentDialogs : public TDialogs
 {
 public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
+    QString GetFolder(QWidget *) override { return {}; }
     bool ConfirmClose(QWidget *, const QString &) override { return true; }
     void ShowError(QWidget *, const QString &, const QString &Text) override
     {

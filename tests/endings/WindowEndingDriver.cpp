@@ -36,6 +36,7 @@ public:
     {
         return QDir(FFolder).filePath(ProposedName);
     }
+    QString GetFolder(QWidget *) override { return FFolder; }
     bool ConfirmClose(QWidget *, const QString &) override
     {
         std::fputs("asked\n", stderr);

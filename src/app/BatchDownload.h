@@ -1,0 +1,59 @@
+#pragma once
+
+// TBatchDownload: the downloads of many tracks, a few at a time.
+
+#include "download/DownloadTypes.h"
+#include "net/HTTPSettings.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// One file of a batch.
+struct TBatchJob
+{
+    std::string URL;      // the service's bytes, as the client sends them
+    std::string Path;     // in the file system's encoding
+    std::string FileName; // UTF-8, as the user is told it
+};
+
+// Runs its jobs on TDOWNThread tasks, at most Parallel at a time, the rest
+// waiting in order. A file already under a job's name when its download ends
+// is kept (the job ends NameTaken). Once the cancel flag is up no job starts.
+class TBatchDownload : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Parallel = 4;
+
+    // The tasks are made children of TaskOwner, which must join them before
+    // it goes, with the cancel flag up (the main window does).
+    TBatchDownload(std::vector<TBatchJob> Jobs, const THTTPSettings &Settings,
+                   const std::atomic<bool> *CancelFlag, QObject *TaskOwner,
+                   QObject *Parent = nullptr);
+
+    void Start();
+    int Running() const { return FRunning; }
+
+signals:
+    // Once for each job, on the owner's thread, when its task has ended.
+    void TrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
+    // After the last TrackFinished.
+    void Finished();
+
+private:
+    void StartNext();
+    void JobEnded(std::size_t Index, const TDownloadResult &Result);
+
+    const std::vector<TBatchJob> FJobs;
+    const THTTPSettings FSettings;
+    const std::atomic<bool> *FCancelFlag;
+    QObject *FTaskOwner;
+    std::size_t FNext = 0;
+    std::size_t FEnded = 0;
+    int FRunning = 0;
+};
