@@ -10,6 +10,7 @@
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "cli/VerboseTrace.h"
+#include "download/Playlists.h"
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
@@ -223,10 +224,10 @@ std::string ListLine(const TTrack &Track, int Digits, const TArguments &Argument
                ",\"title\":" + JSONString(Track.Title) +
                ",\"url\":" + JSONString(Track.FileAddress) +
                ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
-    // M3U8 is UTF-8 whatever the locale, as players read it.
+    // M3U8 is UTF-8 whatever the locale, as players read it, and the window
+    // writes the same entries.
     if (Arguments.M3U)
-        return "#EXTINF:-1," + VisibleText(Track.Uploader + " - " + Track.Title) + "\n" +
-               VisibleText(Track.FileAddress) + "\n";
+        return M3U8Entry({Track.Uploader, Track.Title, Track.FileURL});
     if (Arguments.TSV)
         return Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) + "\t" +
                            TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
@@ -659,7 +660,7 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
                   [&](const TDiary &Diary)
                   {
                       if (Arguments.M3U && !std::exchange(Headed, true) &&
-                          !Output.Write("#EXTM3U\n"))
+                          !Output.Write(M3U8Head()))
                           return false;
                       return ListDiary(Diary, Arguments, ServiceBase, Text, Output);
                   });

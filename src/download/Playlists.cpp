@@ -32,18 +32,26 @@ std::string OneLine(const std::string &Text)
 }
 } // namespace
 
+const char *M3U8Head()
+{
+    return "#EXTM3U\n";
+}
+
+std::string M3U8Entry(const TPlaylistTrack &Track)
+{
+    const std::optional<TAddress> Address = ParseAddress(Track.FileAddress);
+    if (!Address)
+        return {};
+    std::string Entry = "#EXTINF:-1,";
+    if (!Track.Uploader.empty())
+        Entry += OneLine(Track.Uploader) + " - ";
+    return Entry + OneLine(Track.Title) + "\n" + Address->ToURL() + "\n";
+}
+
 std::string M3U8Playlist(const std::vector<TPlaylistTrack> &Tracks)
 {
-    std::string File = "#EXTM3U\n";
+    std::string File = M3U8Head();
     for (const TPlaylistTrack &Track : Tracks)
-    {
-        const std::optional<TAddress> Address = ParseAddress(Track.FileAddress);
-        if (!Address)
-            continue;
-        File += "#EXTINF:-1,";
-        if (!Track.Uploader.empty())
-            File += OneLine(Track.Uploader) + " - ";
-        File += OneLine(Track.Title) + "\n" + Address->ToURL() + "\n";
-    }
+        File += M3U8Entry(Track);
     return File;
 }

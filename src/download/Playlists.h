@@ -20,3 +20,8 @@ struct TPlaylistTrack
 // characters of a name become spaces. A track whose address the client
 // would not fetch (no host, a scheme other than http and https) is left out.
 std::string M3U8Playlist(const std::vector<TPlaylistTrack> &Tracks);
+
+// The file's first line, and one track's two lines (nothing for a track left
+// out), for a playlist written a track at a time.
+const char *M3U8Head();
+std::string M3U8Entry(const TPlaylistTrack &Track);
