@@ -18,6 +18,8 @@ done
 cmake -S "$src" -B "$work" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake" \
   -DORVELLA_WIN_PREFIX="$prefix" \
+  `# Its sources call QFileInfo::stat(), which the define renames.` \
+  -DORVELLA_WIN_LARGE_FILES=OFF \
   -DCMAKE_INSTALL_PREFIX="$prefix" \
   -DCMAKE_BUILD_TYPE=Release \
   -DBUILD_SHARED_LIBS=ON \

@@ -37,7 +37,19 @@ set(ENV{PKG_CONFIG_LIBDIR} "${ORVELLA_WIN_PREFIX}/lib/pkgconfig:/usr/${ORVELLA_W
 set(ENV{PKG_CONFIG_PATH} "")
 
 # Windows 10 is the oldest target (inet_pton wants at least 0x0600, Qt 6
-# wants 0x0A00), and off_t is 4 bytes on mingw without _FILE_OFFSET_BITS.
-# Set here rather than by include order, for every source and the libraries.
-string(APPEND CMAKE_C_FLAGS_INIT " -D_WIN32_WINNT=0x0A00 -D_FILE_OFFSET_BITS=64")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -D_WIN32_WINNT=0x0A00 -D_FILE_OFFSET_BITS=64")
+# wants 0x0A00). Set here rather than by include order.
+string(APPEND CMAKE_C_FLAGS_INIT " -D_WIN32_WINNT=0x0A00")
+string(APPEND CMAKE_CXX_FLAGS_INIT " -D_WIN32_WINNT=0x0A00")
+
+# off_t and st_size are 4 bytes on mingw without _FILE_OFFSET_BITS=64. With
+# it, <sys/stat.h> does `#define stat _stat64`, which also renames the
+# member QFileInfo::stat() (call refresh() instead); Qt itself is built
+# without it (ORVELLA_WIN_LARGE_FILES=OFF) and uses 64-bit offsets anyway.
+if(NOT DEFINED ORVELLA_WIN_LARGE_FILES)
+  set(ORVELLA_WIN_LARGE_FILES ON)
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVELLA_WIN_LARGE_FILES)
+if(ORVELLA_WIN_LARGE_FILES)
+  string(APPEND CMAKE_C_FLAGS_INIT " -D_FILE_OFFSET_BITS=64")
+  string(APPEND CMAKE_CXX_FLAGS_INIT " -D_FILE_OFFSET_BITS=64")
+endif()

@@ -14,9 +14,9 @@ int main()
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
         return 1;
     std::printf("%s\n", curl_version());
-    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    const curl_version_info_data *info = curl_version_info(CURLVERSION_NOW);
     bool https = false;
-    for (const char* const* p = info->protocols; *p; ++p)
+    for (const char *const *p = info->protocols; *p; ++p)
         https = https || std::strcmp(*p, "https") == 0;
     const bool schannel = info->ssl_version && std::strstr(info->ssl_version, "Schannel");
 

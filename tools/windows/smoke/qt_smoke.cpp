@@ -8,16 +8,18 @@
 #include <cstdio>
 #include <memory>
 
-int main(int argc, char** argv)
+int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("\u041f\u0430\u043f\u043a\u0430"));
     label.show();
     bool ran = false;
-    QTimer::singleShot(0, &app, [&] {
-        ran = true;
-        app.quit();
-    });
+    QTimer::singleShot(0, &app,
+                       [&]
+                       {
+                           ran = true;
+                           app.quit();
+                       });
     const int code = app.exec();
     const std::unique_ptr<QStyle> vista(QStyleFactory::create(QStringLiteral("windowsvista")));
     std::printf("Qt %s, platform %s, styles %s, event loop %s\n", qVersion(),
