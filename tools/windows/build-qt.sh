@@ -30,6 +30,9 @@ cmake -S "$src" -B "$work" -G Ninja \
   -DFEATURE_printsupport=OFF -DFEATURE_xml=OFF \
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_vulkan=OFF \
   -DFEATURE_direct2d=OFF \
+  `# Gui builds the DirectWrite 3 font database only with Direct2D, but the` \
+  `# windows platform uses it whenever DirectWrite 3 is on.` \
+  -DFEATURE_directwrite3=OFF \
   `# The Debian repack has no 3rdparty/wintab.` \
   -DFEATURE_tabletevent=OFF \
   "${system_off[@]}"

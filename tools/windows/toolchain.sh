@@ -85,13 +85,12 @@ step() {
     return
   fi
   local t0=$(date +%s)
-  printf '  %s ... ' "$name"
   if ! nice -n 10 "$@" > "$work/$name.log" 2>&1; then
-    echo "failed; the end of $work/$name.log:"
+    echo "  $name: failed; the end of $work/$name.log:"
     tail -n 40 "$work/$name.log"
-    exit 1
+    return 1
   fi
-  echo "$(($(date +%s) - t0)) s"
+  echo "  $name: $(($(date +%s) - t0)) s"
   touch "$work/$name.done"
 }
 
@@ -101,10 +100,19 @@ step sources bash -c '
   rm -rf "$1" && mkdir -p "$1" &&
   "$2/fetch-sources.sh" "$1" libcurl4-openssl-dev libunistring-dev qt6-base-dev' _ "$src" "$here"
 grep -E '^source |^apt state' "$work/sources.log" | sed 's/^/    /'
-step curl "$here/build-curl.sh" "$src/curl-${curl_v%-*}" "$work/curl" "$prefix" "$jobs"
-step libunistring "$here/build-unistring.sh" "$src/libunistring-${unistring_v%-*}" "$work/unistring" "$prefix" "$jobs"
-step googletest "$here/build-gtest.sh" /usr/src/googletest "$work/gtest" "$prefix" "$jobs"
-step qt "$here/build-qt.sh" "$src/qt6-base-${qt_v%-*}" "$work/qt" "$prefix" "$jobs"
+# The four builds are independent; the small ones spend most of their time
+# in one-threaded configure scripts, so they run beside Qt's.
+pids=()
+step qt "$here/build-qt.sh" "$src/qt6-base-${qt_v%-*}" "$work/qt" "$prefix" "$jobs" & pids+=($!)
+step curl "$here/build-curl.sh" "$src/curl-${curl_v%-*}" "$work/curl" "$prefix" "$jobs" & pids+=($!)
+step libunistring "$here/build-unistring.sh" "$src/libunistring-${unistring_v%-*}" \
+  "$work/unistring" "$prefix" "$jobs" & pids+=($!)
+step googletest "$here/build-gtest.sh" /usr/src/googletest "$work/gtest" "$prefix" "$jobs" & pids+=($!)
+failed=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+[ $failed -eq 0 ] || exit 1
 
 # The source packages stay with the build: Qt's licence asks for them.
 mkdir -p "$dest/sources"
