@@ -36,11 +36,6 @@ set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
 set(ENV{PKG_CONFIG_LIBDIR} "${ORVELLA_WIN_PREFIX}/lib/pkgconfig:/usr/${ORVELLA_WIN_TRIPLET}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
-# Windows 10 is the oldest target (inet_pton wants at least 0x0600, Qt 6
-# wants 0x0A00). Set here rather than by include order.
-string(APPEND CMAKE_C_FLAGS_INIT " -D_WIN32_WINNT=0x0A00")
-string(APPEND CMAKE_CXX_FLAGS_INIT " -D_WIN32_WINNT=0x0A00")
-
 # off_t and st_size are 4 bytes on mingw without _FILE_OFFSET_BITS=64. With
 # it, <sys/stat.h> does `#define stat _stat64`, which also renames the
 # member QFileInfo::stat() (call refresh() instead); Qt itself is built
@@ -49,7 +44,15 @@ if(NOT DEFINED ORVELLA_WIN_LARGE_FILES)
   set(ORVELLA_WIN_LARGE_FILES ON)
 endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ORVELLA_WIN_LARGE_FILES)
-if(ORVELLA_WIN_LARGE_FILES)
-  string(APPEND CMAKE_C_FLAGS_INIT " -D_FILE_OFFSET_BITS=64")
-  string(APPEND CMAKE_CXX_FLAGS_INIT " -D_FILE_OFFSET_BITS=64")
+
+# Windows 10 is the oldest target (inet_pton wants at least 0x0600, Qt 6
+# wants 0x0A00). Set here rather than by include order. CMake reads this
+# file more than once in a project: the flags go in once.
+if(NOT CMAKE_CXX_FLAGS_INIT MATCHES "_WIN32_WINNT")
+  set(orvella_win_defines "-D_WIN32_WINNT=0x0A00")
+  if(ORVELLA_WIN_LARGE_FILES)
+    string(APPEND orvella_win_defines " -D_FILE_OFFSET_BITS=64")
+  endif()
+  string(APPEND CMAKE_C_FLAGS_INIT " ${orvella_win_defines}")
+  string(APPEND CMAKE_CXX_FLAGS_INIT " ${orvella_win_defines}")
 endif()

@@ -10,10 +10,11 @@ prefix=${ORVELLA_WIN_PREFIX:-$("$here/toolchain.sh" --prefix)}
 wine=/usr/lib/wine/wine64
 triplet=x86_64-w64-mingw32
 
+mkdir -p "$build"
 cmake -S "$here/smoke" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake" \
-  -DORVELLA_WIN_PREFIX="$prefix" > "$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 1; }
+  -DORVELLA_WIN_PREFIX="$prefix" > "$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 1; }
 nice cmake --build "$build" -j "${JOBS:-$(nproc)}"
 
 # The window's folder as an installer lays it out: the DLLs next to the exe,
@@ -32,7 +33,10 @@ done
 # gecko: their installers would ask.
 export WINEPREFIX="${WINEPREFIX:-$(cd "$build" && pwd)/wine}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export QT_QPA_PLATFORM=offscreen
+# wine hands no QT_* variable of Linux to Windows programs; WINEQT_* it
+# hands on without the WINE. Without it Qt takes the windows platform,
+# which has no display here and crashes.
+export QT_QPA_PLATFORM=offscreen WINEQT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -d "$WINEPREFIX" ]; then
   echo "Making the wine prefix $WINEPREFIX"
@@ -46,7 +50,8 @@ run() {
   shift
   local rc=0
   echo "== $name"
-  "$wine" "$@" > "$build/$name.out" 2>&1 || rc=$?
+  # A crash starts wine's debugger, which may wait.
+  timeout 120 "$wine" "$@" > "$build/$name.out" 2>&1 || rc=$?
   tr -d '\r' < "$build/$name.out"
   [ $rc -eq 0 ] || { echo "$name failed with $rc"; status=1; }
 }

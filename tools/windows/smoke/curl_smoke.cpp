@@ -20,8 +20,9 @@ int main()
         https = https || std::strcmp(*p, "https") == 0;
     const bool schannel = info->ssl_version && std::strstr(info->ssl_version, "Schannel");
 
-    const std::uint8_t word[] = u8"\u041f\u0430\u043f\u043a\u0430";
-    const std::size_t chars = u8_mbsnlen(word, sizeof word - 1);
+    const char8_t word[] = u8"\u041f\u0430\u043f\u043a\u0430";
+    const std::size_t chars =
+        u8_mbsnlen(reinterpret_cast<const std::uint8_t *>(word), sizeof word - 1);
     std::printf("https %s, schannel %s, u8_mbsnlen %zu\n", https ? "yes" : "no",
                 schannel ? "yes" : "no", chars);
     curl_global_cleanup();

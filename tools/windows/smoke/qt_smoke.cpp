@@ -1,5 +1,5 @@
-// Starts a window, shows it and quits from the event loop; the Windows style
-// plugin must load.
+// Starts a window on the offscreen platform, shows it and quits from the
+// event loop; the Windows style plugin must load.
 #include <QApplication>
 #include <QLabel>
 #include <QStyle>
@@ -26,5 +26,6 @@ int main(int argc, char **argv)
                 qPrintable(QGuiApplication::platformName()),
                 qPrintable(QStyleFactory::keys().join(QLatin1Char(' '))),
                 ran ? "ran" : "did not run");
-    return code == 0 && ran && vista ? 0 : 1;
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    return code == 0 && ran && vista && offscreen ? 0 : 1;
 }
