@@ -14,10 +14,12 @@ apt_dir="$dir/apt"
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
 
 state() {
-  # Names, modes and contents: a new empty file counts as a change too.
-  find /etc/apt /var/lib/apt/lists -xdev -printf '%p %y %m %s\n' 2>/dev/null | LC_ALL=C sort
-  find /etc/apt /var/lib/apt/lists -xdev -type f -print0 2>/dev/null |
-    LC_ALL=C sort -z | xargs -0 -r sha256sum 2>/dev/null
+  # Names, modes and contents: a new empty file counts as a change too. Not
+  # root, some files cannot be read; the rest are compared.
+  { find /etc/apt /var/lib/apt/lists -xdev -printf '%p %y %m %s\n' 2>/dev/null || true; } |
+    LC_ALL=C sort
+  { find /etc/apt /var/lib/apt/lists -xdev -type f -readable -print0 2>/dev/null || true; } |
+    LC_ALL=C sort -z | { xargs -0 -r sha256sum 2>/dev/null || true; }
 }
 before=$(state | sha256sum)
 
