@@ -11,3 +11,17 @@ windows-toolchain:
 
 windows-smoke: windows-toolchain
 	@tools/windows/smoke.sh $(WIN_SMOKE_BUILD)
+
+# make windows-package: the installer and the portable zip of the cross
+# build, in build-windows/package (tools/windows/package.sh).
+# make windows-package-check: installs the package under wine, runs the
+# window against the stand-in and uninstalls (tools/windows/check-package.sh).
+WIN_PACKAGE ?= build-windows/package
+
+.PHONY: windows-package windows-package-check
+
+windows-package: windows
+	@tools/windows/package.sh $(WIN_BUILD) $(WIN_PACKAGE)
+
+windows-package-check: windows-package
+	@tools/windows/check-package.sh $(WIN_PACKAGE)

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Makes the Windows package of a cross build: the installer (NSIS) and the
+# portable zip, each holding the one folder an installed Orvella is:
+# the two programs, the DLLs they load and no others, Qt's windows platform
+# and vista style, and Qt's Russian translation.
+#   tools/windows/package.sh BUILD-FOLDER PACKAGE-FOLDER
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+build=$(cd "$1" && pwd)
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
+prefix=${ORVELLA_WIN_PREFIX:-$("$here/toolchain.sh" --prefix)}
+triplet=x86_64-w64-mingw32
+wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
+version=$(sed -n 's/^project(Orvella VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+"$repo/tools/deps.sh" --only nsis zip qt6-translations-l10n wine64
+
+stage=$out/Orvella
+rm -rf "$stage" "$out/files"
+mkdir -p "$stage" "$out/files"
+
+find_one() { # NAME: the one file of the build by that name
+  local found
+  found=$(find "$build" -name "$1" -not -path '*/CMakeFiles/*' | head -n 2)
+  [ "$(echo "$found" | grep -c .)" = 1 ] || { echo "not one $1 in $build: $found" >&2; exit 1; }
+  echo "$found"
+}
+cp "$(find_one orvella.exe)" "$(find_one orvella-cli.exe)" "$stage/"
+
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
+cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$prefix/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# A build that could run its picture decoder keeps the pictures as raw
+# pixels; a cross build keeps the JPEGs, which only Qt's plugin reads.
+if [ -z "$(find "$build" -name 'plast.rgb32' -not -name '*.jpg' | head -n 1)" ]; then
+  mkdir -p "$stage/imageformats"
+  cp "$prefix/plugins/imageformats/qjpeg.dll" "$stage/imageformats/"
+fi
+cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
+# Qt would otherwise take the folder above the DLLs for its prefix and look
+# for plugins and translations outside the program's own folder.
+printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' > "$stage/qt.conf"
+sed 's/$/\r/' "$repo/LICENSE" > "$stage/LICENSE.txt"
+
+# The DLLs the programs and plugins name, and those they name in turn, from
+# Qt's prefix and the mingw run time. What is in neither must be Windows'
+# own (wine's list of them stands in for Windows').
+runtime_dirs=("$prefix/bin")
+for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+  runtime_dirs+=("$(dirname "$($triplet-g++-posix -print-file-name=$dll)")")
+done
+declare -A seen=()
+queue=("$stage"/*.exe "$stage"/*/*.dll)
+: > "$out/files/system-dlls.txt"
+while [ ${#queue[@]} -gt 0 ]; do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  for name in $($triplet-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p' | tr -d '\r'); do
+    key=${name,,}
+    [ -z "${seen[$key]:-}" ] || continue
+    seen[$key]=1
+    from=
+    for dir in "${runtime_dirs[@]}"; do
+      [ -f "$dir/$name" ] && { from=$dir/$name; break; }
+    done
+    if [ -n "$from" ]; then
+      cp "$from" "$stage/"
+      queue+=("$stage/$name")
+    elif [ -f "$wine_dlls/$key" ] || [[ $key == api-ms-win-* ]]; then
+      echo "$name" >> "$out/files/system-dlls.txt"
+    else
+      echo "$(basename "$file") needs $name, which is neither built nor Windows'" >&2
+      exit 1
+    fi
+  done
+done
+sort -o "$out/files/system-dlls.txt" "$out/files/system-dlls.txt"
+# The debugging information stays in the build.
+find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triplet-strip --strip-debug
+
+# What the installer writes and the uninstaller removes, file by file.
+(
+  cd "$stage"
+  find . -type f | sed 's|^\./||' | LC_ALL=C sort > "$out/files/list.txt"
+  find . -type d | sed 's|^\./\?||' | LC_ALL=C sort | while read -r dir; do
+    echo "SetOutPath \"\$INSTDIR${dir:+\\${dir//\//\\}}\""
+    find "./$dir" -maxdepth 1 -type f | LC_ALL=C sort | while read -r f; do
+      echo "File \"$stage/${f#./}\""
+    done
+  done > "$out/files/install.nsh"
+  {
+    sed 's|/|\\|g; s|^\(.*\)$|Delete "$INSTDIR\\\1"|' "$out/files/list.txt"
+    find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r |
+      sed 's|/|\\|g; s|^\(.*\)$|RMDir "$INSTDIR\\\1"|'
+  } > "$out/files/uninstall.nsh"
+)
+
+setup=$out/Orvella-$version-setup.exe
+zip=$out/Orvella-$version-portable.zip
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$out/files" \
+  -DICON="$repo/resources/windows/orvella.ico" -DOUTFILE="$setup" \
+  -DSIZE_KB="$(du -sk "$stage" | cut -f1)" "$here/orvella.nsi"
+rm -f "$zip"
+(cd "$out" && zip -qr -X "$zip" Orvella)
+echo "Windows package in $out:"
+ls -l "$setup" "$zip" | awk '{print "  " $5 "  " $NF}'
+echo "  $(wc -l < "$out/files/list.txt") files; Windows' own DLLs it needs: $(tr '\n' ' ' < "$out/files/system-dlls.txt")"
