@@ -15,7 +15,7 @@ package=$(cd "$1" && pwd)
 work=${2:-$package/../package-check}
 
 if [ "${ORVELLA_CHECK_SCREEN:-}" != inside ]; then
-  "$repo/tools/deps.sh" --only wine64 xvfb xauth openbox xdotool x11-utils imagemagick python3
+  "$repo/tools/deps.sh" --only unzip wine64 xvfb xauth openbox xdotool x11-utils imagemagick python3
   mkdir -p "$work"
   # Without a screen of its own the window would show on the user's.
   exec env ORVELLA_CHECK_SCREEN=inside xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
@@ -76,6 +76,11 @@ for hive in ("user.reg", "system.reg"):
 PY
   } | LC_ALL=C sort > "$1"
 }
+
+step "the portable zip holds the installer's files"
+zip_files=$(unzip -Z1 "$package"/Orvella-*-portable.zip | grep -v '/$' | sed 's|^Orvella/||' | LC_ALL=C sort)
+[ "$zip_files" = "$(cat "$package/files/list.txt")" ] ||
+  fail "the zip differs from the installer: $(diff <(echo "$zip_files") "$package/files/list.txt" | grep '^[<>]' | tr '\n' ' ')"
 
 step "wine prefix in $WINEPREFIX"
 wine_run wineboot --init > "$work/wineboot.log" 2>&1 || fail "wineboot failed"
