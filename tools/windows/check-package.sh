@@ -109,7 +109,11 @@ standin=$!
 for _ in $(seq 100); do grep -q '^stand-in service on' "$work/standin.log" && break; sleep 0.1; done
 grep -q '^stand-in service on' "$work/standin.log" || fail "the stand-in did not start: $(cat "$work/standin.log")"
 export ORVELLA_WORK=$work ORVELLA_INSTALL_DIR=$install_dir ORVELLA_STANDIN="http://127.0.0.1:$port"
-"$here/drive-window.sh" || fail "the window run failed (see $work)"
+if ! "$here/drive-window.sh"; then
+  fail "the window run failed (see $work)"
+  # What still runs would hold its files against the uninstaller.
+  "$wineserver" -k 2>/dev/null || true
+fi
 
 step "silent uninstall"
 wine_run "$install_dir/uninstall.exe" /S || fail "the uninstaller ended with $?"

@@ -19,18 +19,22 @@ want_bytes=$tracks/02.mp3
 
 fail() { echo "FAIL: $*"; exit 1; }
 shot() { import -window root "$work/window-$1.png"; echo "   screenshot window-$1.png"; }
-# The first window whose title matches, within SECONDS.
+# The main window within SECONDS: titled "... Orvella", of the designed
+# client size (wine makes the X window of the client area; openbox frames it).
 find_window() {
   local pattern=$1 seconds=$2 id
   for _ in $(seq $((seconds * 5))); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
+    for id in $(xdotool search --onlyvisible --name "$pattern" 2>/dev/null); do
+      xdotool getwindowgeometry "$id" 2>/dev/null | grep -q 'Geometry: 465x280' &&
+        { echo "$id"; return 0; }
+    done
     sleep 0.2
   done
   return 1
 }
 # A click at a point of the window's client area (the layout's coordinates).
 click() {
+  main=$(find_window 'Orvella$' 10) || fail "the window is gone"
   xdotool mousemove --window "$main" "$1" "$2" sleep 0.2 click 1
   sleep 0.5
 }
@@ -88,8 +92,11 @@ shot 5-saved
 cmp "$saved" "$want_bytes" || fail "$saved differs from the stand-in's track"
 echo "   saved byte for byte as $(basename "$saved") in ${saved#"$WINEPREFIX/"}"
 
+# Wine may have made the window's X window anew by now (its caption has
+# changed): it is looked up again, and the keys go to the focus.
+main=$(find_window 'Orvella$' 10) || fail "the window is gone before it was closed"
 xdotool windowactivate --sync "$main" 2>/dev/null || true
-xdotool key --window "$main" alt+F4
+xdotool key alt+F4
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$program" 2>/dev/null; then
   shot 6-notclosed
