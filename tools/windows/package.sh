@@ -28,6 +28,9 @@ find_one() { # NAME: the one file of the build by that name
   echo "$found"
 }
 cp "$(find_one orvella.exe)" "$(find_one orvella-cli.exe)" "$stage/"
+# Nothing is packed whose icon, version block or manifest is not as designed.
+"$repo/tools/deps.sh" --only icoutils binutils-mingw-w64-x86-64
+python3 "$repo/tests/windows/check_resources.py" "$stage/orvella-cli.exe" "$stage/orvella.exe"
 
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
