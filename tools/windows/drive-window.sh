@@ -53,6 +53,21 @@ xdotool windowactivate --sync "$main" 2>/dev/null || true
 sleep 1
 shot 1-start
 
+# The photographs are there: a point of the black disc is dark, one of the
+# face green, not the tile's grey (a missing image plugin shows the tile).
+pixel() { # CLIENT-X CLIENT-Y: "R G B" of the screen there
+  local x y
+  x=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$main" | sed -n 's/.*Absolute upper-left Y: *//p')
+  convert "$work/window-1-start.png" -crop "1x1+$((x + $1))+$((y + $2))" -depth 8 txt: |
+    sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+read -r r g b < <(pixel 40 40)
+[ $((r + g + b)) -lt 450 ] || fail "no disc picture at (40, 40): $r $g $b"
+read -r r g b < <(pixel 60 215)
+[ "$g" -gt $((r + 10)) ] || fail "no face picture at (60, 215): $r $g $b"
+echo "   the pictures are shown"
+
 click 200 69
 xdotool type --delay 30 "$ORVELLA_STANDIN/diary/melody"
 click 427 69
