@@ -730,9 +730,6 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
-    TGetRun Run{Arguments, ServiceBase, Text};
-    if (!CheckFolder(Arguments, Text) || !OpenArchive(Arguments, Run.Archive, Text))
-        return ExitUsage;
     if (Arguments.ToStdout && Addresses.size() > 1)
     {
         PrintError(Text, "orvella-cli: -o -: в стандартный вывод - только одна композиция, "
@@ -740,6 +737,9 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
                              std::to_string(Addresses.size()));
         return ExitUsage;
     }
+    TGetRun Run{Arguments, ServiceBase, Text};
+    if (!CheckFolder(Arguments, Text) || !OpenArchive(Arguments, Run.Archive, Text))
+        return ExitUsage;
     if (Arguments.ToStdout && !OpenStandardOutput(Run.Output, Text))
         return ExitFileIO;
 
