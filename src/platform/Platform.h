@@ -134,3 +134,12 @@ int FileSize(const THandle &File, std::int64_t &Size);
 // The free bytes of the file system that holds File; nothing when that
 // cannot be told.
 std::optional<std::int64_t> FreeSpace(const THandle &File);
+
+// ---- The standard output
+
+// Puts the standard output in binary mode, so a body written there goes out
+// byte for byte (on POSIX there is no text mode: nothing to do).
+void MakeStandardOutputBinary();
+// A handle of its own on the standard output; closing it leaves the
+// standard output open.
+int DuplicateStandardOutput(THandle &Output);

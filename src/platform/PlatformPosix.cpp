@@ -352,3 +352,10 @@ std::optional<std::int64_t> FreeSpace(const THandle &File)
     return Free > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX
                                                              : static_cast<std::int64_t>(Free);
 }
+
+void MakeStandardOutputBinary() {}
+
+int DuplicateStandardOutput(THandle &Output)
+{
+    return Adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), Output);
+}

@@ -159,4 +159,12 @@ std::optional<std::int64_t> FreeSpace(const THandle &)
     return std::nullopt;
 }
 
+// _setmode(_fileno(stdout), _O_BINARY) once the port gets here.
+void MakeStandardOutputBinary() {}
+
+int DuplicateStandardOutput(THandle &)
+{
+    return ENOSYS;
+}
+
 #endif
