@@ -156,7 +156,7 @@ private:
 };
 
 // The playlist of one diary, or nothing after the failure has been reported
-// (its Part's sentence, then why) and its status noted.
+// (the search's own sentence, then why) and its status noted.
 std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
                                   const TArguments &Arguments, const std::string &ServiceBase,
                                   const TTerminalText &Text, TFirstFailure &First)

@@ -98,3 +98,19 @@ std::string ProposedFileName(const std::string &Title, int Number)
 {
     return FittedFileName(FileNameStem(Title, Number), ".mp3");
 }
+
+std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
+{
+    std::vector<std::string> Components;
+    std::size_t From = 0;
+    for (;;)
+    {
+        const std::size_t At = Path.find('/', From);
+        std::string Component = Path.substr(From, At == std::string::npos ? At : At - From);
+        if (!(SkipEmpty && Component.empty()))
+            Components.push_back(std::move(Component));
+        if (At == std::string::npos)
+            return Components;
+        From = At + 1;
+    }
+}

@@ -3,6 +3,7 @@
 // ProposedFileName: the file name proposed for a track.
 
 #include <string>
+#include <vector>
 
 // The most bytes a name takes in a folder (NAME_MAX of Linux file systems).
 constexpr int MaxFileNameBytes = 255;
@@ -24,3 +25,7 @@ std::string FileNameStem(const std::string &Title, int Number);
 // Stem followed by Tail, Stem shortened at a character boundary so that the
 // whole takes at most MaxFileNameBytes.
 std::string FittedFileName(const std::string &Stem, const std::string &Tail);
+
+// The one split of a template or a path: its components between "/", empty
+// ones too unless SkipEmpty.
+std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty);

@@ -49,22 +49,6 @@ std::string Field(const std::string &Name, const TTrackFields &Fields)
 }
 } // namespace
 
-std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
-{
-    std::vector<std::string> Components;
-    std::size_t From = 0;
-    for (;;)
-    {
-        const std::size_t At = Path.find('/', From);
-        std::string Component = Path.substr(From, At == std::string::npos ? At : At - From);
-        if (!(SkipEmpty && Component.empty()))
-            Components.push_back(std::move(Component));
-        if (At == std::string::npos)
-            return Components;
-        From = At + 1;
-    }
-}
-
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields)
 {
     std::string Path;

@@ -3,6 +3,8 @@
 // The file names a playlist's tracks get: a template filled from each track,
 // repeats numbered. The terminal program and the window name files alike.
 
+#include "download/FileNames.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -23,10 +25,6 @@ struct TTrackFields
     std::string Uploader;
     std::string Journal;
 };
-
-// The one split of a template or a path: its components between "/", empty
-// ones too unless SkipEmpty.
-std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty);
 
 // The path the template gives for a track, relative to the chosen folder:
 // "/" separates folders, and each component is cleaned as the window cleans

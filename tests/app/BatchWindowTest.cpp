@@ -193,7 +193,7 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 
-    // The caption counts the eleven down to the Part's text, one by one.
+    // The caption counts the eleven down to «Все файлы загружены», one by one.
     QStringList Counted;
     for (int N = 11; N >= 1; --N)
         Counted << QStringLiteral("%1%2").arg(N).arg(
