@@ -59,6 +59,7 @@ bool IsInvisible(ucs4_t Code, ucs4_t Before, ucs4_t After)
     return !(Code == 0x200D && uc_is_property_extended_pictographic(Before) &&
              uc_is_property_extended_pictographic(After));
 }
+
 // The length of the device name Name begins with, or 0. Windows opens the
 // device for any name whose part before the first dot, less trailing blanks,
 // is one of them: "nul.txt.mp3" is NUL.
