@@ -242,7 +242,8 @@ TEST_F(BatchWindowTest, YesToTheCloseQuestionEndsTheBatchAndLeavesNoTemporaryFil
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {
-            return std::any_of(Listing().begin(), Listing().end(),
+            const QStringList Names = Listing();
+            return std::any_of(Names.begin(), Names.end(),
                                [](const QString &Name) { return Name.startsWith('.'); });
         },
         10000));
