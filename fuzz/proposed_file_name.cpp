@@ -24,6 +24,8 @@ void Check(const std::string &Title)
     }
     // Never a folder of its own, nor one above.
     FUZZ_CHECK(Name != "." && Name != "..");
+    // Nor a name Windows reads as a device or shortens.
+    FUZZ_CHECK(PortableFileName(Name) == Name);
 }
 } // namespace
 

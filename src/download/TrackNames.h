@@ -34,7 +34,10 @@ struct TTrackFields
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields);
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
-// " (3)" ... before the extension of its last component. Each claim costs
+// " (3)" ... before the extension of its last component. Paths that differ
+// only in letter case, in any component, are repeats (Unicode case folding:
+// "ЭХО" repeats "Эхо", "STRASSE" repeats "Straße"), as on a disk that folds
+// case; the path handed out keeps the letters it came with. Each claim costs
 // the same however many came before. A path is kept as a 64-bit hash, eight
 // bytes in an open table, so a run of millions of tracks stays small; two
 // paths of one hash (about one run in 10^7 at a million paths) give the
@@ -48,8 +51,8 @@ public:
     void ForgetRepeats() { FNext.clear(); }
 
 private:
-    // Takes Path; false when it was taken already.
-    bool Take(const std::string &Path);
+    // Takes the path of Key; false when it was taken already.
+    bool Take(std::uint64_t Key);
 
     std::vector<std::uint64_t> FTaken; // 0 is a free slot
     std::size_t FTakenCount = 0;

@@ -689,7 +689,8 @@ class TTemplateTest(TScriptedTestCase):
     def test_a_title_of_dots_names_a_file_inside_the_folder(self):
         Result = self.Run("get", "-P", "a/b", "-o", "{title}", self.Diary("echo"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
-        self.assertEqual(sorted(self.Tree()), ["a/b/_.", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+        # ".." cleans to "_." and its last dot, which Windows would drop, to "__".
+        self.assertEqual(sorted(self.Tree()), ["a/b/__", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
 
 
 class TStreamsTest(TScriptedTestCase):
