@@ -4,6 +4,11 @@
 
 #include <unistr.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace
 {
 void Check(const std::string &Title)

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 int OpenUserFile(const std::string &Path, int Flags, std::string &Problem)
 {

@@ -2,6 +2,7 @@
 
 #include "cli/VerboseTrace.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace

@@ -8,6 +8,8 @@
 #include "net/TextPlus.h"
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace

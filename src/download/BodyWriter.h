@@ -8,6 +8,7 @@
 #include "net/HTTPSend.h"
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>

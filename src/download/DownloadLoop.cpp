@@ -6,6 +6,10 @@
 #include "download/DownloadSteps.h"
 #include "net/Address.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 namespace
 {
 class TDownloadRun

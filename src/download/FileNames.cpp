@@ -7,9 +7,11 @@
 #include <unictype.h>
 #include <unistr.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace
 {

@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace

@@ -15,6 +15,7 @@
 #include "net/HTTPSend.h"
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
