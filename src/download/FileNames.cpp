@@ -118,7 +118,7 @@ std::string PortableFileName(std::string Name)
     if (Name.ends_with('.') || Name.ends_with(' '))
         Name.back() = '_';
     if (const std::size_t Device = DeviceNameSize(Name); Device > 0)
-        Name.insert(Device, "_");
+        return Name.substr(0, Device) + '_' + Name.substr(Device);
     return Name;
 }
 
