@@ -17,11 +17,10 @@
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
 #include "net/HTTPSettings.h"
+#include "platform/Platform.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +90,7 @@ THTTPSettings SettingsFor(const TArguments &Arguments)
 
 void PrintTo(std::FILE *Out, const std::string &Bytes)
 {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
+    WriteText(Out, Bytes);
 }
 
 void PrintError(const TTerminalText &Text, const std::string &Message)
@@ -118,7 +117,7 @@ public:
     // False once the output failed.
     bool Write(const std::string &Bytes)
     {
-        if (!FClosed && std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size())
+        if (!FClosed && WriteText(stdout, Bytes) != Bytes.size())
             Check();
         return !FFailed;
     }
@@ -258,7 +257,7 @@ bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::stri
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
 }
 
 // One download, made from its track when a worker takes it.
@@ -347,7 +346,7 @@ bool MakeFolders(const std::string &Folder, int &ErrorNumber)
     if (Folder.empty())
         return true;
     std::error_code Error;
-    std::filesystem::create_directories(Folder, Error);
+    std::filesystem::create_directories(PathOf(Folder), Error);
     ErrorNumber = Error.value();
     return !Error;
 }
@@ -463,7 +462,7 @@ std::string TrackRange(int Count)
 bool CheckFolder(const TArguments &Arguments, const TTerminalText &Text)
 {
     std::error_code Error;
-    const auto Status = std::filesystem::status(Arguments.Folder, Error);
+    const auto Status = std::filesystem::status(PathOf(Arguments.Folder), Error);
     if (!std::filesystem::exists(Status) || std::filesystem::is_directory(Status))
         return true;
     PrintError(Text, "orvella-cli: -P: " + ValidUtf8(Arguments.Folder) + " - не папка");
@@ -680,7 +679,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     if (!CheckFolder(Arguments, Text) || !OpenArchive(Arguments, Run.Archive, Text))
         return ExitUsage;
 
-    const bool Live = isatty(STDERR_FILENO) == 1;
+    const bool Live = IsTerminal(stderr);
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
     const TTraceRoute TraceRoute(Board);
     bool TrackRefused = false;
