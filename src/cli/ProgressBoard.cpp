@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cwchar>
 
 namespace
 {
@@ -74,7 +73,7 @@ int DisplayWidth(std::string_view Text)
     int Width = 0;
     for (std::size_t At = 0; At < Text.size();)
     {
-        const int Columns = ::wcwidth(static_cast<wchar_t>(NextCodePoint(Text, At)));
+        const int Columns = CharacterColumns(NextCodePoint(Text, At));
         Width += Columns < 0 ? 1 : Columns;
     }
     return Width;

@@ -196,6 +196,9 @@ bool IsTerminal(std::FILE *Stream);
 // The terminal's width in columns, nothing when Stream is none.
 std::optional<int> TerminalWidth(std::FILE *Stream);
 
+// The columns a character takes on the terminal, -1 for one it cannot show.
+int CharacterColumns(char32_t Code);
+
 // The text the terminal takes, when it is not UTF-8: the locale's codeset
 // where a terminal has one; on a console none (WriteText gives it UTF-16).
 class TLocalCodeset

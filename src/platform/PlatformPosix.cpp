@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <cwchar>
 #include <utility>
 
 namespace
@@ -446,6 +447,11 @@ std::optional<int> TerminalWidth(std::FILE *Stream)
     if (::ioctl(::fileno(Stream), TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
         return Size.ws_col;
     return std::nullopt;
+}
+
+int CharacterColumns(char32_t Code)
+{
+    return ::wcwidth(static_cast<wchar_t>(Code));
 }
 
 namespace
