@@ -123,7 +123,7 @@ public:
     }
     bool Flush()
     {
-        if (!FClosed && std::fflush(stdout) != 0)
+        if (!FClosed && FlushText(stdout) != 0)
             Check();
         return !FFailed;
     }

@@ -191,6 +191,8 @@ void PrepareStandardStreams();
 // Writes UTF-8 text to Stream, which is stdout or stderr: a console gets its
 // characters, a pipe or a file the bytes. The count written, as fwrite's.
 std::size_t WriteText(std::FILE *Stream, std::string_view Text);
+// fflush's answer, with errno EPIPE when the reader has gone.
+int FlushText(std::FILE *Stream);
 // Whether Stream is a terminal (a console), which shows a live line.
 bool IsTerminal(std::FILE *Stream);
 // The terminal's width in columns, nothing when Stream is none.

@@ -436,6 +436,11 @@ std::size_t WriteText(std::FILE *Stream, std::string_view Text)
     return std::fwrite(Text.data(), 1, Text.size(), Stream);
 }
 
+int FlushText(std::FILE *Stream)
+{
+    return std::fflush(Stream);
+}
+
 bool IsTerminal(std::FILE *Stream)
 {
     return ::isatty(::fileno(Stream)) == 1;

@@ -7,8 +7,10 @@
 
 #include "platform/Platform.h"
 
-#include <windows.h>
+// Winsock first: <windows.h> must come after it.
 #include <winsock2.h>
+
+#include <windows.h>
 #include <ws2tcpip.h>
 
 #include <fcntl.h>
@@ -82,6 +84,7 @@ int ErrnoOf(DWORD Error)
         return ELOOP;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return EPIPE;
     case ERROR_FILE_TOO_LARGE:
         return EFBIG;
@@ -767,6 +770,13 @@ HANDLE StreamHandle(std::FILE *Stream)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(Stream)));
 }
 
+// What a write to a pipe whose reader has gone fails with (wine: 233).
+bool IsReaderGone(DWORD Error)
+{
+    return Error == ERROR_NO_DATA || Error == ERROR_BROKEN_PIPE ||
+           Error == ERROR_PIPE_NOT_CONNECTED;
+}
+
 bool IsConsole(HANDLE Handle)
 {
     DWORD Mode = 0;
@@ -807,7 +817,17 @@ std::size_t WriteText(std::FILE *Stream, std::string_view Text)
 {
     const HANDLE Handle = StreamHandle(Stream);
     if (!IsConsole(Handle))
-        return std::fwrite(Text.data(), 1, Text.size(), Stream);
+    {
+        const std::size_t Written = std::fwrite(Text.data(), 1, Text.size(), Stream);
+        // The run time calls a closed pipe EINVAL; it is a reader gone.
+        if (Written != Text.size())
+        {
+            const DWORD Error = ::GetLastError();
+            if (IsReaderGone(Error))
+                errno = EPIPE;
+        }
+        return Written;
+    }
     // A console takes UTF-16 whatever its code page (866 on a Russian system).
     std::fflush(Stream);
     const std::wstring Wide = WideShown(Text);
@@ -823,6 +843,18 @@ std::size_t WriteText(std::FILE *Stream, std::string_view Text)
         Done += Written;
     }
     return Text.size();
+}
+
+int FlushText(std::FILE *Stream)
+{
+    const int Result = std::fflush(Stream);
+    if (Result != 0)
+    {
+        const DWORD Error = ::GetLastError();
+        if (IsReaderGone(Error))
+            errno = EPIPE;
+    }
+    return Result;
 }
 
 bool IsTerminal(std::FILE *Stream)

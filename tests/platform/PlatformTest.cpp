@@ -1,7 +1,7 @@
 // The platform unit's files and folders, as the download uses them.
 
-#include "messages/FailureText.h"
 #include "platform/Platform.h"
+#include "messages/FailureText.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
