@@ -38,6 +38,12 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
 static void InitResources()
 {
     Q_INIT_RESOURCE(orvella);

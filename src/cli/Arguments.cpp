@@ -8,10 +8,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -150,6 +153,9 @@ const char *const GetHelp =
     "                         поля {n} (номер), {title}, {uploader}, {journal}\n"
     "                         (номер дневника); \"/\" задаёт вложенные папки.\n"
     "                         Одинаковые имена получают \" (2)\", \" (3)\"...\n"
+    "  -o -                   композицию - в стандартный вывод, без файла (ход\n"
+    "                         загрузки - в поток ошибок); только одну; -c с ним\n"
+    "                         нельзя, --download-archive отмечает её как обычно\n"
     "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
     "\n"
     "Сеть:\n"
@@ -159,7 +165,8 @@ const char *const GetHelp =
     "      --retries N        повторов после сбоя сети или ответа 5xx: 0-100,\n"
     "                         по умолчанию 3; паузы 1, 2, 4... с\n"
     "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
-    "                         при прерывании .part удаляется\n"
+    "                         при прерывании .part удаляется. Если сервер\n"
+    "                         не продолжает загрузку, файл загружается заново\n"
     "      --keep-partial     с -c хранить .part и тогда, когда на диске\n"
     "                         кончилось место (иначе он удаляется)\n"
     "      --proxy URL        прокси-сервер HTTP\n"
@@ -323,6 +330,7 @@ struct TParser
             if (auto Problem = TemplateProblem(Text))
                 Fail(Name + ": " + *Problem);
             Arguments.Template = Text;
+            Arguments.ToStdout = Text == "-";
             return;
         case OptTimeout:
             Timeout(Name, Text);
@@ -552,6 +560,8 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail("--m3u вместе с --tsv или --json нельзя");
     if (Arguments.All && !Arguments.Tracks.empty())
         Parser.Fail("--track и --all вместе нельзя");
+    if (Arguments.ToStdout && Arguments.Continue)
+        Parser.Fail("-o - и -c вместе нельзя: в стандартный вывод нечего докачивать");
 }
 } // namespace
 

@@ -6,6 +6,8 @@
 #include "messages/FailureText.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <utility>
 
 TDownloadArchive::~TDownloadArchive() = default;
 

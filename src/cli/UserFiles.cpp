@@ -5,6 +5,7 @@
 #include "messages/FailureText.h"
 
 #include <cerrno>
+#include <cstddef>
 
 bool OpenUserFile(const std::string &Path, bool Append, THandle &File, std::string &Problem)
 {

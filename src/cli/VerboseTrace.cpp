@@ -4,6 +4,7 @@
 
 #include "platform/Platform.h"
 
+#include <cstdio>
 #include <mutex>
 
 namespace

@@ -262,3 +262,11 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket);
 
 // The numeric IPv4 (Family 4) or IPv6 (6) address Text is, in network order.
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes);
+// ---- The standard output
+
+// Puts the standard output in binary mode, so a body written there goes out
+// byte for byte (on POSIX there is no text mode: nothing to do).
+void MakeStandardOutputBinary();
+// A handle of its own on the standard output; closing it leaves the
+// standard output open.
+int DuplicateStandardOutput(THandle &Output);

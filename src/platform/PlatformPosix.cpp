@@ -21,8 +21,13 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace
@@ -626,4 +631,11 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
 {
     return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;
+}
+
+void MakeStandardOutputBinary() {}
+
+int DuplicateStandardOutput(THandle &Output)
+{
+    return Adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), Output);
 }

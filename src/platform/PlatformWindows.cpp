@@ -756,6 +756,23 @@ int OpenUserPath(const std::string &Path, bool Append, THandle &File)
     return 0;
 }
 
+void MakeStandardOutputBinary()
+{
+    ::_setmode(::_fileno(stdout), _O_BINARY);
+}
+
+int DuplicateStandardOutput(THandle &Output)
+{
+    std::fflush(stdout);
+    HANDLE Duplicate = INVALID_HANDLE_VALUE;
+    const HANDLE Process = ::GetCurrentProcess();
+    if (!::DuplicateHandle(Process, ::GetStdHandle(STD_OUTPUT_HANDLE), Process, &Duplicate, 0,
+                           FALSE, DUPLICATE_SAME_ACCESS))
+        return LastErrno();
+    Output = THandle(Duplicate);
+    return 0;
+}
+
 int ReadStandardInput(std::string &Bytes)
 {
     return ReadRestOf(::GetStdHandle(STD_INPUT_HANDLE), Bytes);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <system_error>
 
 void TDownloadFolderTest::SetUp()
 {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <system_error>
 
 std::vector<std::string> FolderEntries(const std::filesystem::path &Folder)
 {
