@@ -459,6 +459,21 @@ struct TCommandLine
     bool Version = false;
 };
 
+// Whether Word, "--name=value", names a long option that takes no value.
+bool TakesNoValue(const char *Word)
+{
+    const char *Equals = std::strchr(Word, '=');
+    if (Equals == nullptr)
+        return false;
+    const std::string_view Name(Word + 2, static_cast<std::size_t>(Equals - Word - 2));
+    for (const option *Each = Options; Each->name != nullptr; ++Each)
+    {
+        if (Name == Each->name)
+            return Each->has_arg == no_argument;
+    }
+    return false;
+}
+
 // Reads every option into Parser, which keeps the first problem.
 TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
 {
@@ -478,6 +493,13 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
         }
         // A long option has been passed over whole; a short one may sit in a bundle.
         const bool Long = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
+        // mingw's getopt_long answers ':' for a value given to a long option
+        // that takes none (--flag=value), where glibc's answers '?'.
+        if (Option == ':' && Long && TakesNoValue(argv[optind - 1]))
+        {
+            Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
+            continue;
+        }
         if (Option == ':')
         {
             Parser.Fail((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +

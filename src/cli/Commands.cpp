@@ -18,11 +18,10 @@
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
 #include "net/HTTPSettings.h"
+#include "platform/Platform.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -94,7 +93,7 @@ THTTPSettings SettingsFor(const TArguments &Arguments)
 
 void PrintTo(std::FILE *Out, const std::string &Bytes)
 {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
+    WriteText(Out, Bytes);
 }
 
 void PrintError(const TTerminalText &Text, const std::string &Message)
@@ -128,13 +127,13 @@ public:
     // False once the output failed.
     bool Write(const std::string &Bytes)
     {
-        if (!FClosed && std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size())
+        if (!FClosed && WriteText(stdout, Bytes) != Bytes.size())
             Check();
         return !FFailed;
     }
     bool Flush()
     {
-        if (!FClosed && std::fflush(stdout) != 0)
+        if (!FClosed && FlushText(stdout) != 0)
             Check();
         return !FFailed;
     }
@@ -267,7 +266,7 @@ bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::stri
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
 }
 
 // One download, made from its track when a worker takes it.
@@ -374,7 +373,7 @@ bool MakeFolders(const std::string &Folder, int &ErrorNumber)
     if (Folder.empty())
         return true;
     std::error_code Error;
-    std::filesystem::create_directories(Folder, Error);
+    std::filesystem::create_directories(PathOf(Folder), Error);
     ErrorNumber = Error.value();
     return !Error;
 }
@@ -498,7 +497,7 @@ std::string TrackRange(int Count)
 bool CheckFolder(const TArguments &Arguments, const TTerminalText &Text)
 {
     std::error_code Error;
-    const auto Status = std::filesystem::status(Arguments.Folder, Error);
+    const auto Status = std::filesystem::status(PathOf(Arguments.Folder), Error);
     if (!std::filesystem::exists(Status) || std::filesystem::is_directory(Status))
         return true;
     PrintError(Text, "orvella-cli: -P: " + ValidUtf8(Arguments.Folder) + " - не папка");
@@ -746,7 +745,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     if (Arguments.ToStdout && !OpenStandardOutput(Run.Output, Text))
         return ExitFileIO;
 
-    const bool Live = isatty(STDERR_FILENO) == 1;
+    const bool Live = IsTerminal(stderr);
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
     const TTraceRoute TraceRoute(Board);
     bool TrackRefused = false;

@@ -6,6 +6,7 @@
 #include "download/ResumeDownload.h"
 #include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
 #include <functional>
@@ -61,10 +62,8 @@ bool IsFullDisk(const TDownloadResult &Result)
 {
     if (Result.Failure == TDownloadFailure::NoRoom)
         return true;
-#ifdef EDQUOT
     if (Result.ErrorNumber == EDQUOT)
         return Result.Failure == TDownloadFailure::CannotWrite;
-#endif
     return Result.Failure == TDownloadFailure::CannotWrite && Result.ErrorNumber == ENOSPC;
 }
 

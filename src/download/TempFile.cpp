@@ -60,6 +60,8 @@ int TTempFile::Commit(bool Replace)
 {
     if (const int Error = SyncFile(FFile); Error != 0)
         return Error;
+    if (const int Error = KeepFile(FFile); Error != 0)
+        return Error;
     if (const int Error = FFile.Close(); Error != 0)
         return Error;
     if (const int Error = PlaceFile(*FFolder, FName, FTargetName, Replace); Error != 0)

@@ -31,6 +31,12 @@ CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
 STANDIN = os.environ.get("ORVELLA_STANDIN", "tools/standin/standin.py")
 TRACKS = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "tracks")
 RUN_TIMEOUT = 60
+# The program under test is orvella-cli.exe run under wine
+# (tools/windows/run-tests.sh).
+ON_WINDOWS = os.environ.get("ORVELLA_CLI_WINDOWS") == "1"
+WINDOWS_HAS_NO_LOCALE = "Windows has no POSIX locale: the console takes UTF-16, pipes UTF-8"
+WINE_PTY = ("a Linux pseudo-terminal is a console of wine's own making under wine "
+            "(its own line ends and wrapping); a real console is for Windows to settle")
 
 # /diary/melody as the stand-in serves it: number, uploader, title, file.
 MELODY = [
@@ -139,6 +145,7 @@ class TListTest(TCLITestCase):
         self.assertEqual(Result.stdout.decode("utf-8"),
                          f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n")
 
+    @unittest.skipIf(ON_WINDOWS, WINDOWS_HAS_NO_LOCALE)
     def test_a_locale_without_cyrillic_gets_its_own_codeset(self):
         Result = self.Run("list", "--tsv", self.Diary("solo"), Locale="C")
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
@@ -410,6 +417,7 @@ class TGetTest(TCLITestCase):
 
 
 class TCancelTest(TCLITestCase):
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_interrupt_during_the_slow_track_removes_its_temporary_file(self):
         # stderr is a terminal here, so the live progress lines show too.
         Master, Slave = pty.openpty()
@@ -699,6 +707,7 @@ class TStreamsTest(TScriptedTestCase):
                         ("Эхо", "Вторая", "/fast.mp3")]}
     FILES = {"/slow.mp3": Trickle(Payload(40 * 1024), Pause=0.04), "/fast.mp3": Serve(b"fast")}
 
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_progress_on_a_terminal_stderr_while_stdout_is_piped(self):
         Master, Slave = pty.openpty()
         fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
@@ -1270,6 +1279,7 @@ class TContinueCancelTest(TScriptedTestCase):
         self.Interrupt("--timeout", "5")
         self.assertEqual(self.Tree(), {})
 
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_interrupt_with_continue_keeps_the_part_and_the_next_run_completes_it(self):
         self.Interrupt("-c")
         Left = self.Tree()

@@ -1,6 +1,8 @@
 #include "DownloadTestSupport.h"
 
+#include "platform/Platform.h"
 #include "support/OutcomeNames.h"
+#include "support/TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,13 +11,9 @@
 #include <sstream>
 #include <system_error>
 
-#include <stdlib.h>
-
 void TDownloadFolderTest::SetUp()
 {
-    std::string Template = (std::filesystem::temp_directory_path() / "orvella-dl.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    FFolder = Template;
+    FFolder = Utf8Of(MakeTemporaryFolder("orvella-dl."));
 }
 
 void TDownloadFolderTest::TearDown()

@@ -11,3 +11,17 @@ windows-toolchain:
 
 windows-smoke: windows-toolchain
 	@tools/windows/smoke.sh $(WIN_SMOKE_BUILD)
+
+# make windows: orvella.exe and orvella-cli.exe and the test programs,
+# cross-built into build-windows/ against the toolchain's prefix.
+# make windows-test: the tests that mean something there, run under wine
+# (tools/windows/run-tests.sh).
+WIN_BUILD ?= build-windows/orvella
+
+.PHONY: windows windows-test
+
+windows: windows-toolchain
+	@tools/windows/build.sh $(WIN_BUILD)
+
+windows-test: windows
+	@tools/windows/run-tests.sh $(WIN_BUILD)
