@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {

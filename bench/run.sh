@@ -16,6 +16,7 @@ done
 
 tools/deps.sh
 bench/deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVELLA_TESTS=OFF \
+  -DORVELLA_WERROR="${ORVELLA_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target bench_drivers
 exec python3 bench/bench.py --build "$build" "${args[@]}"

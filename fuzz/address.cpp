@@ -1,6 +1,13 @@
 #include "net/Address.h"
 #include "FuzzSupport.h"
 
+#include <cctype>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 namespace
 {
 // A byte that would break a request line or header, or that HTTP forbids in

@@ -1,6 +1,12 @@
 #include "FuzzSupport.h"
 #include "search/XMLPlus.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 // The first byte tells how long the name is; the name and the line follow.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {

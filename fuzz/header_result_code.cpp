@@ -1,6 +1,11 @@
 #include "FuzzSupport.h"
 #include "net/HTTPPlus.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {
     std::vector<std::string> Headers = HeaderLines(Bytes(Data, Size));

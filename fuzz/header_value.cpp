@@ -2,6 +2,13 @@
 #include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
 // The first line names the header; the rest are the response's lines.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {

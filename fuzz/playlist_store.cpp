@@ -1,6 +1,13 @@
 #include "FuzzSupport.h"
 #include "search/PlaylistStore.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {
     const std::string_view Input = Bytes(Data, Size);

@@ -4,6 +4,11 @@
 
 #include <unistr.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 namespace
 {
 void Check(const std::string &Title)
@@ -24,6 +29,8 @@ void Check(const std::string &Title)
     }
     // Never a folder of its own, nor one above.
     FUZZ_CHECK(Name != "." && Name != "..");
+    // Nor a name Windows reads as a device or shortens.
+    FUZZ_CHECK(PortableFileName(Name) == Name);
 }
 } // namespace
 

@@ -1,7 +1,12 @@
 #include "FuzzSupport.h"
 #include "search/FunctionsPlus.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace
 {

@@ -6,6 +6,11 @@
 #include "FuzzSupport.h"
 #include "net/ReplyHead.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *Data, std::size_t Size)
 {
     const std::string_view Head = Bytes(Data, Size);

@@ -40,7 +40,7 @@ if [ "$window" != OFF ]; then
 fi
 # Further packages, one list per area (one name a line, # comments); the
 # areas in window_only are the window's alone.
-window_only=(desktop.txt)
+window_only=(desktop.txt translations.txt)
 for list in "$(dirname "$0")"/deps.d/*.txt; do
   [ -f "$list" ] || continue
   if [ "$window" = OFF ] && [[ " ${window_only[*]} " == *" $(basename "$list") "* ]]; then

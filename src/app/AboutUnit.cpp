@@ -10,6 +10,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <initializer_list>
+#include <utility>
+
 TAboutForm::TAboutForm(std::function<void(const QByteArray &)> Open, QWidget *Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),

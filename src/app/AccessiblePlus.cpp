@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 
+#include <initializer_list>
+
 namespace
 {
 // A label that shows the link cursor is one of the windows' links.

@@ -4,6 +4,8 @@
 
 #include "app/DownloadFileTHead.h"
 
+#include <utility>
+
 TBatchDownload::TBatchDownload(std::vector<TBatchJob> Jobs, const THTTPSettings &Settings,
                                const std::atomic<bool> *CancelFlag, QObject *TaskOwner,
                                QObject *Parent)

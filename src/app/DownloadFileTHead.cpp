@@ -3,6 +3,7 @@
 #include "app/DownloadFileTHead.h"
 
 #include <exception>
+#include <utility>
 
 TDOWNThread::TDOWNThread(bool CreateSuspended, std::string FileURL, std::string TargetFile,
                          THTTPSettings Settings, TDownloadOptions Options, QObject *Parent)

@@ -9,21 +9,10 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
+#include "platform/Platform.h"
 
 namespace
 {
-// Every signal whose default would end the program with its temporary files
-// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
-
-// The handler may only write: the byte wakes the window's thread.
-int SignalPipe[2] = {-1, -1};
-
 // A quit asks every window to close; the window must not ask back.
 class TQuitWatch : public QObject
 {
@@ -40,43 +29,22 @@ public:
 private:
     TMainForm &FForm;
 };
-
-extern "C" void OnEndSignal(int Signal)
-{
-    const int Saved = errno;
-    const unsigned char Byte = static_cast<unsigned char>(Signal);
-    [[maybe_unused]] const ssize_t Written = ::write(SignalPipe[1], &Byte, 1);
-    errno = Saved;
-}
 } // namespace
 
 TEndSignals::TEndSignals(QObject *Parent) : QObject(Parent)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (::pipe2(SignalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    // Where there is none, the session's end below is the only way.
+    const int Descriptor = WatchEndingsByDescriptor();
+    if (Descriptor < 0)
         return;
-    FNotifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, this);
+    FNotifier = new QSocketNotifier(Descriptor, QSocketNotifier::Read, this);
     connect(FNotifier, &QSocketNotifier::activated, this, &TEndSignals::ReadSignal);
-    struct sigaction Action = {};
-    Action.sa_handler = OnEndSignal;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND | SA_RESTART;
-    for (const int Signal : EndingSignals)
-        sigaction(Signal, &Action, nullptr);
 }
 
 TEndSignals::~TEndSignals()
 {
-    for (const int Signal : EndingSignals)
-        std::signal(Signal, SIG_DFL);
     delete FNotifier;
-    for (int &Fd : SignalPipe)
-    {
-        if (Fd >= 0)
-            ::close(Fd);
-        Fd = -1;
-    }
+    StopWatchingEndings();
 }
 
 int TEndSignals::ExitStatus() const
@@ -86,12 +54,8 @@ int TEndSignals::ExitStatus() const
 
 void TEndSignals::ReadSignal()
 {
-    unsigned char Byte = 0;
-    while (::read(SignalPipe[0], &Byte, 1) == 1)
-    {
-        if (FSignal == 0)
-            FSignal = Byte;
-    }
+    if (const int Signal = TakeEnding(); FSignal == 0)
+        FSignal = Signal;
     if (FSignal != 0)
         emit Ended(FSignal);
 }

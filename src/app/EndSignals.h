@@ -12,7 +12,9 @@ class TMainForm;
 // SIGQUIT, SIGUSR1, SIGUSR2 and SIGALRM, whose default would end it as well. A second
 // one of the same kind ends the program at once. SIGPIPE and SIGXFSZ are
 // ignored, so a closed output or a file over the size limit fails a write
-// instead of killing the program with its temporary files left behind.
+// instead of killing the program with its temporary files left behind. Where
+// the system has no such signals for a window (Windows), the session's end
+// alone ends it.
 class TEndSignals : public QObject
 {
     Q_OBJECT

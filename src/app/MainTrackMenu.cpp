@@ -7,24 +7,33 @@
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
 #include "messages/BatchText.h"
+#include "platform/Platform.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
-#include <QFile>
 #include <QMenu>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace
 {
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
 }
 
 QString Text(const char *Utf8)
@@ -69,7 +78,9 @@ void TMainForm::SaveAllClick()
     const QString Folder = FDialogs.GetFolder(this);
     if (Folder.isEmpty())
         return;
-    const std::string FolderBytes = QFile::encodeName(Folder).toStdString();
+    // The core takes UTF-8 names on every system (encodeName is the ANSI code
+    // page on Windows).
+    const std::string FolderBytes = Folder.toStdString();
 
     // Named as the terminal program names a whole diary, repeats numbered.
     std::vector<TTrackFields> Fields;

@@ -27,7 +27,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +37,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 static void InitResources()
 {
@@ -59,7 +64,7 @@ QString StartupInfo(const std::string &ServiceBase)
 // The window's report of a failed download, naming the file.
 QString DownloadReport(const TDownloadResult &Result)
 {
-    const QString FileName = QFile::decodeName(QByteArray::fromStdString(Result.TargetFile));
+    const QString FileName = QString::fromStdString(Result.TargetFile);
     return QString::fromStdString(DownloadReportText(FileName.toStdString(), Result));
 }
 } // namespace
@@ -455,8 +460,8 @@ void TMainForm::ButtonSaveClick()
     Options.CancelFlag = &FCancel;
     // A child of the window, so that closing the window joins it; it takes
     // its address and path now and does not follow the track shown.
-    auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(),
-                                 QFile::encodeName(Path).toStdString(), FSettings, Options, this);
+    auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(), Path.toStdString(),
+                                 FSettings, Options, this);
     // Queued, so a completion never lands inside the click that started it.
     connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
             Qt::QueuedConnection);

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -56,15 +57,14 @@ void RunOpener(const QString &Opener, QWidget *Owner, const QByteArray &Address,
 
 void TQtShell::Open(QWidget *Owner, const QByteArray &Address, std::function<void()> Failed)
 {
-#ifndef Q_OS_WIN
-    // Qt starts xdg-open too, but never hears how it ended.
+    // Qt starts xdg-open too, but never hears how it ended. Where there is
+    // none (Windows), Qt's own opener.
     if (const QString Opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
         !Opener.isEmpty())
     {
         RunOpener(Opener, Owner, Address, std::move(Failed));
         return;
     }
-#endif
     if (!QDesktopServices::openUrl(QUrl::fromEncoded(Address, QUrl::StrictMode)))
         Failed();
 }

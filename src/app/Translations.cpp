@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <initializer_list>
+
 QTranslator *InstallQtTranslations(const QLocale &Locale)
 {
     auto *Translator = new QTranslator(QCoreApplication::instance());

@@ -16,6 +16,7 @@
 #include <curl/curl.h>
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char *argv[])
 {

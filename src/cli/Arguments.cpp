@@ -8,10 +8,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -150,6 +153,9 @@ const char *const GetHelp =
     "                         поля {n} (номер), {title}, {uploader}, {journal}\n"
     "                         (номер дневника); \"/\" задаёт вложенные папки.\n"
     "                         Одинаковые имена получают \" (2)\", \" (3)\"...\n"
+    "  -o -                   композицию - в стандартный вывод, без файла (ход\n"
+    "                         загрузки - в поток ошибок); только одну; -c с ним\n"
+    "                         нельзя, --download-archive отмечает её как обычно\n"
     "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
     "\n"
     "Сеть:\n"
@@ -159,7 +165,8 @@ const char *const GetHelp =
     "      --retries N        повторов после сбоя сети или ответа 5xx: 0-100,\n"
     "                         по умолчанию 3; паузы 1, 2, 4... с\n"
     "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
-    "                         при прерывании .part удаляется\n"
+    "                         при прерывании .part удаляется. Если сервер\n"
+    "                         не продолжает загрузку, файл загружается заново\n"
     "      --keep-partial     с -c хранить .part и тогда, когда на диске\n"
     "                         кончилось место (иначе он удаляется)\n"
     "      --proxy URL        прокси-сервер HTTP\n"
@@ -323,6 +330,7 @@ struct TParser
             if (auto Problem = TemplateProblem(Text))
                 Fail(Name + ": " + *Problem);
             Arguments.Template = Text;
+            Arguments.ToStdout = Text == "-";
             return;
         case OptTimeout:
             Timeout(Name, Text);
@@ -451,6 +459,21 @@ struct TCommandLine
     bool Version = false;
 };
 
+// Whether Word, "--name=value", names a long option that takes no value.
+bool TakesNoValue(const char *Word)
+{
+    const char *Equals = std::strchr(Word, '=');
+    if (Equals == nullptr)
+        return false;
+    const std::string_view Name(Word + 2, static_cast<std::size_t>(Equals - Word - 2));
+    for (const option *Each = Options; Each->name != nullptr; ++Each)
+    {
+        if (Name == Each->name)
+            return Each->has_arg == no_argument;
+    }
+    return false;
+}
+
 // Reads every option into Parser, which keeps the first problem.
 TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
 {
@@ -470,6 +493,13 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
         }
         // A long option has been passed over whole; a short one may sit in a bundle.
         const bool Long = optind > 0 && std::strncmp(argv[optind - 1], "--", 2) == 0;
+        // mingw's getopt_long answers ':' for a value given to a long option
+        // that takes none (--flag=value), where glibc's answers '?'.
+        if (Option == ':' && Long && TakesNoValue(argv[optind - 1]))
+        {
+            Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
+            continue;
+        }
         if (Option == ':')
         {
             Parser.Fail((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
@@ -530,6 +560,8 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail("--m3u вместе с --tsv или --json нельзя");
     if (Arguments.All && !Arguments.Tracks.empty())
         Parser.Fail("--track и --all вместе нельзя");
+    if (Arguments.ToStdout && Arguments.Continue)
+        Parser.Fail("-o - и -c вместе нельзя: в стандартный вывод нечего докачивать");
 }
 } // namespace
 

@@ -33,6 +33,7 @@ struct TArguments
     bool All = false;
     std::string Folder = ".";
     std::string Template = DefaultTrackTemplate;
+    bool ToStdout = false; // -o -: the one track's body to standard output, no file
     int Jobs = 4;
     bool Overwrite = false;
     std::chrono::milliseconds Timeout = std::chrono::seconds(30);

@@ -1,39 +1,31 @@
-// Signal handlers that raise the terminal program's cancel flag.
+// The terminal program's cancel flag, raised by the platform's endings.
 
 #include "cli/CancelSignals.h"
+
+#include "platform/Platform.h"
 
 #include <csignal>
 
 namespace
 {
-// Every signal whose default would end the program with its temporary files
-// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
-
 std::atomic<bool> Cancel{false};
-volatile std::sig_atomic_t CancelSignalNumber = 0;
+std::atomic<int> CancelSignalNumber{0};
 
-// Only a lock-free atomic store is allowed in a handler.
+// Only lock-free atomic stores are allowed in a handler.
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void OnCancelSignal(int Signal)
 {
-    if (CancelSignalNumber == 0)
-        CancelSignalNumber = Signal;
+    int None = 0;
+    CancelSignalNumber.compare_exchange_strong(None, Signal);
     Cancel.store(true);
 }
 } // namespace
 
 void InstallCancelHandlers()
 {
-    struct sigaction Action = {};
-    Action.sa_handler = OnCancelSignal;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND;
-    for (const int Signal : EndingSignals)
-        sigaction(Signal, &Action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    WatchEndings(OnCancelSignal);
 }
 
 const std::atomic<bool> &CancelFlag()
@@ -43,6 +35,6 @@ const std::atomic<bool> &CancelFlag()
 
 int CancelExitStatus()
 {
-    const int Signal = CancelSignalNumber;
+    const int Signal = CancelSignalNumber.load();
     return 128 + (Signal != 0 ? Signal : SIGINT);
 }

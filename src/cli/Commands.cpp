@@ -10,6 +10,7 @@
 #include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "cli/VerboseTrace.h"
+#include "download/OutputDownload.h"
 #include "download/Playlists.h"
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
@@ -17,22 +18,23 @@
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
 #include "net/HTTPSettings.h"
+#include "platform/Platform.h"
 #include "search/JournalSearch.h"
 #include "search/TrackEntry.h"
 #include "text/Win1251.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -91,7 +93,7 @@ THTTPSettings SettingsFor(const TArguments &Arguments)
 
 void PrintTo(std::FILE *Out, const std::string &Bytes)
 {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
+    WriteText(Out, Bytes);
 }
 
 void PrintError(const TTerminalText &Text, const std::string &Message)
@@ -107,6 +109,13 @@ void PrintError(const TTerminalText &Text, const std::string &Message)
     std::fflush(stderr);
 }
 
+// Why the standard output took no more: the terminal program's own line.
+std::string StdoutFailureText(int Error)
+{
+    return "не удаётся записать в стандартный вывод: " +
+           ErrorNumberText(Error != 0 ? Error : EIO, TFileAction::Write);
+}
+
 // The standard output of list. A write that fails (a full disk, an I/O
 // error) is reported once and fails the command; a reader that went away
 // (a closed pipe) only ends the printing.
@@ -118,13 +127,13 @@ public:
     // False once the output failed.
     bool Write(const std::string &Bytes)
     {
-        if (!FClosed && std::fwrite(Bytes.data(), 1, Bytes.size(), stdout) != Bytes.size())
+        if (!FClosed && WriteText(stdout, Bytes) != Bytes.size())
             Check();
         return !FFailed;
     }
     bool Flush()
     {
-        if (!FClosed && std::fflush(stdout) != 0)
+        if (!FClosed && FlushText(stdout) != 0)
             Check();
         return !FFailed;
     }
@@ -139,8 +148,7 @@ private:
         if (Error == EPIPE)
             return;
         FFailed = true;
-        PrintError(FText, "orvella-cli: не удаётся записать в стандартный вывод: " +
-                              ErrorNumberText(Error != 0 ? Error : EIO, TFileAction::Write));
+        PrintError(FText, "orvella-cli: " + StdoutFailureText(Error));
     }
 
     const TTerminalText &FText;
@@ -149,7 +157,7 @@ private:
 };
 
 // The playlist of one diary, or nothing after the failure has been reported
-// (its Part's sentence, then why) and its status noted.
+// (the search's own sentence, then why) and its status noted.
 std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
                                   const TArguments &Arguments, const std::string &ServiceBase,
                                   const TTerminalText &Text, TFirstFailure &First)
@@ -258,7 +266,7 @@ bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::stri
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(Path, Error));
+    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
 }
 
 // One download, made from its track when a worker takes it.
@@ -277,6 +285,19 @@ bool IsNameTaken(const TDownloadResult &Result)
 {
     return Result.Failure == TDownloadFailure::NameTaken ||
            Result.Failure == TDownloadFailure::PartialFileBusy;
+}
+
+// -o -: a reader that went away ends the body quietly, as it ends list's printing.
+bool IsOutputClosed(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    return Arguments.ToStdout && Result.Failure == TDownloadFailure::CannotWrite &&
+           Result.ErrorNumber == EPIPE;
+}
+
+// Stopped before its end, by a cancel or a reader of the output that left.
+bool IsInterrupted(const TDownloadResult &Result, const TArguments &Arguments)
+{
+    return Result.Cancelled() || IsOutputClosed(Result, Arguments);
 }
 
 void MarkCancelled(TDownloadResult &Result)
@@ -316,6 +337,9 @@ std::string SizesOfRefusal(const TDownloadResult &Result, const TArguments &Argu
 
 std::string TrackFailureText(const TDownloadResult &Result, const TArguments &Arguments)
 {
+    // The one write of -o - is the standard output's.
+    if (Arguments.ToStdout && Result.Failure == TDownloadFailure::CannotWrite)
+        return StdoutFailureText(Result.ErrorNumber);
     return DownloadFailureText(Result) + SizesOfRefusal(Result, Arguments);
 }
 
@@ -323,12 +347,14 @@ std::string FinishedLine(const TJob &Job, const TArguments &Arguments)
 {
     if (Job.Result.Succeeded())
         return "Загружен: " + Job.FileName + " (" + SizeText(Job.Result.BytesWritten) + ")";
-    if (Job.Result.Cancelled())
+    if (IsInterrupted(Job.Result, Arguments))
         return "Прерван: " + Job.FileName;
     if (Job.Result.Failure == TDownloadFailure::PartialFileBusy)
         return "Пропущен: " + Job.FileName + ": " + DownloadFailureText(Job.Result);
     if (IsNameTaken(Job.Result))
         return "Пропущен, имя занято: " + Job.FileName;
+    if (Arguments.ToStdout && Job.Result.Failure == TDownloadFailure::CannotWrite)
+        return "Не загружен: " + Job.FileName + ": " + TrackFailureText(Job.Result, Arguments);
     return NotDownloadedLine(Job.FileName, Job.Result) + SizesOfRefusal(Job.Result, Arguments);
 }
 
@@ -347,15 +373,16 @@ bool MakeFolders(const std::string &Folder, int &ErrorNumber)
     if (Folder.empty())
         return true;
     std::error_code Error;
-    std::filesystem::create_directories(Folder, Error);
+    std::filesystem::create_directories(PathOf(Folder), Error);
     ErrorNumber = Error.value();
     return !Error;
 }
 
 // The job's file, downloaded again after a transient failure as often as
-// --retries allows, with a growing pause between.
+// --retries allows, with a growing pause between; onto Output with -o -,
+// where a body that began to go out is never sent again.
 TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
-                                  TProgressBoard &Board, int Slot)
+                                  const THandle &Output, TProgressBoard &Board, int Slot)
 {
     const THTTPSettings Settings = SettingsFor(Arguments);
     TDownloadOptions Options;
@@ -366,15 +393,20 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.KeepPartialFiles = Arguments.KeepPartial;
     Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
     { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
+    Options.OnStartOver = [&Board, &Job] { Board.Print(StartOverLine(Job.FileName)); };
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
     for (int Attempt = 0;; ++Attempt)
     {
-        Result = Arguments.Continue ? ResumeToFile(Job.URL, Job.Path, Settings, Options)
-                                    : DownloadToFile(Job.URL, Job.Path, Settings, Options);
-        if (Result.Succeeded() || !IsTransient(Result) || Attempt >= Arguments.Retries ||
-            Cancelled())
+        if (Arguments.ToStdout)
+            Result = DownloadToOutput(Job.URL, Output, Settings, Options);
+        else if (Arguments.Continue)
+            Result = ResumeToFile(Job.URL, Job.Path, Settings, Options);
+        else
+            Result = DownloadToFile(Job.URL, Job.Path, Settings, Options);
+        if (Result.Succeeded() || !IsTransient(Result) || Result.BytesSent > 0 ||
+            Attempt >= Arguments.Retries || Cancelled())
             return Result;
         const int Wait = 1 << std::min(Attempt, 6);
         Board.Print("Повтор через " + std::to_string(Wait) + " с (" + std::to_string(Attempt + 1) +
@@ -412,6 +444,7 @@ struct TGetRun
     TFirstFailure First;
     TGetTally Tally;
     bool Planned = false; // a diary got past its search and its choice of tracks
+    THandle Output;       // -o -: the standard output's own handle
 };
 
 // A failure of a track, on the board now and in the summary later.
@@ -427,22 +460,23 @@ void NoteFailure(TGetRun &Run, const std::string &Name, const std::string &Reaso
 void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
 {
     const int Slot = Board.Start(Job.FileName);
-    if (int Error = 0; !MakeFolders(Run.Arguments.Folder, Error))
+    if (int Error = 0; !Run.Arguments.ToStdout && !MakeFolders(Run.Arguments.Folder, Error))
     {
         Job.Result.Failure = TDownloadFailure::CannotWrite;
         Job.Result.ErrorNumber = Error;
     }
     else
     {
-        Job.Result = DownloadTrackFile(Job, Run.Arguments, Board, Slot);
+        Job.Result = DownloadTrackFile(Job, Run.Arguments, Run.Output, Board, Slot);
     }
     if (Job.Result.Succeeded())
         Run.Archive.Record(Job.FileAddress);
     Board.Finish(Slot, FinishedLine(Job, Run.Arguments),
-                 !Job.Result.Succeeded() && !Job.Result.Cancelled() && !IsNameTaken(Job.Result));
+                 !Job.Result.Succeeded() && !IsInterrupted(Job.Result, Run.Arguments) &&
+                     !IsNameTaken(Job.Result));
     if (Job.Result.Succeeded())
         ++Run.Tally.Downloaded;
-    else if (Job.Result.Cancelled())
+    else if (IsInterrupted(Job.Result, Run.Arguments))
         ++Run.Tally.Interrupted;
     else if (IsNameTaken(Job.Result))
         ++Run.Tally.Skipped;
@@ -463,11 +497,24 @@ std::string TrackRange(int Count)
 bool CheckFolder(const TArguments &Arguments, const TTerminalText &Text)
 {
     std::error_code Error;
-    const auto Status = std::filesystem::status(Arguments.Folder, Error);
+    const auto Status = std::filesystem::status(PathOf(Arguments.Folder), Error);
     if (!std::filesystem::exists(Status) || std::filesystem::is_directory(Status))
         return true;
     PrintError(Text, "orvella-cli: -P: " + ValidUtf8(Arguments.Folder) + " - не папка");
     return false;
+}
+
+// -o -: the standard output binary, held by a handle of its own; false once
+// why not is reported.
+bool OpenStandardOutput(THandle &Output, const TTerminalText &Text)
+{
+    MakeStandardOutputBinary();
+    if (const int Error = DuplicateStandardOutput(Output); Error != 0)
+    {
+        PrintError(Text, "orvella-cli: " + StdoutFailureText(Error));
+        return false;
+    }
+    return true;
 }
 
 // Opens --download-archive when given; false once its failure is reported.
@@ -542,8 +589,9 @@ TDiaryNames NameTracks(const TDiary &Diary, const std::vector<int> &Chosen, TGet
         if (N % 256 == 0 && Cancelled())
             break;
         const TTrack Track = TrackAt(Diary, N, Run.ServiceBase);
+        // A body on the standard output has no file name: it goes by its title.
         const std::optional<std::string> Name =
-            ExpandTemplate(Run.Arguments.Template,
+            ExpandTemplate(Run.Arguments.ToStdout ? "{title}" : Run.Arguments.Template,
                            {Track.Number, Diary.Count, Track.Title, Track.Uploader, Diary.Journal});
         if (!Name)
             continue;
@@ -580,7 +628,8 @@ std::vector<int> PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen,
             NoteFailure(Run, Track.Title, Reason, ExitFileIO);
             continue;
         }
-        if (!Run.Arguments.Overwrite && Exists(TrackPath(Run.Arguments.Folder, *Name)))
+        if (!Run.Arguments.Overwrite && !Run.Arguments.ToStdout &&
+            Exists(TrackPath(Run.Arguments.Folder, *Name)))
         {
             ++Run.Tally.Skipped;
             Board.Print("Пропущен, файл уже есть: " + *Name);
@@ -623,6 +672,13 @@ bool GetDiary(const TDiary &Diary, bool Several, TGetRun &Run, TProgressBoard &B
     const auto Chosen = ChooseTracks(Diary, Run.Arguments, Several, Run.Text);
     if (!Chosen)
         return false;
+    if (Run.Arguments.ToStdout && Chosen->size() > 1)
+    {
+        PrintError(Run.Text, "orvella-cli: -o -: в стандартный вывод - только одна композиция, "
+                             "а выбрано " +
+                                 std::to_string(Chosen->size()) + " (выберите одну: --track N)");
+        return false;
+    }
     Run.Planned = true;
     const TDiaryNames Names = NameTracks(Diary, *Chosen, Run);
     const std::vector<int> Queue = PlanDiary(Diary, *Chosen, Names, Run, Board);
@@ -639,7 +695,7 @@ void PrintSummary(TGetRun &Run)
     std::string Summary = "Загружено: " + std::to_string(Tally.Downloaded) +
                           ", пропущено: " + std::to_string(Tally.Skipped) +
                           ", с ошибкой: " + std::to_string(Tally.Failures.Count());
-    if (Cancelled())
+    if (Cancelled() || Tally.Interrupted > 0)
         Summary += ", прервано: " + std::to_string(Tally.Interrupted);
     if (Tally.NotStarted > 0)
         Summary += ", не начато: " + std::to_string(Tally.NotStarted);
@@ -676,11 +732,20 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
+    if (Arguments.ToStdout && Addresses.size() > 1)
+    {
+        PrintError(Text, "orvella-cli: -o -: в стандартный вывод - только одна композиция, "
+                         "а дневников " +
+                             std::to_string(Addresses.size()));
+        return ExitUsage;
+    }
     TGetRun Run{Arguments, ServiceBase, Text};
     if (!CheckFolder(Arguments, Text) || !OpenArchive(Arguments, Run.Archive, Text))
         return ExitUsage;
+    if (Arguments.ToStdout && !OpenStandardOutput(Run.Output, Text))
+        return ExitFileIO;
 
-    const bool Live = isatty(STDERR_FILENO) == 1;
+    const bool Live = IsTerminal(stderr);
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
     const TTraceRoute TraceRoute(Board);
     bool TrackRefused = false;

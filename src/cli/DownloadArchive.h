@@ -2,6 +2,8 @@
 
 // TDownloadArchive: get's --download-archive, the file of addresses already downloaded.
 
+#include "platform/Platform.h"
+
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -22,7 +24,7 @@ public:
     bool Open(const std::string &Path, std::string &Problem);
 
     // Whether a file was opened; without one nothing is known or recorded.
-    bool Active() const { return FFd >= 0; }
+    bool Active() const { return FFile.Valid(); }
 
     bool Contains(const std::string &Address) const { return FSeen.count(Address) != 0; }
 
@@ -35,6 +37,6 @@ private:
     bool EndsInLineEnd() const;
 
     std::unordered_set<std::string> FSeen;
-    int FFd = -1;
+    THandle FFile;
     std::mutex FLock;
 };

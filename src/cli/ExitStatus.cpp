@@ -2,6 +2,8 @@
 
 #include "cli/ExitStatus.h"
 
+#include <optional>
+
 TExitStatus TransferExitStatus(THTTPOutcome Outcome)
 {
     switch (Outcome)

@@ -2,6 +2,8 @@
 
 #include "cli/FailureList.h"
 
+#include <cstddef>
+
 TFailureList::TFailureList() : FSpool(std::tmpfile()) {}
 
 TFailureList::~TFailureList()

@@ -2,22 +2,18 @@
 
 #include "cli/ProgressBoard.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cwchar>
+#include <utility>
 
 namespace
 {
-int TerminalWidth(std::FILE *Out)
+int ColumnsOf(std::FILE *Out)
 {
-    winsize Size = {};
-    if (ioctl(fileno(Out), TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
-        return Size.ws_col;
-    return 80;
+    return ::TerminalWidth(Out).value_or(80);
 }
 
 std::string DurationText(double Seconds)
@@ -78,7 +74,7 @@ int DisplayWidth(std::string_view Text)
     int Width = 0;
     for (std::size_t At = 0; At < Text.size();)
     {
-        const int Columns = ::wcwidth(static_cast<wchar_t>(NextCodePoint(Text, At)));
+        const int Columns = CharacterColumns(NextCodePoint(Text, At));
         Width += Columns < 0 ? 1 : Columns;
     }
     return Width;
@@ -208,7 +204,7 @@ void TProgressBoard::RedrawLocked()
         Screen += FText.Encode(VisibleText(Line)) + "\n";
     FPending.clear();
     // One column spare, so a full line never wraps and moves the cursor down.
-    const int Width = TerminalWidth(FOut) - 1;
+    const int Width = ColumnsOf(FOut) - 1;
     const auto Now = std::chrono::steady_clock::now();
     for (const auto &[Slot, State] : FSlots)
     {
@@ -223,6 +219,6 @@ void TProgressBoard::RedrawLocked()
 
 void TProgressBoard::Write(const std::string &Bytes)
 {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), FOut);
+    WriteText(FOut, Bytes);
     std::fflush(FOut);
 }

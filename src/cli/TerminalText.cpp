@@ -1,9 +1,7 @@
-// Text to and from the terminal's codeset through iconv.
+// Text to and from the terminal's codeset.
 
 #include "cli/TerminalText.h"
 
-#include <iconv.h>
-#include <langinfo.h>
 #include <unistr.h>
 
 #include <cerrno>
@@ -11,43 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-
-namespace
-{
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
-
-// iconv: with //TRANSLIT it writes a look-alike for a letter
-// the locale's codeset lacks (a Cyrillic title in a Latin-1 terminal) where a
-// codec gives only "?"; it also knows every name nl_langinfo can give.
-std::optional<std::string> Convert(void *Handle, std::string_view Input)
-{
-    auto *Converter = static_cast<iconv_t>(Handle);
-    iconv(Converter, nullptr, nullptr, nullptr, nullptr);
-    std::string Output(Input.size() * 4 + 16, '\0');
-    char *In = const_cast<char *>(Input.data());
-    std::size_t InLeft = Input.size();
-    char *Out = Output.data();
-    std::size_t OutLeft = Output.size();
-    while (InLeft > 0)
-    {
-        if (iconv(Converter, &In, &InLeft, &Out, &OutLeft) != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-        {
-            const std::size_t Used = Output.size() - OutLeft;
-            Output.resize(Output.size() * 2);
-            Out = Output.data() + Used;
-            OutLeft = Output.size() - Used;
-            continue;
-        }
-        return std::nullopt;
-    }
-    if (iconv(Converter, nullptr, nullptr, &Out, &OutLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    Output.resize(Output.size() - OutLeft);
-    return Output;
-}
-} // namespace
 
 char32_t NextCodePoint(std::string_view Text, std::size_t &At)
 {
@@ -129,40 +90,11 @@ std::string JSONString(std::string_view Text)
     return Out;
 }
 
-TTerminalText::TTerminalText()
-{
-    const char *Codeset = nl_langinfo(CODESET);
-    if (Codeset == nullptr || *Codeset == '\0' || std::strcmp(Codeset, "UTF-8") == 0)
-        return;
-    const std::string Translit = std::string(Codeset) + "//TRANSLIT";
-    iconv_t To = iconv_open(Translit.c_str(), "UTF-8");
-    iconv_t From = iconv_open("UTF-8", Codeset);
-    if (To == NoConverter || From == NoConverter)
-    {
-        if (To != NoConverter)
-            iconv_close(To);
-        if (From != NoConverter)
-            iconv_close(From);
-        return;
-    }
-    FUtf8 = false;
-    FToLocal = To;
-    FFromLocal = From;
-}
-
-TTerminalText::~TTerminalText()
-{
-    if (FToLocal != nullptr)
-        iconv_close(static_cast<iconv_t>(FToLocal));
-    if (FFromLocal != nullptr)
-        iconv_close(static_cast<iconv_t>(FFromLocal));
-}
-
 std::string TTerminalText::Encode(std::string_view Utf8) const
 {
-    if (FUtf8)
+    if (FCodeset.Utf8())
         return std::string(Utf8);
-    if (auto Local = Convert(FToLocal, Utf8))
+    if (auto Local = FCodeset.FromUtf8(Utf8))
         return *Local;
     // Transliteration gave up somewhere: keep what is plain ASCII.
     std::string Plain;
@@ -178,9 +110,9 @@ std::string TTerminalText::Encode(std::string_view Utf8) const
 
 std::string TTerminalText::Decode(std::string_view Bytes) const
 {
-    if (!FUtf8)
+    if (!FCodeset.Utf8())
     {
-        if (auto Utf8 = Convert(FFromLocal, Bytes))
+        if (auto Utf8 = FCodeset.ToUtf8(Bytes))
             return *Utf8;
     }
     return ValidUtf8(Bytes);

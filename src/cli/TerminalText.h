@@ -2,6 +2,8 @@
 
 // TTerminalText: text in and out of the terminal, in the locale's codeset.
 
+#include "platform/Platform.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -28,10 +30,7 @@ std::string JSONString(std::string_view Text);
 class TTerminalText
 {
 public:
-    TTerminalText();
-    ~TTerminalText();
-    TTerminalText(const TTerminalText &) = delete;
-    TTerminalText &operator=(const TTerminalText &) = delete;
+    TTerminalText() = default;
 
     // Characters the codeset cannot hold come out as "?" or a look-alike.
     std::string Encode(std::string_view Text) const;
@@ -39,7 +38,5 @@ public:
     std::string Decode(std::string_view Bytes) const;
 
 private:
-    bool FUtf8 = true;
-    void *FToLocal = nullptr;   // iconv_t, UTF-8 to the codeset
-    void *FFromLocal = nullptr; // iconv_t, the codeset to UTF-8
+    TLocalCodeset FCodeset;
 };

@@ -2,6 +2,7 @@
 
 #include "cli/TrackFiles.h"
 
+#include <cstddef>
 #include <set>
 #include <string_view>
 

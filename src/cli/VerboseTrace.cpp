@@ -2,6 +2,9 @@
 
 #include "cli/VerboseTrace.h"
 
+#include "platform/Platform.h"
+
+#include <cstdio>
 #include <mutex>
 
 namespace
@@ -52,7 +55,7 @@ std::function<void(THTTPTrace What, const std::string &Line)> TraceToStderr()
             return;
         }
         const std::string Bytes = Out.Text.Encode(Shown) + "\n";
-        std::fwrite(Bytes.data(), 1, Bytes.size(), stderr);
+        WriteText(stderr, Bytes);
         std::fflush(stderr);
     };
 }

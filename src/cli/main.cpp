@@ -8,41 +8,44 @@
 #include "cli/UserFiles.h"
 #include "messages/FailureText.h"
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 #include "text/Win1251.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
 void PrintLine(std::FILE *Out, const std::string &Bytes)
 {
-    std::fwrite(Bytes.data(), 1, Bytes.size(), Out);
+    WriteText(Out, Bytes);
     std::fflush(Out);
 }
 
 // The addresses of a batch file: one a line, "#" starts a comment line.
 bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std::string &Problem)
 {
-    int Fd = STDIN_FILENO;
-    if (Path != "-")
-    {
-        Fd = OpenUserFile(Path, O_RDONLY, Problem);
-        if (Fd < 0)
-            return false;
-    }
     std::string Content;
     int Error = 0;
-    const bool Read = ReadAllFrom(Fd, Content, Error);
-    if (Fd != STDIN_FILENO)
-        ::close(Fd);
-    if (!Read)
+    if (Path == "-")
+        Error = ReadStandardInput(Content);
+    else
+    {
+        THandle File;
+        if (!OpenUserFile(Path, false, File, Problem))
+            return false;
+        Error = ReadRest(File, Content);
+    }
+    if (Error != 0)
     {
         Problem = ErrorNumberText(Error, TFileAction::Read);
         return false;
@@ -65,9 +68,17 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std
 int main(int argc, char **argv)
 {
     std::setlocale(LC_ALL, "");
+    PrepareStandardStreams();
     const TTerminalText Text;
 
-    TParsedArguments Parsed = ParseArguments(argc, argv, Orvella::ServiceURL);
+    // getopt_long takes C strings; these are UTF-8 wherever the program runs.
+    std::vector<std::string> Words = ProgramArguments(argc, argv);
+    std::vector<char *> Pointers;
+    for (std::string &Word : Words)
+        Pointers.push_back(Word.data());
+    Pointers.push_back(nullptr);
+    TParsedArguments Parsed =
+        ParseArguments(static_cast<int>(Words.size()), Pointers.data(), Orvella::ServiceURL);
     if (!Parsed.Arguments)
     {
         if (!Parsed.Output.empty())

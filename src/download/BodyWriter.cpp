@@ -6,8 +6,11 @@
 #include "download/ResumeDownload.h"
 #include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
+#include <functional>
+#include <string_view>
 #include <utility>
 
 namespace
@@ -35,6 +38,14 @@ std::optional<TContentRange> ContentRange(std::string_view Value)
     return TContentRange{*First, *Total};
 }
 
+// "bytes */TOTAL" of a 416: the whole file's length.
+std::optional<std::int64_t> UnsatisfiedTotal(std::string_view Value)
+{
+    if (!Value.starts_with("bytes */"))
+        return std::nullopt;
+    return DigitsNumber(Value.substr(8));
+}
+
 bool IsSuccess(int Status)
 {
     return Status >= 200 && Status <= 299;
@@ -51,10 +62,8 @@ bool IsFullDisk(const TDownloadResult &Result)
 {
     if (Result.Failure == TDownloadFailure::NoRoom)
         return true;
-#ifdef EDQUOT
     if (Result.ErrorNumber == EDQUOT)
         return Result.Failure == TDownloadFailure::CannotWrite;
-#endif
     return Result.Failure == TDownloadFailure::CannotWrite && Result.ErrorNumber == ENOSPC;
 }
 
@@ -80,10 +89,18 @@ TBodyWriter::TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath,
 {
 }
 
+TBodyWriter::TBodyWriter(const THandle &Output, const TDownloadOptions &Options)
+    : FPolicy(TBodyPolicy::Output), FOptions(Options), FFile(&Output), FBody(Options.MaxFileSize)
+{
+}
+
 TBodyWriter::~TBodyWriter() = default;
 
 TDownloadFailure TBodyWriter::Open(int &Error)
 {
+    Error = 0;
+    if (FPolicy == TBodyPolicy::Output)
+        return TDownloadFailure::None;
     Error = OpenTargetPlace(FTargetPath, FOptions.Within, FPlace);
     if (Error != 0)
         return Error == ELOOP ? TDownloadFailure::LinkedFolder : TDownloadFailure::CannotWrite;
@@ -208,8 +225,13 @@ bool TBodyWriter::Finish()
 
 void TBodyWriter::Keep()
 {
-    if (FPolicy == TBodyPolicy::PartialFile && FSink)
+    if (FPolicy != TBodyPolicy::NewFile && FSink)
         FSink->Flush();
+}
+
+std::int64_t TBodyWriter::Sent() const
+{
+    return FPolicy == TBodyPolicy::Output && FSink ? FSink->Written() : 0;
 }
 
 int TBodyWriter::Error() const
@@ -219,13 +241,17 @@ int TBodyWriter::Error() const
 
 // Without a Range asked for, any 2xx is weighed from the start (only a 200
 // becomes the file); the partial file takes a 200 afresh and a 206 only where
-// it ends.
+// it ends. What goes to the output cannot be taken back, so only a 200 goes there.
 TBodyWriter::TDecision TBodyWriter::Decision() const
 {
     const TReplyHead &Head = FHTTP->ReplyHead();
+    if (IsWholeAlready(Head))
+        return {TPlacement::Whole, FHave, FHave};
     if (!IsSuccess(Head.Status))
         return {TPlacement::Dropped};
-    if (FPolicy == TBodyPolicy::NewFile || Head.Status == 200)
+    if (FPolicy == TBodyPolicy::Output && Head.Status != 200)
+        return {TPlacement::NoFile};
+    if (FPolicy != TBodyPolicy::PartialFile || Head.Status == 200)
         return {TPlacement::FromStart, 0, Head.Length.value_or(-1)};
     if (Head.Status != 206)
         return {TPlacement::NoFile};
@@ -235,27 +261,40 @@ TBodyWriter::TDecision TBodyWriter::Decision() const
     return {TPlacement::Continued, FHave, Range->Total};
 }
 
+// A range past the end of a file exactly as long as the partial file: the
+// partial file holds it all already.
+bool TBodyWriter::IsWholeAlready(const TReplyHead &Head) const
+{
+    return FPolicy == TBodyPolicy::PartialFile && Head.Status == 416 && FHave > 0 &&
+           UnsatisfiedTotal(Head.ContentRange.value_or("")) == FHave;
+}
+
 bool TBodyWriter::Decide()
 {
     const TDecision Decided = Decision();
     FPlacement = Decided.Placement;
     FStatus = FHTTP->ReplyHead().Status;
-    if (FPlacement != TPlacement::FromStart && FPlacement != TPlacement::Continued)
+    if (FPlacement != TPlacement::FromStart && FPlacement != TPlacement::Continued &&
+        FPlacement != TPlacement::Whole)
         return true;
     FOffset = Decided.Offset;
     FTotal = Decided.Total;
-    if (FPlacement == TPlacement::FromStart && (FError = StartOver()) != 0)
+    if (FPlacement == TPlacement::Whole)
+        return true; // the 416's own body goes nowhere
+    if (FPlacement == TPlacement::FromStart && (FError = Restart()) != 0)
         return false;
     if (FPolicy == TBodyPolicy::PartialFile && FPlacement == TPlacement::FromStart)
         SaveValidator();
-    if (!FBody.Admits(*FFile, FTotal, FOffset))
+    // An output has no free space to weigh.
+    if (FPolicy == TBodyPolicy::Output ? !FBody.Holds(FTotal)
+                                       : !FBody.Admits(*FFile, FTotal, FOffset))
         return false;
     return OpenAt(FOffset);
 }
 
 bool TBodyWriter::OpenAt(std::int64_t Offset)
 {
-    if ((FError = SeekTo(*FFile, Offset)) != 0)
+    if (FPolicy != TBodyPolicy::Output && (FError = SeekTo(*FFile, Offset)) != 0)
         return false;
     FSink.emplace(*FFile);
     return true;
@@ -263,31 +302,44 @@ bool TBodyWriter::OpenAt(std::int64_t Offset)
 
 bool TBodyWriter::MustStartOver(int Status) const
 {
-    return (FPlacement == TPlacement::Mismatched || Status == 416) && FHave > 0;
+    return (FPlacement == TPlacement::Mismatched ||
+            (Status == 416 && FPlacement != TPlacement::Whole)) &&
+           FHave > 0;
 }
 
 int TBodyWriter::StartOver()
 {
+    if (FPolicy == TBodyPolicy::Output)
+        return 0;
     if (const int Error = Truncate(*FFile, 0); Error != 0)
         return Error;
     FHave = 0;
     return 0;
 }
 
+int TBodyWriter::Restart()
+{
+    if (FHave > 0 && FOptions.OnStartOver)
+        FOptions.OnStartOver();
+    return StartOver();
+}
+
 bool TBodyWriter::HoldsFile() const
 {
     const bool Whole = (FPlacement == TPlacement::FromStart && FStatus == 200) ||
-                       FPlacement == TPlacement::Continued;
+                       FPlacement == TPlacement::Continued || FPlacement == TPlacement::Whole;
     return Whole && FOffset + FWritten > 0;
 }
 
 int TBodyWriter::Sync()
 {
-    if (!FSink || !FSink->Flush())
+    // The partial file's bytes are all there is of a file that is whole already.
+    if (FPlacement != TPlacement::Whole && (!FSink || !FSink->Flush()))
         return FSink ? FSink->Error() : EIO;
-    if (FPolicy == TBodyPolicy::NewFile)
+    if (FPolicy != TBodyPolicy::PartialFile)
     {
-        // The commit syncs the new file itself, on its way into place.
+        // The commit syncs a new file itself, on its way into place; an
+        // output is the user's, a pipe or a terminal as often as a file.
         FSize = FWritten;
         return 0;
     }
@@ -298,6 +350,8 @@ int TBodyWriter::Sync()
 
 int TBodyWriter::Commit(bool Replace)
 {
+    if (FPolicy == TBodyPolicy::Output)
+        return 0;
     if (FPolicy == TBodyPolicy::NewFile)
         return FTemporary.Commit(Replace);
     // Still locked, so no run of ours moves the name; anyone else's file

@@ -1,6 +1,6 @@
 #pragma once
 
-// TBodyWriter: the one writer of a download's body, with its two policies.
+// TBodyWriter: the one writer of a download's body, with its three policies.
 
 #include "download/DownloadSteps.h"
 #include "download/FolderPlus.h"
@@ -8,6 +8,7 @@
 #include "net/HTTPSend.h"
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,8 @@ enum class TBodyPolicy
 {
     NewFile,     // a hidden temporary file, put under the target's name once whole
     PartialFile, // the visible NAME.part, continued by a Range request, kept for a later try
+    Output,      // an output open already (the standard output): written as it comes, only
+                 // a 200's body, never committed; what went out stays out
 };
 
 // Where a response's body goes, decided at its first bytes (or at its end
@@ -28,18 +31,22 @@ enum class TPlacement
     FromStart,  // the file from its first byte
     Continued,  // a 206 that continues the partial file where it ends
     Mismatched, // a 206 of some other range: nothing of it can be placed
+    Whole,      // a 416 that says the partial file holds the whole file already
 };
 
 // Writes the bodies of one download's responses into its file: made afresh
-// beside the target (NewFile) or opened again to continue it (PartialFile).
-// Every file is reached from the target's folder, held open from the start
-// to the commit. A body the disk cannot hold, or one above the size limit, is
+// beside the target (NewFile) or opened again to continue it (PartialFile);
+// or onto an output its caller holds open (Output), where nothing is synced,
+// renamed or taken back. Every file is reached from the target's folder, held
+// open from the start to the commit. A body the disk cannot hold, or one above the size limit, is
 // refused at its first bytes, not when the disk is full; one that grows past
 // the limit is stopped.
 class TBodyWriter : public THTTPSink
 {
 public:
     TBodyWriter(TBodyPolicy Policy, const std::string &TargetPath, const TDownloadOptions &Options);
+    // The Output policy: onto Output, which must outlive the writer.
+    TBodyWriter(const THandle &Output, const TDownloadOptions &Options);
     ~TBodyWriter() override;
     TBodyWriter(const TBodyWriter &) = delete;
     TBodyWriter &operator=(const TBodyWriter &) = delete;
@@ -65,8 +72,11 @@ public:
     bool Write(const char *Data, std::size_t Size) override;
     // After a whole transfer: decides for a body that was empty. False when refused.
     bool Finish();
-    // After a broken transfer: what came stays in a partial file for the next try.
+    // After a broken transfer: what came stays in a partial file for the next
+    // try, or goes out to the output.
     void Keep();
+    // The bytes written onto the output (Output policy), whatever became of the download.
+    std::int64_t Sent() const;
 
     TPlacement Placement() const { return FPlacement; }
     // TooLarge or NoRoom when the body was refused, None until then.
@@ -77,11 +87,16 @@ public:
 
     // Whether a response with Status cannot continue the partial file.
     bool MustStartOver(int Status) const;
-    // Empties the file for a start from its first byte. Gives errno.
+    // Empties the file for a start from its first byte. Gives errno. On the
+    // output nothing is taken back.
     int StartOver();
+    // StartOver because the server does not continue the partial file, told
+    // through TDownloadOptions::OnStartOver when it held bytes.
+    int Restart();
 
     // Whether the last response is the whole file with bytes in it: a 200
-    // from the start, or a 206 that continues the partial file.
+    // from the start, a 206 that continues the partial file, or a 416 that
+    // says the partial file is whole.
     bool HoldsFile() const;
     // Puts what was written into the file. Gives errno.
     int Sync();
@@ -110,6 +125,7 @@ private:
     void SaveValidator();
     void RemoveValidator();
     TDecision Decision() const;
+    bool IsWholeAlready(const TReplyHead &Head) const;
     bool Decide();
     bool OpenAt(std::int64_t Offset);
 

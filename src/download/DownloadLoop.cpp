@@ -6,6 +6,10 @@
 #include "download/DownloadSteps.h"
 #include "net/Address.h"
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+
 namespace
 {
 class TDownloadRun
@@ -133,10 +137,12 @@ TDownloadRun::TTurn TDownloadRun::NextTurn(const THTTPSend &HTTP, int Followed)
     const int Status = FResult.Status;
     if (IsRedirect(Status))
         return Follow(HTTP, Followed);
+    if (FWriter.Placement() == TPlacement::Whole)
+        return TTurn::Place;
     if (FWriter.MustStartOver(Status))
     {
         // The partial file cannot be continued (the file may have changed): start over.
-        if (const int Error = FWriter.StartOver(); Error != 0)
+        if (const int Error = FWriter.Restart(); Error != 0)
             return Stop(TDownloadFailure::CannotWrite, Error);
         return TTurn::Again;
     }
@@ -200,5 +206,16 @@ TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPat
     TDownloadResult Result = TDownloadRun(URL, TargetPath, Settings, Options, Writer).Run();
     if (!Result.Succeeded())
         Writer.Abandon(Result);
+    return Result;
+}
+
+TDownloadResult RunDownloadToOutput(const std::string &URL, const THandle &Output,
+                                    const THTTPSettings &Settings, const TDownloadOptions &Options)
+{
+    TBodyWriter Writer(Output, Options);
+    TDownloadResult Result = TDownloadRun(URL, "-", Settings, Options, Writer).Run();
+    if (!Result.Succeeded())
+        Writer.Keep(); // what came goes out, as after a broken transfer
+    Result.BytesSent = Writer.Sent();
     return Result;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // RunDownload: the one loop of a download, from its address through redirects
-// to a file under the target's name, whichever way its body is kept.
+// to a file under the target's name or onto an output, whichever way its body
+// is kept.
 
 #include "download/BodyWriter.h"
 #include "download/DownloadTypes.h"
@@ -15,3 +16,8 @@
 TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPath,
                             const THTTPSettings &Settings, const TDownloadOptions &Options,
                             TBodyPolicy Policy);
+
+// The same loop with the Output policy: the body onto Output, held open by
+// the caller.
+TDownloadResult RunDownloadToOutput(const std::string &URL, const THandle &Output,
+                                    const THTTPSettings &Settings, const TDownloadOptions &Options);

@@ -54,6 +54,10 @@ struct TDownloadOptions
     // Checked tells whether the request lets the server refuse a file that
     // changed meanwhile (it does when the first reply gave a validator).
     std::function<void(std::int64_t Offset, bool Checked)> OnResume;
+    // Called when the partial file's bytes are dropped because the server
+    // does not continue it (it sent the whole file, or refused the range), as
+    // the download starts over from the first byte.
+    std::function<void()> OnStartOver;
 };
 
 constexpr int MaxRedirects = 5;
@@ -67,6 +71,7 @@ struct TDownloadResult
     std::int64_t BytesWritten = 0; // the size of the file put in place
     int ErrorNumber = 0;           // errno of a CannotWrite
     std::int64_t RefusedSize = -1; // TooLarge: the size announced, or the bytes past the limit
+    std::int64_t BytesSent = 0;    // to an output: the bytes that went out, failed or not
     std::string URL;               // the address asked for
     std::string TargetFile;        // the path written, local 8-bit
 

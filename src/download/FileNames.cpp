@@ -7,8 +7,11 @@
 #include <unictype.h>
 #include <unistr.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -58,6 +61,29 @@ bool IsInvisible(ucs4_t Code, ucs4_t Before, ucs4_t After)
     return !(Code == 0x200D && uc_is_property_extended_pictographic(Before) &&
              uc_is_property_extended_pictographic(After));
 }
+
+// The length of the device name Name begins with, or 0. Windows opens the
+// device for any name whose part before the first dot, less trailing blanks,
+// is one of them: "nul.txt.mp3" is NUL.
+std::size_t DeviceNameSize(std::string_view Name)
+{
+    std::string_view Base = Name.substr(0, Name.find('.'));
+    while (Base.ends_with(' '))
+        Base.remove_suffix(1);
+    if (Base.size() < 3 || Base.size() > 5)
+        return 0;
+    std::string Upper(Base.substr(0, 3));
+    for (char &C : Upper)
+        C = C >= 'a' && C <= 'z' ? static_cast<char>(C - 'a' + 'A') : C;
+    const std::string_view Number = Base.substr(3);
+    if (Number.empty())
+        return Upper == "CON" || Upper == "PRN" || Upper == "AUX" || Upper == "NUL" ? 3 : 0;
+    if (Upper != "COM" && Upper != "LPT")
+        return 0;
+    const bool Digit = Number.size() == 1 && Number[0] >= '1' && Number[0] <= '9';
+    const bool Superscript = Number == "\u00b9" || Number == "\u00b2" || Number == "\u00b3";
+    return Digit || Superscript ? Base.size() : 0;
+}
 } // namespace
 
 std::string FileNameStem(const std::string &Title, int Number)
@@ -87,14 +113,44 @@ std::string FileNameStem(const std::string &Title, int Number)
     return Stem;
 }
 
+std::string PortableFileName(std::string Name)
+{
+    if (Name.ends_with('.') || Name.ends_with(' '))
+        Name.back() = '_';
+    if (const std::size_t Device = DeviceNameSize(Name); Device > 0)
+        return Name.substr(0, Device) + '_' + Name.substr(Device);
+    return Name;
+}
+
 std::string FittedFileName(const std::string &Stem, const std::string &Tail)
 {
+    // Cut first, then made portable, so the cut cannot leave a dot or a blank
+    // at the end; a device's "_" takes one more byte of the stem.
     const std::size_t Room =
         Tail.size() < MaxFileNameBytes ? MaxFileNameBytes - Tail.size() : std::size_t{0};
-    return std::string(CutAtCharacter(Stem, Room)) + Tail;
+    std::string Name = PortableFileName(std::string(CutAtCharacter(Stem, Room)) + Tail);
+    if (Name.size() > MaxFileNameBytes && Room > 0)
+        Name = PortableFileName(std::string(CutAtCharacter(Stem, Room - 1)) + Tail);
+    return Name;
 }
 
 std::string ProposedFileName(const std::string &Title, int Number)
 {
     return FittedFileName(FileNameStem(Title, Number), ".mp3");
+}
+
+std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
+{
+    std::vector<std::string> Components;
+    std::size_t From = 0;
+    for (;;)
+    {
+        const std::size_t At = Path.find('/', From);
+        std::string Component = Path.substr(From, At == std::string::npos ? At : At - From);
+        if (!(SkipEmpty && Component.empty()))
+            Components.push_back(std::move(Component));
+        if (At == std::string::npos)
+            return Components;
+        From = At + 1;
+    }
 }

@@ -3,6 +3,7 @@
 // ProposedFileName: the file name proposed for a track.
 
 #include <string>
+#include <vector>
 
 // The most bytes a name takes in a folder (NAME_MAX of Linux file systems).
 constexpr int MaxFileNameBytes = 255;
@@ -22,5 +23,18 @@ std::string ProposedFileName(const std::string &Title, int Number);
 std::string FileNameStem(const std::string &Title, int Number);
 
 // Stem followed by Tail, Stem shortened at a character boundary so that the
-// whole takes at most MaxFileNameBytes.
+// whole takes at most MaxFileNameBytes, then made portable (PortableFileName).
 std::string FittedFileName(const std::string &Stem, const std::string &Tail);
+
+// A whole name (one path component) that also stands on Windows, on a FAT or
+// NTFS disk, so music saved here copies there unchanged: a last "." or " ",
+// which Win32 would drop, becomes "_" ("trail. " -> "trail._"); a device's
+// name before the first dot (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 and
+// COM/LPT with a superscript 1-3, in any case, with trailing blanks) gets "_"
+// after it ("con.mp3" -> "con_.mp3", "COM1 .mp3" -> "COM1_ .mp3"). Only the
+// latter makes a name longer, by one byte.
+std::string PortableFileName(std::string Name);
+
+// The one split of a template or a path: its components between "/", empty
+// ones too unless SkipEmpty.
+std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty);

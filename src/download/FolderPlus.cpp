@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace
@@ -29,20 +31,6 @@ bool IsTagChar(char C)
     return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
 }
 
-std::vector<std::string> Components(std::string_view Path)
-{
-    std::vector<std::string> Parts;
-    while (!Path.empty())
-    {
-        const std::size_t Slash = Path.find('/');
-        if (Slash != 0)
-            Parts.emplace_back(Path.substr(0, Slash));
-        if (Slash == std::string_view::npos)
-            break;
-        Path.remove_prefix(Slash + 1);
-    }
-    return Parts;
-}
 } // namespace
 
 std::string TempFileName(std::string_view TargetName, TProcessId Process, std::string_view Tag)
@@ -144,7 +132,7 @@ int OpenTargetPlace(const std::string &TargetPath, const std::string &Within, TT
         return EINVAL;
     }
     const std::string Top = Within.empty() ? TargetPath.substr(0, TopSize) : Within;
-    const std::vector<std::string> Parts = Components(std::string_view(TargetPath).substr(TopSize));
+    const std::vector<std::string> Parts = PathComponents(TargetPath.substr(TopSize), true);
     if (Parts.empty() || TargetPath.back() == '/')
         return TargetPath.empty() ? ENOENT : EISDIR;
     for (const std::string &Part : Parts)

@@ -4,6 +4,9 @@
 
 #include "net/Address.h"
 
+#include <cstddef>
+#include <optional>
+
 namespace
 {
 // A name on one line (C0, DEL and C1 controls made spaces): a line end in a

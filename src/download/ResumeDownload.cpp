@@ -8,7 +8,9 @@
 #include "platform/Platform.h"
 #include "text/Utf8Cut.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -58,6 +59,8 @@ int TTempFile::Create(const THandle &Folder, const std::string &TargetName)
 int TTempFile::Commit(bool Replace)
 {
     if (const int Error = SyncFile(FFile); Error != 0)
+        return Error;
+    if (const int Error = KeepFile(FFile); Error != 0)
         return Error;
     if (const int Error = FFile.Close(); Error != 0)
         return Error;

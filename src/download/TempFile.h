@@ -3,15 +3,19 @@
 // TTempFile and TFileSink: where a download's body goes until it is complete.
 //
 // A hidden file is made beside the target, the body streams into it through a
-// fixed buffer, and only Commit puts it under the target's name. QSaveFile is
-// not used: its temporary name is visible in the folder while the download
-// runs, it offers no way to start writing back to disk while the data still arrives
-// (so the final sync waits for the whole file), and it does not sync the folder
-// after the rename, which the rename needs to last through a crash.
+// fixed buffer, and only Commit puts it under the target's name. Qt's
+// QSaveFile would do the same in outline, but the core links no Qt, and it
+// would get four things wrong for us: its temporary name is visible in the
+// folder while the download runs; it replaces whatever stands under the name
+// at the commit, where a file that came meanwhile must be kept; it cannot
+// start writing back to disk while the data still arrives (so the final sync
+// waits for the whole file); and it does not sync the folder after the
+// rename, which the rename needs to last through a crash.
 
 #include "net/HTTPSend.h"
 #include "platform/Platform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -4,9 +4,14 @@
 
 #include "download/FileNames.h"
 
+#include <unicase.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 namespace
 {
@@ -49,22 +54,6 @@ std::string Field(const std::string &Name, const TTrackFields &Fields)
 }
 } // namespace
 
-std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
-{
-    std::vector<std::string> Components;
-    std::size_t From = 0;
-    for (;;)
-    {
-        const std::size_t At = Path.find('/', From);
-        std::string Component = Path.substr(From, At == std::string::npos ? At : At - From);
-        if (!(SkipEmpty && Component.empty()))
-            Components.push_back(std::move(Component));
-        if (At == std::string::npos)
-            return Components;
-        From = At + 1;
-    }
-}
-
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields)
 {
     std::string Path;
@@ -98,30 +87,69 @@ std::optional<std::string> ExpandTemplate(const std::string &Template, const TTr
 
 namespace
 {
+// One component as a file system that ignores case compares it: Unicode's
+// full case folding, the same in every locale, no normalization (NTFS and FAT
+// keep "é" and "e" with an accent apart).
+void AppendFolded(std::string &Out, std::string_view Component)
+{
+    if (std::all_of(Component.begin(), Component.end(),
+                    [](char C) { return static_cast<unsigned char>(C) < 0x80; }))
+    {
+        for (const char C : Component)
+            Out += C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
+        return;
+    }
+    std::uint8_t Buffer[512];
+    std::size_t Size = sizeof Buffer;
+    std::uint8_t *Folded = u8_casefold(reinterpret_cast<const std::uint8_t *>(Component.data()),
+                                       Component.size(), nullptr, nullptr, Buffer, &Size);
+    if (Folded == nullptr)
+    {
+        Out += Component; // not UTF-8: compared as it stands
+        return;
+    }
+    Out.append(reinterpret_cast<const char *>(Folded), Size);
+    if (Folded != Buffer)
+        std::free(Folded);
+}
+
+// "Эхо.mp3" and "ЭХО.mp3" are one file on Windows and on a FAT or NTFS disk
+// anywhere, so they are one path here, and so are the folders on the way.
 std::uint64_t PathKey(const std::string &Path)
 {
-    const std::uint64_t Key = std::hash<std::string>{}(Path);
+    std::string Folded;
+    Folded.reserve(Path.size());
+    const std::string_view Text = Path;
+    for (std::size_t From = 0;;)
+    {
+        const std::size_t At = Text.find('/', From);
+        AppendFolded(Folded, Text.substr(From, At == std::string_view::npos ? At : At - From));
+        if (At == std::string_view::npos)
+            break;
+        Folded += '/';
+        From = At + 1;
+    }
+    const std::uint64_t Key = std::hash<std::string>{}(Folded);
     return Key == 0 ? 1 : Key;
 }
 } // namespace
 
-bool TNameBook::Take(const std::string &Path)
+bool TNameBook::Take(std::uint64_t Key)
 {
     if ((FTakenCount + 1) * 10 > FTaken.size() * 7)
     {
         std::vector<std::uint64_t> Old(std::max<std::size_t>(1024, FTaken.size() * 2));
         Old.swap(FTaken);
-        for (const std::uint64_t Key : Old)
+        for (const std::uint64_t Kept : Old)
         {
-            if (Key == 0)
+            if (Kept == 0)
                 continue;
-            std::size_t Slot = Key & (FTaken.size() - 1);
+            std::size_t Slot = Kept & (FTaken.size() - 1);
             while (FTaken[Slot] != 0)
                 Slot = (Slot + 1) & (FTaken.size() - 1);
-            FTaken[Slot] = Key;
+            FTaken[Slot] = Kept;
         }
     }
-    const std::uint64_t Key = PathKey(Path);
     for (std::size_t Slot = Key & (FTaken.size() - 1);; Slot = (Slot + 1) & (FTaken.size() - 1))
     {
         if (FTaken[Slot] == Key)
@@ -137,13 +165,14 @@ bool TNameBook::Take(const std::string &Path)
 
 std::string TNameBook::Claim(const std::string &Path)
 {
-    if (Take(Path))
+    const std::uint64_t Key = PathKey(Path);
+    if (Take(Key))
         return Path;
     const std::string Name = PathComponents(Path, false).back();
     const std::string Folder = Path.substr(0, Path.size() - Name.size());
     const std::string Stem = Name.substr(0, StemEnd(Name));
     const std::string Tail = Name.substr(StemEnd(Name));
-    int &Next = FNext[PathKey(Path)];
+    int &Next = FNext[Key];
     if (Next < 2)
         Next = 2;
     for (;; ++Next)
@@ -151,7 +180,7 @@ std::string TNameBook::Claim(const std::string &Path)
         // The number stays whole; the name gives way to it.
         const std::string Candidate =
             Folder + FittedFileName(Stem, " (" + std::to_string(Next) + ")" + Tail);
-        if (Take(Candidate))
+        if (Take(PathKey(Candidate)))
         {
             ++Next;
             return Candidate;

@@ -3,6 +3,8 @@
 // The file names a playlist's tracks get: a template filled from each track,
 // repeats numbered. The terminal program and the window name files alike.
 
+#include "download/FileNames.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +26,6 @@ struct TTrackFields
     std::string Journal;
 };
 
-// The one split of a template or a path: its components between "/", empty
-// ones too unless SkipEmpty.
-std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty);
-
 // The path the template gives for a track, relative to the chosen folder:
 // "/" separates folders, and each component is cleaned as the window cleans
 // its proposed name (an empty {title} names the track by its number), so no
@@ -36,7 +34,10 @@ std::vector<std::string> PathComponents(const std::string &Path, bool SkipEmpty)
 std::optional<std::string> ExpandTemplate(const std::string &Template, const TTrackFields &Fields);
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
-// " (3)" ... before the extension of its last component. Each claim costs
+// " (3)" ... before the extension of its last component. Paths that differ
+// only in letter case, in any component, are repeats (Unicode case folding:
+// "ЭХО" repeats "Эхо", "STRASSE" repeats "Straße"), as on a disk that folds
+// case; the path handed out keeps the letters it came with. Each claim costs
 // the same however many came before. A path is kept as a 64-bit hash, eight
 // bytes in an open table, so a run of millions of tracks stays small; two
 // paths of one hash (about one run in 10^7 at a million paths) give the
@@ -50,8 +51,8 @@ public:
     void ForgetRepeats() { FNext.clear(); }
 
 private:
-    // Takes Path; false when it was taken already.
-    bool Take(const std::string &Path);
+    // Takes the path of Key; false when it was taken already.
+    bool Take(std::uint64_t Key);
 
     std::vector<std::uint64_t> FTaken; // 0 is a free slot
     std::size_t FTakenCount = 0;

@@ -5,6 +5,8 @@
 #include "messages/FailureText.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
 
 const char *SaveTrackActionText()
 {

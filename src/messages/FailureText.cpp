@@ -2,6 +2,8 @@
 
 #include "messages/FailureText.h"
 
+#include "platform/Platform.h"
+
 #include <cerrno>
 
 std::string OutcomeText(THTTPOutcome Outcome)

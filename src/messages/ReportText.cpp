@@ -26,3 +26,8 @@ std::string UncheckedResumeText()
 {
     return "нельзя проверить, не изменился ли файл на сервере";
 }
+
+std::string StartOverLine(const std::string &FileName)
+{
+    return FileName + ": сервер не продолжает загрузку: файл загружается заново";
+}

@@ -20,3 +20,8 @@ std::string ResumeLine(const std::string &FileName, const std::string &Held, boo
 
 // «нельзя проверить, не изменился ли файл на сервере»
 std::string UncheckedResumeText();
+
+// The terminal's line when the server does not continue a partial file (it
+// sends the whole file instead) and the download starts over:
+// «a.mp3: сервер не продолжает загрузку: файл загружается заново».
+std::string StartOverLine(const std::string &FileName);

@@ -4,6 +4,8 @@
 
 #include "messages/FailureText.h"
 
+#include <optional>
+
 const char *SearchingText()
 {
     return "Производится поиск...";

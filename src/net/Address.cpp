@@ -4,11 +4,12 @@
 #include "net/Address.h"
 
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 
 #include <curl/curl.h>
 
-#include <arpa/inet.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -90,16 +91,16 @@ int DefaultPort(const std::string &Scheme)
 
 bool IsIPv4Literal(const std::string &Host)
 {
-    in_addr Address;
-    return ::inet_pton(AF_INET, Host.c_str(), &Address) == 1;
+    unsigned char Address[4];
+    return ParseNumericAddress(4, Host, Address);
 }
 
 bool IsIPv6Literal(const std::string &Host)
 {
     if (Host.size() < 3 || Host.front() != '[' || Host.back() != ']')
         return false;
-    in6_addr Address;
-    return ::inet_pton(AF_INET6, Host.substr(1, Host.size() - 2).c_str(), &Address) == 1;
+    unsigned char Address[16];
+    return ParseNumericAddress(6, Host.substr(1, Host.size() - 2), Address);
 }
 
 std::optional<int> ParsePort(std::string_view Text)

@@ -4,6 +4,9 @@
 
 #include "net/TextPlus.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 #include <utility>
 

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string_view>
 
 namespace
@@ -86,7 +88,7 @@ std::pair<std::string, std::string> RoughTarget(const std::string &URL)
     std::string Target =
         PathStart == std::string_view::npos ? "/" : std::string(Rest.substr(PathStart));
     if (Target.front() != '/')
-        Target.insert(0, "/");
+        Target = '/' + Target;
     return {EncodeTarget(Host), EncodeTarget(Target)};
 }
 

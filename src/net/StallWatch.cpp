@@ -2,12 +2,10 @@
 
 #include "net/StallWatch.h"
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "platform/Platform.h"
 
 #include <algorithm>
+#include <utility>
 
 void TStallWatch::Attach(CURL *Curl)
 {
@@ -19,15 +17,19 @@ void TStallWatch::Attach(CURL *Curl)
 
 bool TStallWatch::Stalled()
 {
-    for (curl_socket_t Socket : FSockets)
+    for (TWatchedSocket &Watched : FSockets)
     {
-        tcp_info Info{};
-        socklen_t Size = sizeof Info;
-        if (::getsockopt(Socket, IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
-            Info.tcpi_state != TCP_ESTABLISHED)
+        const std::optional<TReceiveFacts> Facts = ReceiveFacts(Watched.Socket);
+        if (!Facts)
             continue;
-        const auto Heard = TClock::now() - std::chrono::milliseconds(Info.tcpi_last_data_recv);
-        FLastData = std::max(FLastData, Heard);
+        if (Facts->SilentFor)
+        {
+            const auto Heard = TClock::now() - std::chrono::milliseconds(*Facts->SilentFor);
+            FLastData = std::max(FLastData, Heard);
+        }
+        // A count only tells that bytes came since the last look.
+        if (Facts->BytesIn && *Facts->BytesIn != std::exchange(Watched.BytesIn, *Facts->BytesIn))
+            FLastData = TClock::now();
     }
     return TClock::now() - FLastData > FWait;
 }
@@ -35,25 +37,26 @@ bool TStallWatch::Stalled()
 curl_socket_t TStallWatch::OpenSocket(void *User, curlsocktype, curl_sockaddr *Address)
 {
     auto &Watch = *static_cast<TStallWatch *>(User);
-    const curl_socket_t Socket =
-        ::socket(Address->family, Address->socktype | SOCK_CLOEXEC, Address->protocol);
-    if (Socket == CURL_SOCKET_BAD)
-        return Socket;
+    const TSocket Socket = ::OpenSocket(Address->family, Address->socktype, Address->protocol);
+    if (Socket == NoSocket)
+        return CURL_SOCKET_BAD;
     // Nothing may be raised through libcurl's C frames.
     try
     {
-        Watch.FSockets.push_back(Socket);
+        Watch.FSockets.push_back({Socket});
     }
     catch (...)
     {
-        ::close(Socket);
+        ::CloseSocket(Socket);
         return CURL_SOCKET_BAD;
     }
-    return Socket;
+    return static_cast<curl_socket_t>(Socket);
 }
 
 int TStallWatch::CloseSocket(void *User, curl_socket_t Socket)
 {
-    std::erase(static_cast<TStallWatch *>(User)->FSockets, Socket);
-    return ::close(Socket);
+    std::erase_if(static_cast<TStallWatch *>(User)->FSockets,
+                  [Socket](const TWatchedSocket &Watched)
+                  { return Watched.Socket == static_cast<TSocket>(Socket); });
+    return ::CloseSocket(static_cast<TSocket>(Socket));
 }

@@ -9,12 +9,14 @@
 // nothing at all is not expressible. Nor do curl's callbacks tell when bytes
 // came: header lines reach us only whole, so a peer sending a long header a
 // few bytes at a time would look silent. The kernel knows, per socket, when
-// the last byte was received (TCP_INFO); this class opens the transfer's
-// sockets itself so that it can ask.
+// the last byte was received (TCP_INFO on Linux) or how many came (SIO_TCP_INFO
+// on Windows); this class opens the transfer's sockets itself so that it can
+// ask. Where the system tells neither, only the data seen counts.
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 class TStallWatch
@@ -42,6 +44,12 @@ private:
     static int CloseSocket(void *User, curl_socket_t Socket);
 
     std::chrono::milliseconds FWait;
+    struct TWatchedSocket
+    {
+        std::intptr_t Socket;
+        std::uint64_t BytesIn = 0;
+    };
+
     TClock::time_point FLastData = TClock::now();
-    std::vector<curl_socket_t> FSockets;
+    std::vector<TWatchedSocket> FSockets;
 };

@@ -2,17 +2,32 @@
 
 #include "platform/Platform.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
 #include <limits.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace
@@ -267,6 +282,12 @@ int PlaceFile(const THandle &Folder, const std::string &From, const std::string 
     return ::renameat(FolderFd, From.c_str(), FolderFd, To.c_str()) == 0 ? 0 : errno;
 }
 
+int KeepFile(const THandle &)
+{
+    // A file of a dot name is hidden already; the commit's rename shows it.
+    return 0;
+}
+
 int WriteAll(const THandle &File, const char *Data, std::size_t Size)
 {
     while (Size > 0)
@@ -286,12 +307,17 @@ int WriteAll(const THandle &File, const char *Data, std::size_t Size)
 
 int ReadStart(const THandle &File, std::size_t Limit, std::string &Bytes)
 {
+    return ReadAt(File, 0, Limit, Bytes);
+}
+
+int ReadAt(const THandle &File, std::int64_t Offset, std::size_t Limit, std::string &Bytes)
+{
     Bytes.assign(Limit, '\0');
     std::size_t Have = 0;
     while (Have < Limit)
     {
-        const ssize_t Read =
-            ::pread(Fd(File), Bytes.data() + Have, Limit - Have, static_cast<off_t>(Have));
+        const ssize_t Read = ::pread(Fd(File), Bytes.data() + Have, Limit - Have,
+                                     static_cast<off_t>(Offset + static_cast<std::int64_t>(Have)));
         if (Read < 0 && errno == EINTR)
             continue;
         if (Read < 0)
@@ -351,4 +377,265 @@ std::optional<std::int64_t> FreeSpace(const THandle &File)
                                     static_cast<unsigned long long>(Info.f_frsize);
     return Free > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX
                                                              : static_cast<std::int64_t>(Free);
+}
+
+namespace
+{
+int ReadRestOf(int From, std::string &Bytes)
+{
+    char Block[65536];
+    for (;;)
+    {
+        const ssize_t Got = ::read(From, Block, sizeof Block);
+        if (Got == 0)
+            return 0;
+        if (Got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        Bytes.append(Block, static_cast<std::size_t>(Got));
+    }
+}
+} // namespace
+
+int ReadRest(const THandle &File, std::string &Bytes)
+{
+    return ReadRestOf(Fd(File), Bytes);
+}
+
+int OpenUserPath(const std::string &Path, bool Append, THandle &File)
+{
+    const int Flags = Append ? O_RDWR | O_CREAT | O_APPEND : O_RDONLY;
+    // O_NONBLOCK: opening a FIFO nobody writes to would wait for good.
+    THandle Opened;
+    if (const int Error =
+            Adopt(::open(Path.c_str(), Flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666), Opened);
+        Error != 0)
+        return Error;
+    struct stat Info = {};
+    if (::fstat(Fd(Opened), &Info) != 0)
+        return errno;
+    if (!S_ISREG(Info.st_mode))
+        return S_ISDIR(Info.st_mode) ? EISDIR : ENODEV;
+    ::fcntl(Fd(Opened), F_SETFL, ::fcntl(Fd(Opened), F_GETFL) & ~O_NONBLOCK);
+    File = std::move(Opened);
+    return 0;
+}
+
+int ReadStandardInput(std::string &Bytes)
+{
+    return ReadRestOf(STDIN_FILENO, Bytes);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char **argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void PrepareStandardStreams() {}
+
+std::size_t WriteText(std::FILE *Stream, std::string_view Text)
+{
+    return std::fwrite(Text.data(), 1, Text.size(), Stream);
+}
+
+int FlushText(std::FILE *Stream)
+{
+    return std::fflush(Stream);
+}
+
+bool IsTerminal(std::FILE *Stream)
+{
+    return ::isatty(::fileno(Stream)) == 1;
+}
+
+std::optional<int> TerminalWidth(std::FILE *Stream)
+{
+    winsize Size = {};
+    if (::ioctl(::fileno(Stream), TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
+        return Size.ws_col;
+    return std::nullopt;
+}
+
+int CharacterColumns(char32_t Code)
+{
+    return ::wcwidth(static_cast<wchar_t>(Code));
+}
+
+namespace
+{
+const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
+
+// iconv: with //TRANSLIT it writes a look-alike for a letter the locale's
+// codeset lacks (a Cyrillic title in a Latin-1 terminal) where a codec gives
+// only "?"; it also knows every name nl_langinfo can give.
+std::optional<std::string> Convert(void *Handle, std::string_view Input)
+{
+    auto *Converter = static_cast<iconv_t>(Handle);
+    iconv(Converter, nullptr, nullptr, nullptr, nullptr);
+    std::string Output(Input.size() * 4 + 16, '\0');
+    char *In = const_cast<char *>(Input.data());
+    std::size_t InLeft = Input.size();
+    char *Out = Output.data();
+    std::size_t OutLeft = Output.size();
+    while (InLeft > 0)
+    {
+        if (iconv(Converter, &In, &InLeft, &Out, &OutLeft) != static_cast<std::size_t>(-1))
+            continue;
+        if (errno == E2BIG)
+        {
+            const std::size_t Used = Output.size() - OutLeft;
+            Output.resize(Output.size() * 2);
+            Out = Output.data() + Used;
+            OutLeft = Output.size() - Used;
+            continue;
+        }
+        return std::nullopt;
+    }
+    if (iconv(Converter, nullptr, nullptr, &Out, &OutLeft) == static_cast<std::size_t>(-1))
+        return std::nullopt;
+    Output.resize(Output.size() - OutLeft);
+    return Output;
+}
+} // namespace
+
+TLocalCodeset::TLocalCodeset()
+{
+    const char *Codeset = nl_langinfo(CODESET);
+    if (Codeset == nullptr || *Codeset == '\0' || std::strcmp(Codeset, "UTF-8") == 0)
+        return;
+    const std::string Translit = std::string(Codeset) + "//TRANSLIT";
+    iconv_t To = iconv_open(Translit.c_str(), "UTF-8");
+    iconv_t From = iconv_open("UTF-8", Codeset);
+    if (To == NoConverter || From == NoConverter)
+    {
+        if (To != NoConverter)
+            iconv_close(To);
+        if (From != NoConverter)
+            iconv_close(From);
+        return;
+    }
+    FTo = To;
+    FFrom = From;
+}
+
+TLocalCodeset::~TLocalCodeset()
+{
+    if (FTo != nullptr)
+        iconv_close(static_cast<iconv_t>(FTo));
+    if (FFrom != nullptr)
+        iconv_close(static_cast<iconv_t>(FFrom));
+}
+
+std::optional<std::string> TLocalCodeset::FromUtf8(std::string_view Text) const
+{
+    return FTo == nullptr ? std::string(Text) : Convert(FTo, Text);
+}
+
+std::optional<std::string> TLocalCodeset::ToUtf8(std::string_view Bytes) const
+{
+    return FFrom == nullptr ? std::string(Bytes) : Convert(FFrom, Bytes);
+}
+
+namespace
+{
+// Every signal whose default would end the program with its temporary files
+// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
+constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+
+void InstallEndHandler(void (*Handler)(int), int Flags)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction Action = {};
+    Action.sa_handler = Handler;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESETHAND | Flags;
+    for (const int Signal : EndingSignals)
+        sigaction(Signal, &Action, nullptr);
+}
+
+// The handler may only write: the byte wakes the event loop's thread.
+int EndingPipe[2] = {-1, -1};
+
+extern "C" void OnEndingByPipe(int Signal)
+{
+    const int Saved = errno;
+    const unsigned char Byte = static_cast<unsigned char>(Signal);
+    [[maybe_unused]] const ssize_t Written = ::write(EndingPipe[1], &Byte, 1);
+    errno = Saved;
+}
+} // namespace
+
+void WatchEndings(void (*OnEnd)(int Signal))
+{
+    InstallEndHandler(OnEnd, 0);
+}
+
+int WatchEndingsByDescriptor()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    if (::pipe2(EndingPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return -1;
+    InstallEndHandler(OnEndingByPipe, SA_RESTART);
+    return EndingPipe[0];
+}
+
+int TakeEnding()
+{
+    int Signal = 0;
+    unsigned char Byte = 0;
+    while (EndingPipe[0] >= 0 && ::read(EndingPipe[0], &Byte, 1) == 1)
+    {
+        if (Signal == 0)
+            Signal = Byte;
+    }
+    return Signal;
+}
+
+void StopWatchingEndings()
+{
+    for (const int Signal : EndingSignals)
+        std::signal(Signal, SIG_DFL);
+    for (int &End : EndingPipe)
+    {
+        if (End >= 0)
+            ::close(End);
+        End = -1;
+    }
+}
+
+TSocket OpenSocket(int Family, int Type, int Protocol)
+{
+    return ::socket(Family, Type | SOCK_CLOEXEC, Protocol);
+}
+
+int CloseSocket(TSocket Socket)
+{
+    return ::close(static_cast<int>(Socket));
+}
+
+std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
+{
+    tcp_info Info{};
+    socklen_t Size = sizeof Info;
+    if (::getsockopt(static_cast<int>(Socket), IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
+        Info.tcpi_state != TCP_ESTABLISHED)
+        return std::nullopt;
+    return TReceiveFacts{static_cast<std::int64_t>(Info.tcpi_last_data_recv), std::nullopt};
+}
+
+bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
+{
+    return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;
+}
+
+void MakeStandardOutputBinary() {}
+
+int DuplicateStandardOutput(THandle &Output)
+{
+    return Adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), Output);
 }

@@ -2,6 +2,7 @@
 
 #include "search/FunctionsPlus.h"
 
+#include <cstddef>
 #include <stdexcept>
 
 namespace

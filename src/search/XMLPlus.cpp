@@ -2,6 +2,8 @@
 
 #include "search/XMLPlus.h"
 
+#include <cstddef>
+
 namespace
 {
 bool StandsAsName(std::string_view Line, std::size_t Pos, std::string_view Name)

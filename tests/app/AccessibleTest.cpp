@@ -12,6 +12,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace
 {
 QAccessibleInterface *Accessible(QObject *Object)

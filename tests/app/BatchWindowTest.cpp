@@ -24,7 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -124,13 +129,6 @@ protected:
         }
         FAIL() << "no entry " << Text;
     }
-
-    int RunningTasks() const
-    {
-        const auto Tasks = Form->findChildren<TDOWNThread *>(Qt::FindDirectChildrenOnly);
-        return static_cast<int>(std::count_if(Tasks.begin(), Tasks.end(),
-                                              [](TDOWNThread *T) { return T->isRunning(); }));
-    }
 };
 
 TEST_F(BatchWindowTest, TheMenuOffersTheFourActionsOnTheLabelsAndOnSave)
@@ -174,11 +172,6 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
         ASSERT_TRUE(Mine.open(QIODevice::WriteOnly));
         Mine.write("mine");
     }
-    int MostRunning = 0;
-    QTimer Watch;
-    QObject::connect(&Watch, &QTimer::timeout,
-                     [&] { MostRunning = std::max(MostRunning, RunningTasks()); });
-    Watch.start(2);
     QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
 
     ASSERT_NO_FATAL_FAILURE(Choose("LFileName", "Скачать все композиции…"));
@@ -205,7 +198,7 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 
-    // The caption counts the eleven down to the Part's text, one by one.
+    // The caption counts the eleven down to «Все файлы загружены», one by one.
     QStringList Counted;
     for (int N = 11; N >= 1; --N)
         Counted << QStringLiteral("%1%2").arg(N).arg(
@@ -215,7 +208,6 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     Counted << QString::fromUtf8("Все файлы загружены - Orvella");
     EXPECT_EQ(Captions, Counted);
     EXPECT_EQ(Form->DownloadCount(), 0);
-    EXPECT_LE(MostRunning, 4);
 
     // One box for the batch, titled with the product name.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
@@ -242,7 +234,8 @@ TEST_F(BatchWindowTest, YesToTheCloseQuestionEndsTheBatchAndLeavesNoTemporaryFil
     ASSERT_TRUE(QTest::qWaitFor(
         [&]
         {
-            return std::any_of(Listing().begin(), Listing().end(),
+            const QStringList Names = Listing();
+            return std::any_of(Names.begin(), Names.end(),
                                [](const QString &Name) { return Name.startsWith('.'); });
         },
         10000));
@@ -313,6 +306,10 @@ class BatchLimitTest : public TWindowTest
 protected:
     std::atomic<bool> Release{false};
     std::atomic<int> Waiting{0};
+    // Requests read and not yet answered: the transfers at once, whatever
+    // threads are still winding down after handing over their end.
+    std::atomic<int> InFlight{0};
+    std::atomic<int> MostInFlight{0};
     QTemporaryDir Folder;
 
     void TearDown() override
@@ -342,8 +339,13 @@ TEST_F(BatchLimitTest, FourRunAtOnceAndTheRestWaitTheirTurn)
             else
             {
                 ++Waiting;
+                const int Now = ++InFlight;
+                for (int Most = MostInFlight;
+                     Now > Most && !MostInFlight.compare_exchange_weak(Most, Now);)
+                    ;
                 while (!Release)
                     QThread::msleep(5);
+                --InFlight;
                 Connection.Send(HTTPReply(200, "bytes of " + Target));
             }
             Connection.Close();
@@ -365,6 +367,7 @@ TEST_F(BatchLimitTest, FourRunAtOnceAndTheRestWaitTheirTurn)
     Release = true;
     ASSERT_TRUE(Ended.wait(10000));
     EXPECT_EQ(Waiting, 6);
+    EXPECT_EQ(MostInFlight, 4);
     for (int N = 1; N <= 6; ++N)
         EXPECT_EQ(ReadAll(Folder.filePath(QStringLiteral("T%1.mp3").arg(N))),
                   QByteArray("bytes of /held/") + QByteArray::number(N) + ".mp3");

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 TEST(FontsTest, AMissingFamilyBecomesItsInstalledStandInAndNothingElseChanges)
 {
     QFont::insertSubstitutions(

@@ -19,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <string>
+
 namespace
 {
 std::string TrackLine(const std::string &Title, const std::string &File)

@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
 namespace
 {
 std::string Cp(const char *Utf8)

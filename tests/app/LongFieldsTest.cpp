@@ -21,6 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <string>
+
 namespace
 {
 std::string Line(const std::string &Artist, const std::string &Title, const std::string &File)

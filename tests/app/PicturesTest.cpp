@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 namespace
 {
 QByteArray Raw(quint32 Width, quint32 Height, qsizetype Pixels, const char *Magic = "ORVELLA1")

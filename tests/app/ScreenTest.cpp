@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 namespace
 {
 TEST(ScreenPlacement, PlaceInsideMovesOnlyAsFarAsNeeded)

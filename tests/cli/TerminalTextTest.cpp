@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 TEST(VisibleTextTest, ControlsBecomeVisibleStandIns)

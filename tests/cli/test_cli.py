@@ -31,6 +31,12 @@ CLI = os.environ.get("ORVELLA_CLI", "orvella-cli")
 STANDIN = os.environ.get("ORVELLA_STANDIN", "tools/standin/standin.py")
 TRACKS = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "tracks")
 RUN_TIMEOUT = 60
+# The program under test is orvella-cli.exe run under wine
+# (tools/windows/run-tests.sh).
+ON_WINDOWS = os.environ.get("ORVELLA_CLI_WINDOWS") == "1"
+WINDOWS_HAS_NO_LOCALE = "Windows has no POSIX locale: the console takes UTF-16, pipes UTF-8"
+WINE_PTY = ("a Linux pseudo-terminal is a console of wine's own making under wine "
+            "(its own line ends and wrapping); a real console is for Windows to settle")
 
 # /diary/melody as the stand-in serves it: number, uploader, title, file.
 MELODY = [
@@ -139,6 +145,7 @@ class TListTest(TCLITestCase):
         self.assertEqual(Result.stdout.decode("utf-8"),
                          f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n")
 
+    @unittest.skipIf(ON_WINDOWS, WINDOWS_HAS_NO_LOCALE)
     def test_a_locale_without_cyrillic_gets_its_own_codeset(self):
         Result = self.Run("list", "--tsv", self.Diary("solo"), Locale="C")
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
@@ -211,17 +218,45 @@ class TGetTest(TCLITestCase):
 
     def test_the_stand_in_continues_a_partial_file(self):
         # Bytes of our own stand for the part already there: a resume keeps
-        # them and adds the rest, where starting over would replace them.
+        # them and adds the rest, where starting over would replace them. A
+        # part as long as the file is the file (416); a longer one is not.
         with open(os.path.join(TRACKS, "01.mp3"), "rb") as Served:
             Whole = Served.read()
         Kept = b"\0" * 1000
-        with open(os.path.join(self.Folder, MELODY_FILES[1] + ".part"), "wb") as Part:
-            Part.write(Kept)
-        Result = self.Run("get", "-c", "--track", "1", self.Diary("melody"))
-        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
-        self.assertEqual(self.Listing(), [MELODY_FILES[1]])
-        with open(os.path.join(self.Folder, MELODY_FILES[1]), "rb") as Written:
-            self.assertEqual(Written.read(), Kept + Whole[len(Kept):])
+        Cases = [
+            ("the rest is asked for", Kept, Kept + Whole[len(Kept):], False),
+            ("a part that holds the whole file", Whole, Whole, False),
+            ("a part longer than the file", Whole + b"more", Whole, True),
+        ]
+        for Name, Part, Expected, StartsOver in Cases:
+            with self.subTest(Name):
+                with open(os.path.join(self.Folder, MELODY_FILES[1] + ".part"), "wb") as File:
+                    File.write(Part)
+                Result = self.Run("get", "-c", "--overwrite", "--track", "1",
+                                  self.Diary("melody"))
+                Errors = Result.stderr.decode("utf-8")
+                self.assertEqual(Result.returncode, 0, Errors)
+                self.assertEqual(self.Listing(), [MELODY_FILES[1]])
+                with open(os.path.join(self.Folder, MELODY_FILES[1]), "rb") as Written:
+                    self.assertEqual(Written.read(), Expected)
+                self.assertIn(f"Докачивается: {MELODY_FILES[1]} с ", Errors)
+                self.assertEqual(f"{MELODY_FILES[1]}: сервер не продолжает загрузку: "
+                                 "файл загружается заново\n" in Errors, StartsOver, Errors)
+
+    def test_o_dash_writes_the_one_track_to_stdout_and_no_file(self):
+        Result = self.Run("get", "-o", "-", "--track", "7", self.Diary("melody"))
+        Errors = Result.stderr.decode("utf-8")
+        self.assertEqual(Result.returncode, 0, Errors)
+        with open(os.path.join(TRACKS, "07.mp3"), "rb") as Served:
+            self.assertEqual(Result.stdout, Served.read())
+        self.assertEqual(self.Listing(), [])
+        # Progress and the summary stay on stderr; the track goes by its title.
+        self.assertIn("Загружен: Звёзды над Невой (", Errors)
+        self.assertTrue(Errors.endswith("Загружено: 1, пропущено: 0, с ошибкой: 0.\n"), Errors)
+
+        Result = self.Run("get", "-o", "-", "--track", str(MISSING), self.Diary("melody"))
+        self.assertEqual((Result.returncode, Result.stdout), (8, b""))
+        self.assertIn("  Последний аккорд: сервер ответил кодом 404\n", Result.stderr.decode())
 
     def test_existing_files_are_skipped_unless_overwrite(self):
         Kept = os.path.join(self.Folder, MELODY_FILES[1])
@@ -296,6 +331,16 @@ class TGetTest(TCLITestCase):
             # a file made in a folder that is missing: the folder is what is not found
             (["get", "--download-archive", "nowhere/seen.txt", Melody],
              "--download-archive: не удаётся открыть файл nowhere/seen.txt: папка не найдена"),
+            (["get", "-o", "-", "-c", "--track", "1", Melody],
+             "-o - и -c вместе нельзя: в стандартный вывод нечего докачивать"),
+            (["get", "-o", "-", "--track", "1,2", Melody],
+             "-o -: в стандартный вывод - только одна композиция, а выбрано 2 "
+             "(выберите одну: --track N)"),
+            (["get", "-o", "-", Melody],
+             "-o -: в стандартный вывод - только одна композиция, а выбрано 12 "
+             "(выберите одну: --track N)"),
+            (["get", "-o", "-", "--track", "1", Melody, Melody],
+             "-o -: в стандартный вывод - только одна композиция, а дневников 2"),
         ]
         for Arguments, Text in Cases:
             with self.subTest(" ".join(Arguments)):
@@ -372,6 +417,7 @@ class TGetTest(TCLITestCase):
 
 
 class TCancelTest(TCLITestCase):
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_interrupt_during_the_slow_track_removes_its_temporary_file(self):
         # stderr is a terminal here, so the live progress lines show too.
         Master, Slave = pty.openpty()
@@ -651,7 +697,8 @@ class TTemplateTest(TScriptedTestCase):
     def test_a_title_of_dots_names_a_file_inside_the_folder(self):
         Result = self.Run("get", "-P", "a/b", "-o", "{title}", self.Diary("echo"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
-        self.assertEqual(sorted(self.Tree()), ["a/b/_.", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+        # ".." cleans to "_." and its last dot, which Windows would drop, to "__".
+        self.assertEqual(sorted(self.Tree()), ["a/b/__", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
 
 
 class TStreamsTest(TScriptedTestCase):
@@ -660,6 +707,7 @@ class TStreamsTest(TScriptedTestCase):
                         ("Эхо", "Вторая", "/fast.mp3")]}
     FILES = {"/slow.mp3": Trickle(Payload(40 * 1024), Pause=0.04), "/fast.mp3": Serve(b"fast")}
 
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_progress_on_a_terminal_stderr_while_stdout_is_piped(self):
         Master, Slave = pty.openpty()
         fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
@@ -772,6 +820,7 @@ class TNetworkTest(TScriptedTestCase):
         "growing": [("Эхо", "Растущий", "/growing.mp3")],
         "small": [("Эхо", "Малый", "/small.mp3")],
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
+        "resume": [("Эхо", "Снова", "/resume.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -830,7 +879,30 @@ class TNetworkTest(TScriptedTestCase):
         Result = self.Run("get", "-c", self.Diary("stubborn"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(self.Tree(), {"Упрямый.mp3": RESUMED})
-        self.assertIn("Повтор через 1 с", Result.stderr.decode())
+        Errors = Result.stderr.decode()
+        self.assertIn("Повтор через 1 с", Errors)
+        self.assertIn("Упрямый.mp3: сервер не продолжает загрузку: файл загружается заново\n",
+                      Errors)
+
+    def test_a_resume_says_when_the_server_starts_over(self):
+        Kept = b"\0" * 1000
+        Cases = [
+            ("ignores Range", Serve(RESUMED), RESUMED, True),
+            ("honours Range", RangeOnly(RESUMED), Kept + RESUMED[len(Kept):], False),
+        ]
+        for Name, Script, Expected, Told in Cases:
+            with self.subTest(Name):
+                self.Service.Files["/resume.mp3"] = Script
+                with open(os.path.join(self.Folder, "Снова.mp3.part"), "wb") as Part:
+                    Part.write(Kept)
+                Result = self.Run("get", "-c", "--overwrite", self.Diary("resume"))
+                Errors = Result.stderr.decode("utf-8")
+                self.assertEqual(Result.returncode, 0, Errors)
+                self.assertEqual(self.Tree(), {"Снова.mp3": Expected})
+                self.assertEqual(self.Service.Requests[-1], ("/resume.mp3", "bytes=1000-"))
+                self.assertIn("Докачивается: Снова.mp3 с 1000 Б", Errors)
+                self.assertEqual("Снова.mp3: сервер не продолжает загрузку: файл загружается "
+                                 "заново\n" in Errors, Told, Errors)
 
     def test_without_continue_a_cut_body_leaves_nothing(self):
         Result = self.Run("get", "--retries", "0", self.Diary("cut"))
@@ -1046,8 +1118,9 @@ class TCompletionTest(unittest.TestCase):
             'for Reply in "${COMPREPLY[@]}"; do eval "set -- $Reply"; echo "$#:$1"; done\n')
         for Typed, Words in (("{n", ["1:{n} {title}.mp3"]),
                              ("{j", ["1:{journal}/{n} {title}.mp3"]),
-                             ("", ["1:{title}.mp3", "1:{n} {title}.mp3", "1:{uploader}/{title}.mp3",
-                                   "1:{journal}/{n} {title}.mp3"])):
+                             ("-", ["1:-"]),
+                             ("", ["1:-", "1:{title}.mp3", "1:{n} {title}.mp3",
+                                   "1:{uploader}/{title}.mp3", "1:{journal}/{n} {title}.mp3"])):
             with self.subTest(Typed):
                 Result = subprocess.run(["bash", "-c", Script, "bash", Typed], capture_output=True,
                                         text=True, timeout=RUN_TIMEOUT)
@@ -1206,6 +1279,7 @@ class TContinueCancelTest(TScriptedTestCase):
         self.Interrupt("--timeout", "5")
         self.assertEqual(self.Tree(), {})
 
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
     def test_interrupt_with_continue_keeps_the_part_and_the_next_run_completes_it(self):
         self.Interrupt("-c")
         Left = self.Tree()
@@ -1293,6 +1367,74 @@ class TVerboseTest(TScriptedTestCase):
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(self.Tree(), {"Ровно.mp3": Payload(150 * 1024)})
         self.assertIn(f"> GET {self.Base}/plain.mp3 HTTP/1.0", Result.stderr.decode())
+
+
+class TStdoutTest(TScriptedTestCase):
+    """get -o -: the one track's body on stdout, as it comes, and what ends it."""
+    LARGE = Payload(2 * 1024 * 1024, Seed=3)  # far more than a pipe and the writer hold
+    DIARIES = {
+        "cut": [("Эхо", "Обрыв", "/cut.mp3")],
+        "busy": [("Эхо", "Занято", "/busy.mp3")],
+        "large": [("Эхо", "Большой", "/large.mp3")],
+    }
+    FILES = {"/large.mp3": Serve(LARGE)}
+
+    def setUp(self):
+        super().setUp()
+        self.Service.Files["/cut.mp3"] = CutThenRange(RESUMED)
+        self.Service.Files["/busy.mp3"] = FailTwice(b"finally")
+
+    def Calls(self, Path):
+        return sum(Seen == Path for Seen in self.Service.Paths())
+
+    def test_a_failure_before_the_body_is_retried_one_after_bytes_went_out_is_not(self):
+        Before = self.Calls("/busy.mp3")
+        Result = self.Run("get", "-o", "-", self.Diary("busy"))
+        self.assertEqual((Result.returncode, Result.stdout), (0, b"finally"),
+                         Result.stderr.decode())
+        self.assertEqual(self.Calls("/busy.mp3") - Before, 3)
+
+        # A second try would send the start again: what came stays out, and the status says so.
+        Before = self.Calls("/cut.mp3")
+        Result = self.Run("get", "-o", "-", self.Diary("cut"))
+        self.assertEqual(Result.returncode, 4, Result.stderr.decode())
+        self.assertEqual(Result.stdout, RESUMED[:len(RESUMED) // 2])
+        self.assertEqual(self.Calls("/cut.mp3") - Before, 1)
+        self.assertIn("  Обрыв: передача прервана", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
+
+    def test_a_full_stdout_is_a_file_io_failure(self):
+        with open("/dev/full", "wb") as Full:
+            Result = subprocess.run([CLI, "--service", self.Base, "get", "-o", "-",
+                                     self.Diary("large")], cwd=self.Folder, stdout=Full,
+                                    stderr=subprocess.PIPE, env=ChildEnvironment(),
+                                    timeout=RUN_TIMEOUT)
+        Errors = Result.stderr.decode("utf-8")
+        self.assertEqual(Result.returncode, 3, Errors)
+        self.assertIn("  Большой: не удаётся записать в стандартный вывод: на диске нет места\n",
+                      Errors)
+        self.assertEqual(self.Tree(), {})
+
+    def test_a_reader_that_goes_away_ends_the_body_quietly(self):
+        Result = subprocess.run(f"'{CLI}' --service {self.Base} get -o - {self.Diary('large')} "
+                                f"| head -c 10 >/dev/null; exit ${{PIPESTATUS[0]}}",
+                                shell=True, executable="/bin/bash", cwd=self.Folder,
+                                capture_output=True, env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+        Errors = Result.stderr.decode("utf-8")
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertIn("Прерван: Большой\n", Errors)
+        self.assertNotIn("Не загружен", Errors)
+        self.assertTrue(Errors.endswith("с ошибкой: 0, прервано: 1.\n"), Errors)
+
+    def test_the_archive_records_a_track_sent_whole_and_skips_it_next_time(self):
+        Archive = os.path.join(self.Folder, "seen.txt")
+        Result = self.Run("get", "-o", "-", "--download-archive", Archive, self.Diary("large"))
+        self.assertEqual((Result.returncode, Result.stdout == self.LARGE), (0, True),
+                         Result.stderr.decode())
+        Result = self.Run("get", "-o", "-", "--download-archive", Archive, self.Diary("large"))
+        self.assertEqual((Result.returncode, Result.stdout), (0, b""))
+        self.assertIn("Пропущен, уже в архиве: Большой", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"seen.txt": f"{self.Base}/large.mp3\n".encode()})
 
 
 if __name__ == "__main__":

@@ -19,6 +19,8 @@
 #include <QToolButton>
 
 #include <cstdio>
+#include <functional>
+#include <string>
 #include <unistd.h>
 
 namespace

@@ -6,6 +6,8 @@
 #include <QDeadlineTimer>
 #include <QEvent>
 
+#include <functional>
+
 bool WaitFor(const std::function<bool()> &Done, std::chrono::milliseconds Limit)
 {
     QDeadlineTimer Deadline(Limit);

@@ -1,20 +1,19 @@
 #include "DownloadTestSupport.h"
 
+#include "platform/Platform.h"
 #include "support/OutcomeNames.h"
+#include "support/TestFiles.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
-
-#include <stdlib.h>
+#include <system_error>
 
 void TDownloadFolderTest::SetUp()
 {
-    std::string Template = (std::filesystem::temp_directory_path() / "orvella-dl.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(Template.data()), nullptr);
-    FFolder = Template;
+    FFolder = Utf8Of(MakeTemporaryFolder("orvella-dl."));
 }
 
 void TDownloadFolderTest::TearDown()

@@ -10,8 +10,13 @@
 #include <QThread>
 #include <cerrno>
 
+#include <atomic>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace std::chrono_literals;
 

@@ -1,5 +1,7 @@
 #include "download/FileNames.h"
 
+#include "download/FolderPlus.h"
+#include "download/ResumeDownload.h"
 #include "text/Win1251.h"
 
 #if ORVELLA_QT_REFERENCE
@@ -9,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -20,6 +25,33 @@ std::string Repeated(const std::string &Text, int Times)
     std::string Out;
     for (int I = 0; I < Times; ++I)
         Out += Text;
+    return Out;
+}
+
+// Every name Windows opens as a device, as the rule lists them.
+std::vector<std::string> DeviceNames()
+{
+    std::vector<std::string> Names = {"CON", "PRN", "AUX", "NUL"};
+    for (const char *Port : {"COM", "LPT"})
+    {
+        for (char Digit = '1'; Digit <= '9'; ++Digit)
+            Names.push_back(Port + std::string(1, Digit));
+        for (const char *Superscript : {"\u00b9", "\u00b2", "\u00b3"})
+            Names.push_back(Port + std::string(Superscript));
+    }
+    return Names;
+}
+
+// "con", "Con", "cON": the spellings a title may bring.
+std::string MixedCase(const std::string &Name, int Pattern)
+{
+    std::string Out = Name;
+    for (std::size_t I = 0; I < Out.size(); ++I)
+    {
+        const bool Lower = ((Pattern >> (I % 3)) & 1) != 0;
+        if (Lower && Out[I] >= 'A' && Out[I] <= 'Z')
+            Out[I] = static_cast<char>(Out[I] - 'A' + 'a');
+    }
     return Out;
 }
 
@@ -60,7 +92,15 @@ TEST(ProposedFileName, CleansWhatCannotStandInAName)
         {std::string("tab\there\nnul\0x\x1f\x7f", 16), "tab_here_nul_x__.mp3"},
         {"AC/DC & Ёлка", "AC_DC & Ёлка.mp3"},
         {"Ünïcödé 🎵", "Ünïcödé 🎵.mp3"},
+        // Only the very end of the whole name matters on Windows: ".mp3" ends it.
         {"a.b.", "a.b..mp3"},
+        {"trail. ", "trail. .mp3"},
+        // Device names of Windows, whatever follows them.
+        {"CON", "CON_.mp3"},
+        {"nul.txt", "nul_.txt.mp3"},
+        {"Com1 ", "Com1_ .mp3"},
+        {"LPT9.", "LPT9_..mp3"},
+        {"con/x", "con_x.mp3"},
         // Bytes that are not UTF-8 never reach the file system as they are.
         {"a\xff"
          "b\xd0",
@@ -134,6 +174,118 @@ TEST(ProposedFileName, LongTitlesAreCutToTheNameLimitKeepingTheExtension)
         const std::string Name = ProposedFileName(Case.Title, 1);
         EXPECT_EQ(Name, Case.Name) << Case.Case;
         EXPECT_LE(Name.size(), static_cast<std::size_t>(MaxFileNameBytes)) << Case.Case;
+    }
+}
+
+TEST(PortableFileName, DeviceNamesGetAnUnderscoreInAnyCaseWithAnyExtension)
+{
+    const std::vector<std::string> Devices = DeviceNames();
+    ASSERT_EQ(Devices.size(), 28u); // 22 of them and the six ports with a superscript digit
+    for (const std::string &Device : Devices)
+    {
+        for (int Pattern = 0; Pattern < 8; ++Pattern)
+        {
+            const std::string Name = MixedCase(Device, Pattern);
+            const struct
+            {
+                std::string Name;
+                std::string Portable;
+            } Cases[] = {
+                {Name, Name + "_"},
+                {Name + ".mp3", Name + "_.mp3"},
+                {Name + ".txt.mp3", Name + "_.txt.mp3"},
+                {Name + " .mp3", Name + "_ .mp3"},
+                {Name + "  .tar.gz", Name + "_  .tar.gz"},
+                // The last dot or blank becomes "_" first: "CON." is then no
+                // device, "CON.." still is.
+                {Name + ".", Name + "_"},
+                {Name + " ", Name + "_"},
+                {Name + "..", Name + "_._"},
+                {Name + " (2).mp3", Name + " (2).mp3"},
+            };
+            for (const auto &Case : Cases)
+                EXPECT_EQ(PortableFileName(Case.Name), Case.Portable) << Case.Name;
+        }
+    }
+}
+
+TEST(PortableFileName, NamesLikeADeviceButNoneStayAsTheyAre)
+{
+    for (const char *Name :
+         {"COM10.mp3", "COM0.mp3", "LPT0", "COM", "LPT.mp3", "CO.mp3", "CONSOLE.mp3", "xCON.mp3",
+          "_CON.mp3", "CON_.mp3", "a.CON", "song.nul", "COM\u2074.mp3", "NUL-x.mp3", "AUX_"})
+        EXPECT_EQ(PortableFileName(Name), Name) << Name;
+}
+
+TEST(PortableFileName, ALastDotOrBlankBecomesAnUnderscore)
+{
+    const struct
+    {
+        std::string Name;
+        std::string Portable;
+    } Cases[] = {
+        {"trail. ", "trail._"},
+        {"a.b.", "a.b_"},
+        {"x  ", "x _"},
+        {"...", ".._"},
+        {"a.b..mp3", "a.b..mp3"},
+        {" lead", " lead"},
+        // Win32 drops only the ASCII dot and blank.
+        {"wide\u3000", "wide\u3000"},
+        {"nbsp\u00a0", "nbsp\u00a0"},
+        {"Эхо.", "Эхо_"},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(PortableFileName(Case.Name), Case.Portable) << Case.Name;
+}
+
+// The cut to the limit can neither leave a dot or a blank at the end nor
+// push a device's name over it.
+TEST(FittedFileName, TheCutNameIsPortableAndWithinTheLimit)
+{
+    const struct
+    {
+        const char *Case;
+        std::string Stem;
+        std::string Tail;
+        std::string Name;
+    } Cases[] = {
+        {"cut before a blank", std::string(254, 'x') + " y", "", std::string(254, 'x') + "_"},
+        {"cut inside dots", std::string(253, 'x') + " . .", "", std::string(253, 'x') + " _"},
+        {"cut Cyrillic before a dot", Repeated("ж", 127) + ". .", "", Repeated("ж", 127) + "_"},
+        {"a device with blanks to the limit", "CON" + std::string(300, ' '), ".mp3",
+         "CON_" + std::string(247, ' ') + ".mp3"},
+        {"a device and its extension", "nul.txt" + std::string(300, 'a'), ".mp3",
+         "nul_.txt" + std::string(243, 'a') + ".mp3"},
+        {"a device's name without extension", "AUX" + std::string(300, ' '), "",
+         "AUX" + std::string(251, ' ') + "_"},
+    };
+    for (const auto &Case : Cases)
+    {
+        const std::string Name = FittedFileName(Case.Stem, Case.Tail);
+        EXPECT_EQ(Name, Case.Name) << Case.Case;
+        EXPECT_LE(Name.size(), static_cast<std::size_t>(MaxFileNameBytes)) << Case.Case;
+        EXPECT_EQ(PortableFileName(Name), Name) << Case.Case;
+    }
+}
+
+// The hidden temporary file and the partial files carry a target's name
+// inside; their own ends (".part", ".validator") keep them portable even
+// where the target's name is cut before a dot or a blank.
+TEST(PortableFileName, TheDownloadsOwnFilesArePortable)
+{
+    for (const std::string &Target :
+         {std::string("CON_.mp3"), std::string("trail._"), std::string(300, '.'),
+          std::string(240, 'x') + Repeated(" .", 40), "nul" + std::string(300, ' ')})
+    {
+        const std::string Temporary = TempFileName(Target, 12345, "AbC123");
+        const std::string Partial = PartialFileName(Target);
+        const std::string Validator = ValidatorFileName(Partial);
+        for (const std::string &Name : {Temporary, Partial, Validator})
+        {
+            EXPECT_EQ(PortableFileName(Name), Name) << Name;
+            EXPECT_LE(Name.size(), static_cast<std::size_t>(MaxFileNameBytes)) << Name;
+        }
     }
 }
 

@@ -2,9 +2,22 @@
 
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
+#include "messages/FailureText.h"
 #include "support/ScriptedServer.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
 #include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -20,6 +33,7 @@ enum class TRangeAnswer
     Ignore,     // 200 and the whole file
     OtherRange, // 206 with a Content-Range that starts elsewhere
     NotSatisfy, // 416
+    Beyond,     // 416 with the whole file's length, "bytes */100000"
     NotFound,   // 404
     CutAgain,   // 206, broken off after a few bytes
 };
@@ -37,7 +51,7 @@ TScriptedServer::TScript RangeScript(TRangeAnswer Answer)
             return;
         }
         const std::size_t Start = std::stoul(Match[1]);
-        const std::string Rest = Whole.substr(Start);
+        const std::string Rest = Whole.substr(std::min(Start, Whole.size()));
         const std::string Span = std::to_string(Start) + "-" + std::to_string(Whole.size() - 1) +
                                  "/" + std::to_string(Whole.size());
         switch (Answer)
@@ -57,6 +71,10 @@ TScriptedServer::TScript RangeScript(TRangeAnswer Answer)
         case TRangeAnswer::NotSatisfy:
             Connection.Send(HTTPReply(416, ""));
             break;
+        case TRangeAnswer::Beyond:
+            Connection.Send(HTTPReply(416, "<html>past the end</html>",
+                                      {"Content-Range: bytes */" + std::to_string(Whole.size())}));
+            break;
         case TRangeAnswer::NotFound:
             Connection.Send(HTTPReply(404, "gone"));
             break;
@@ -74,6 +92,8 @@ class ResumeDownload : public TDownloadFolderTest
 };
 } // namespace
 
+// A start over is told (OnStartOver) only when the partial file's bytes are
+// dropped because the server does not continue them.
 TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
 {
     struct TCase
@@ -82,13 +102,31 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
         TRangeAnswer Answer;
         bool Succeeds;
         std::string PartialAfter; // when it does not
+        int StartsOver = 0;
+        std::string Held = Whole.substr(0, Whole.size() / 2);
+        std::size_t Requests = 0; // 0: not counted
     };
     const std::string Half = Whole.substr(0, Whole.size() / 2);
     const TCase Cases[] = {
         {"206 continues", TRangeAnswer::Honour, true, {}},
-        {"200 starts over", TRangeAnswer::Ignore, true, {}},
-        {"206 elsewhere starts over", TRangeAnswer::OtherRange, true, {}},
-        {"416 starts over", TRangeAnswer::NotSatisfy, true, {}},
+        {"200 starts over", TRangeAnswer::Ignore, true, {}, 1},
+        {"206 elsewhere starts over", TRangeAnswer::OtherRange, true, {}, 1},
+        {"416 starts over", TRangeAnswer::NotSatisfy, true, {}, 1},
+        {"416 of a longer file starts over", TRangeAnswer::Beyond, true, {}, 1},
+        {"416 of a partial file longer than the file starts over",
+         TRangeAnswer::Beyond,
+         true,
+         {},
+         1,
+         Whole + "more",
+         2},
+        {"416 of a partial file that is whole puts it in place",
+         TRangeAnswer::Beyond,
+         true,
+         {},
+         0,
+         Whole,
+         1},
         {"404 keeps the partial file", TRangeAnswer::NotFound, false, Half},
         {"cut again keeps what came", TRangeAnswer::CutAgain, false,
          Whole.substr(0, Half.size() + 1000)},
@@ -97,14 +135,25 @@ TEST_F(ResumeDownload, APartIsContinuedOrStartedOverAsTheServerAnswers)
     {
         SCOPED_TRACE(Case.Name);
         const std::string Target = Path("track.mp3");
-        ASSERT_TRUE(WriteFile(ResumeFilePath(Target), Half));
+        ASSERT_TRUE(WriteFile(ResumeFilePath(Target), Case.Held));
         TScriptedServer Server(RangeScript(Case.Answer));
+        int StartsOver = 0;
+        TDownloadOptions Options;
+        Options.OnStartOver = [&StartsOver] { ++StartsOver; };
 
-        const TDownloadResult Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits());
+        const TDownloadResult Result =
+            ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
 
         ASSERT_FALSE(Server.Requests().empty());
-        EXPECT_NE(Server.Requests().front().find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
-        EXPECT_EQ(Result.Succeeded(), Case.Succeeds);
+        EXPECT_NE(Server.Requests().front().find(
+                      "\r\nRange: bytes=" + std::to_string(Case.Held.size()) + "-\r\n"),
+                  std::string::npos);
+        if (Case.Requests != 0)
+        {
+            EXPECT_EQ(Server.Requests().size(), Case.Requests);
+        }
+        EXPECT_EQ(StartsOver, Case.StartsOver);
+        EXPECT_EQ(Result.Succeeded(), Case.Succeeds) << DownloadFailureText(Result);
         if (Case.Succeeds)
         {
             EXPECT_EQ(ReadFile(Target), Whole);

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +54,46 @@ TEST(TrackFileNamesTest, RepeatsAreNumberedFromTwoInPlaylistOrder)
 TEST(TrackFileNamesTest, TitlesThatCleanAlikeCountAsRepeats)
 {
     EXPECT_EQ(Names({"a/b", "a?b", "a:b"}), Expected({"a_b.mp3", "a_b (2).mp3", "a_b (3).mp3"}));
+}
+
+// A disk that folds case (Windows, FAT or NTFS anywhere) keeps one file of
+// names that differ only in letter case. libunistring's full folding, the
+// same in every locale: "ß" folds to "ss", final "ς" to "σ"; "İ" folds to "i"
+// with a dot above, so it stays apart from "i"; nothing is normalized.
+TEST(TrackFileNamesTest, NamesThatDifferOnlyInCaseAreRepeats)
+{
+    const struct
+    {
+        const char *Case;
+        std::vector<std::string> Titles;
+        std::vector<std::string> Names;
+    } Cases[] = {
+        {"Cyrillic", {"Эхо", "ЭХО", "эХо"}, {"Эхо.mp3", "ЭХО (2).mp3", "эХо (3).mp3"}},
+        {"Latin", {"Echo", "ECHO", "echo"}, {"Echo.mp3", "ECHO (2).mp3", "echo (3).mp3"}},
+        {"yo", {"Ёлка", "ёЛКА", "Елка"}, {"Ёлка.mp3", "ёЛКА (2).mp3", "Елка.mp3"}},
+        {"sharp s",
+         {"Straße", "STRASSE", "strasse", "STRAẞE"},
+         {"Straße.mp3", "STRASSE (2).mp3", "strasse (3).mp3", "STRAẞE (4).mp3"}},
+        {"final sigma", {"ΟΔΟΣ", "οδος"}, {"ΟΔΟΣ.mp3", "οδος (2).mp3"}},
+        {"dotted I", {"İzmir", "izmir", "IZMIR"}, {"İzmir.mp3", "izmir.mp3", "IZMIR (2).mp3"}},
+        {"accents", {"Café", "CAFÉ", "Cafe\u0301"}, {"Café.mp3", "CAFÉ (2).mp3", "Cafe\u0301.mp3"}},
+        // The extension folds too, and a numbered name taken in other letters is passed over.
+        {"numbers", {"Эхо", "эхо (2)", "ЭХО"}, {"Эхо.mp3", "эхо (2).mp3", "ЭХО (3).mp3"}},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(Names(Case.Titles), Case.Names) << Case.Case;
+}
+
+TEST(NameBookTest, FoldersAndExtensionsFoldTooAndNamesKeepTheirLetters)
+{
+    TNameBook Book;
+    EXPECT_EQ(Book.Claim("Кот/Эхо.mp3"), "Кот/Эхо.mp3");
+    EXPECT_EQ(Book.Claim("КОТ/эхо.MP3"), "КОТ/эхо (2).MP3");
+    EXPECT_EQ(Book.Claim("кот/Дождь.mp3"), "кот/Дождь.mp3");
+    EXPECT_EQ(Book.Claim("Пёс/Эхо.mp3"), "Пёс/Эхо.mp3");
+    EXPECT_EQ(Book.Claim("ПЁС/ЭХО.mp3"), "ПЁС/ЭХО (2).mp3");
+    EXPECT_EQ(Book.Claim("a/B/c"), "a/B/c");
+    EXPECT_EQ(Book.Claim("A/b/C"), "A/b/C (2)");
 }
 
 TEST(TrackFileNamesTest, ANumberedNameAlreadyTakenIsPassedOver)
@@ -115,11 +160,11 @@ TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
         const char *Path;
     };
     const TCase Cases[] = {
-        {"..", "u", "{title}", "_."},
+        {"..", "u", "{title}", "__"},
         {".", "u", "{title}/x.mp3", "_/x.mp3"},
         {"", "u", "{title}.mp3", "Композиция 3.mp3"},
         {"..", "u", "{title}.mp3", "_..mp3"},
-        {"t", "..", "{uploader}/{title}.mp3", "_./t.mp3"},
+        {"t", "..", "{uploader}/{title}.mp3", "__/t.mp3"},
         {"t", "", "{uploader}/{title}.mp3", "_/t.mp3"},
         {"t", "", "{uploader}{journal}.mp3", "_mp3"},
     };
@@ -131,12 +176,59 @@ TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
     }
 }
 
+// Every component, a folder too, copies to a Windows disk: a device's name
+// gets "_" after it, a last dot or blank becomes "_". Only a component's end
+// and its part before the first dot matter.
+TEST(TemplateTest, ComponentsAreSafeOnWindows)
+{
+    struct TCase
+    {
+        const char *Title;
+        const char *Uploader;
+        const char *Template;
+        const char *Path;
+    };
+    const TCase Cases[] = {
+        {"t", "CON", "{uploader}/{title}.mp3", "CON_/t.mp3"},
+        {"t", "Lpt1.x", "{uploader}/{title}.mp3", "Lpt1_.x/t.mp3"},
+        {"t", "trail. ", "{uploader}/{title}.mp3", "trail._/t.mp3"},
+        {"t", "u", "aux/nul/{title}.mp3", "aux_/nul_/t.mp3"},
+        {"t", "u", "{uploader}.", "u_"},
+        {"nul", "u", "{title}", "nul_"},
+        {"nul", "u", "{title}.mp3", "nul_.mp3"},
+        {"COM1 ", "u", "{title}.mp3", "COM1_ .mp3"},
+        {"Nul.txt", "u", "{title}.mp3", "Nul_.txt.mp3"},
+        {"CON", "u", "{n} {title}.mp3", "03 CON.mp3"},
+        {"CON", "u", "{title} {n}.mp3", "CON 03.mp3"},
+        {"a.b.", "u", "{title}.mp3", "a.b..mp3"},
+        {"a.b.", "u", "{title}", "a.b_"},
+        {"a. ", "u", "{title}/{n}", "a._/03"},
+    };
+    for (const TCase &Case : Cases)
+    {
+        const TTrackFields Fields{3, 10, Case.Title, Case.Uploader, {}};
+        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path)
+            << Case.Template << " " << Case.Title << " " << Case.Uploader;
+    }
+}
+
+TEST(TrackFileNamesTest, RepeatsOfADeviceNameAreNumberedAfterItsUnderscore)
+{
+    EXPECT_EQ(Names({"CON", "con", "CON_"}),
+              Expected({"CON_.mp3", "con_ (2).mp3", "CON_ (3).mp3"}));
+}
+
 TEST(TemplateTest, ALongComponentIsCutToWhatAFileSystemTakes)
 {
     const TTrackFields Fields{1, 1, Repeated("я", 300), "u", {}};
     const std::optional<std::string> Path = ExpandTemplate("{title}.mp3", Fields);
     ASSERT_TRUE(Path);
     EXPECT_EQ(*Path, Repeated("я", 125) + ".mp3");
+    // Cut where a dot follows: the cut end is made safe, within the limit.
+    const TTrackFields Dotted{1, 1, std::string(252, 'a') + "....", "u", {}};
+    EXPECT_EQ(ExpandTemplate("{title}", Dotted), std::string(252, 'a') + ".._");
+    const TTrackFields Device{1, 1, "CON" + std::string(300, ' '), "u", {}};
+    EXPECT_EQ(ExpandTemplate("{title}.mp3", Device), "CON_" + std::string(247, ' ') + ".mp3");
 }
 
 TEST(NameBookTest, RepeatsInSubfoldersAndWithoutExtension)

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 

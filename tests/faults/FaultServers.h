@@ -4,6 +4,7 @@
 #include "support/TLSServer.h"
 #include "support/TestFiles.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 

@@ -1,11 +1,14 @@
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
+#include "platform/Platform.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <iterator>
 #include <set>
+#include <string>
 
 namespace
 {

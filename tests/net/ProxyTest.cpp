@@ -1,8 +1,11 @@
 #include "NetTestSupport.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 using namespace nettest;
 

@@ -2,7 +2,10 @@
 
 #include "support/TLSServer.h"
 
+#include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 using namespace nettest;
 

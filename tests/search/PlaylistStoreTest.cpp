@@ -4,7 +4,10 @@
 
 #include <optional>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace

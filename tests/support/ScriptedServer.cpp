@@ -1,40 +1,15 @@
 #include "support/ScriptedServer.h"
 
-#include <arpa/inet.h>
-#include <cstdio>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "support/TestSockets.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace
 {
-int ListenOnLoopback(int &Port)
-{
-    int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (Socket < 0)
-        throw std::runtime_error("socket");
-    int On = 1;
-    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
-    sockaddr_in Addr{};
-    Addr.sin_family = AF_INET;
-    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    Addr.sin_port = htons(static_cast<uint16_t>(Port));
-    if (::bind(Socket, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) != 0 ||
-        ::listen(Socket, 128) != 0)
-    {
-        ::close(Socket);
-        throw std::runtime_error("bind/listen");
-    }
-    socklen_t Len = sizeof Addr;
-    ::getsockname(Socket, reinterpret_cast<sockaddr *>(&Addr), &Len);
-    Port = ntohs(Addr.sin_port);
-    return Socket;
-}
-
 TScriptedServer *CurrentServer(TScriptedServer *Set = nullptr, bool Assign = false)
 {
     thread_local TScriptedServer *Server = nullptr;
@@ -44,7 +19,7 @@ TScriptedServer *CurrentServer(TScriptedServer *Set = nullptr, bool Assign = fal
 }
 } // namespace
 
-TConnection::TConnection(int Socket, const std::atomic<bool> &Stopping)
+TConnection::TConnection(std::intptr_t Socket, const std::atomic<bool> &Stopping)
     : FSocket(Socket), FStopping(Stopping)
 {
 }
@@ -64,11 +39,11 @@ std::string TConnection::ReadRequest()
     bool Ended = false;
     while (!Ended && !FStopping)
     {
-        pollfd Poll{FSocket, POLLIN, 0};
-        int Ready = ::poll(&Poll, 1, 100);
+        const int Ready = WaitReadable(FSocket, 100);
         if (Ready == 0)
             continue;
-        const ssize_t Seen = Ready < 0 ? -1 : ::recv(FSocket, Piece, sizeof Piece, MSG_PEEK);
+        const std::ptrdiff_t Seen =
+            Ready < 0 ? -1 : ReceiveBytes(FSocket, Piece, sizeof Piece, true);
         if (Seen <= 0)
             break;
         const std::size_t Before = Head.size();
@@ -81,7 +56,7 @@ std::string TConnection::ReadRequest()
             Head.resize(End + 4);
             Ended = true;
         }
-        if (::recv(FSocket, Piece, Take, 0) != static_cast<ssize_t>(Take))
+        if (ReceiveBytes(FSocket, Piece, Take) != static_cast<std::ptrdiff_t>(Take))
             break;
     }
     auto Space = Head.find(' ');
@@ -96,7 +71,7 @@ bool TConnection::Send(std::string_view Bytes)
 {
     while (!Bytes.empty())
     {
-        ssize_t Sent = ::send(FSocket, Bytes.data(), Bytes.size(), MSG_NOSIGNAL);
+        const std::ptrdiff_t Sent = SendBytes(FSocket, Bytes.data(), Bytes.size());
         if (Sent <= 0)
             return false;
         Bytes.remove_prefix(static_cast<std::size_t>(Sent));
@@ -129,11 +104,10 @@ bool TConnection::WaitForClose(std::chrono::milliseconds Limit)
     char Buffer[512];
     while (!FStopping && std::chrono::steady_clock::now() < Until)
     {
-        pollfd Poll{FSocket, POLLIN, 0};
-        int Ready = ::poll(&Poll, 1, 50);
+        const int Ready = WaitReadable(FSocket, 50);
         if (Ready < 0)
             return true;
-        if (Ready > 0 && ::recv(FSocket, Buffer, sizeof Buffer, 0) <= 0)
+        if (Ready > 0 && ReceiveBytes(FSocket, Buffer, sizeof Buffer) <= 0)
             return true;
     }
     return false;
@@ -141,11 +115,11 @@ bool TConnection::WaitForClose(std::chrono::milliseconds Limit)
 
 void TConnection::Close()
 {
-    if (FSocket >= 0)
+    if (FSocket != NoTestSocket)
     {
-        ::shutdown(FSocket, SHUT_RDWR);
-        ::close(FSocket);
-        FSocket = -1;
+        ShutdownSocket(FSocket);
+        CloseTestSocket(FSocket);
+        FSocket = NoTestSocket;
     }
 }
 
@@ -164,9 +138,9 @@ TScriptedServer::TScriptedServer(TScript Script, int Port) : FScript(std::move(S
 TScriptedServer::~TScriptedServer()
 {
     FStopping = true;
-    ::shutdown(FListener, SHUT_RDWR);
+    ShutdownSocket(FListener);
     FAcceptor.join();
-    ::close(FListener);
+    CloseTestSocket(FListener);
     std::vector<std::thread> Workers;
     {
         std::lock_guard Guard(FLock);
@@ -197,12 +171,10 @@ void TScriptedServer::AcceptLoop()
 {
     while (!FStopping)
     {
-        pollfd Poll{FListener, POLLIN, 0};
-        int Ready = ::poll(&Poll, 1, 50);
-        if (Ready <= 0)
+        if (WaitReadable(FListener, 50) <= 0)
             continue;
-        int Socket = ::accept4(FListener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (Socket < 0)
+        const TTestSocket Socket = AcceptOn(FListener);
+        if (Socket == NoTestSocket)
             continue;
         ++FConnections;
         std::lock_guard Guard(FLock);
@@ -285,7 +257,6 @@ TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes)
 int RefusedPort()
 {
     int Port = 0;
-    int Socket = ListenOnLoopback(Port);
-    ::close(Socket);
+    CloseTestSocket(ListenOnLoopback(Port));
     return Port;
 }

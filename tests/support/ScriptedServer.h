@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +20,7 @@
 class TConnection
 {
 public:
-    explicit TConnection(int Socket, const std::atomic<bool> &Stopping);
+    explicit TConnection(std::intptr_t Socket, const std::atomic<bool> &Stopping);
     ~TConnection();
     TConnection(const TConnection &) = delete;
     TConnection &operator=(const TConnection &) = delete;
@@ -39,7 +41,7 @@ public:
     void Close();
 
 private:
-    int FSocket;
+    std::intptr_t FSocket;
     const std::atomic<bool> &FStopping;
     std::string FTarget;
 };
@@ -73,7 +75,7 @@ private:
     void AcceptLoop();
 
     TScript FScript;
-    int FListener = -1;
+    std::intptr_t FListener = -1;
     int FPort = 0;
     std::atomic<bool> FStopping{false};
     std::atomic<int> FConnections{0};

@@ -12,6 +12,10 @@ std::string ReadFile(const std::filesystem::path &Path);
 // False when the file could not be written whole.
 bool WriteFile(const std::filesystem::path &Path, const std::string &Bytes);
 
+// A fresh folder under the temporary directory, its name Prefix and six
+// random letters; throws when none can be made.
+std::filesystem::path MakeTemporaryFolder(const std::string &Prefix);
+
 // A fresh folder under the temporary directory, removed with what it holds
 // when the object goes.
 class TTemporaryFolder

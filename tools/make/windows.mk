@@ -12,6 +12,20 @@ windows-toolchain:
 windows-smoke: windows-toolchain
 	@tools/windows/smoke.sh $(WIN_SMOKE_BUILD)
 
+# make windows: orvella.exe and orvella-cli.exe and the test programs,
+# cross-built into build-windows/ against the toolchain's prefix.
+# make windows-test: the tests that mean something there, run under wine
+# (tools/windows/run-tests.sh).
+WIN_BUILD ?= build-windows/orvella
+
+.PHONY: windows windows-test
+
+windows: windows-toolchain
+	@tools/windows/build.sh $(WIN_BUILD)
+
+windows-test: windows
+	@tools/windows/run-tests.sh $(WIN_BUILD)
+
 # make windows-package: the installer and the portable zip of the cross
 # build, in build-windows/package (tools/windows/package.sh).
 # make windows-package-check: installs the package under wine, runs the
