@@ -91,7 +91,8 @@ wine_run "$setup" /S || fail "the installer ended with $?"
 snapshot "$work/installed.txt"
 LC_ALL=C comm -13 "$work/before.txt" "$work/installed.txt" > "$work/put-there.txt"
 expected=$( (cat "$package/files/list.txt"; echo uninstall.exe) | LC_ALL=C sort)
-actual=$(cd "$install_dir" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+actual=$(cd "$install_dir" 2>/dev/null && find . -type f | sed 's|^\./||' | LC_ALL=C sort) ||
+  fail "nothing was installed in $install_dir"
 [ "$actual" = "$expected" ] ||
   fail "the install folder differs from the package: $(diff <(echo "$expected") <(echo "$actual") | grep '^[<>]' | tr '\n' ' ')"
 [ -f "$shortcut" ] || fail "no Start-menu entry at $shortcut"
