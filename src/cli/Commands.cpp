@@ -1,8 +1,10 @@
-// orvella-cli's list and get commands on the shared core.
+// orvella-cli get: the chosen tracks of each diary downloaded, a few at a
+// time, named by the template, told on a board and summed up at the end.
 
 #include "cli/Commands.h"
 
 #include "cli/CancelSignals.h"
+#include "cli/DiarySearch.h"
 #include "cli/DownloadArchive.h"
 #include "cli/ExitStatus.h"
 #include "cli/FailureList.h"
@@ -11,17 +13,11 @@
 #include "cli/TrackFiles.h"
 #include "cli/VerboseTrace.h"
 #include "download/OutputDownload.h"
-#include "download/Playlists.h"
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
-#include "messages/SearchText.h"
-#include "net/HTTPSettings.h"
 #include "platform/Platform.h"
-#include "search/JournalSearch.h"
-#include "search/TrackEntry.h"
-#include "text/Win1251.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,229 +36,6 @@
 
 namespace
 {
-struct TTrack
-{
-    int Number = 0;
-    std::string Uploader;
-    std::string Title;
-    std::string FileAddress;
-    std::string UploaderAddress;
-    std::string FileURL; // service bytes, sent as they came
-};
-
-// One diary found: its playlist as the search loaded it, a track made from
-// its line only when asked for, so a diary costs little more than its page.
-struct TDiary
-{
-    const TDiaryAddress *Address = nullptr;
-    std::string Journal;
-    TPlaylistStore Store;
-    int Count = 0;
-};
-
-bool Cancelled()
-{
-    return CancelFlag().load();
-}
-
-// Track Number (from 1) of the diary.
-TTrack TrackAt(const TDiary &Diary, int Number, const std::string &ServiceBase)
-{
-    const TTrackEntry Entry = MakeTrackEntry(Diary.Store.Line(Number - 1), ServiceBase);
-    return {Number,
-            FromWin1251(Entry.Uploader),
-            FromWin1251(Entry.Title),
-            FromWin1251(Entry.FileAddress),
-            FromWin1251(Entry.UploaderAddress),
-            Entry.FileAddress};
-}
-
-// The terminal program goes through a proxy as curl would; the window never does.
-THTTPSettings SettingsFor(const TArguments &Arguments)
-{
-    THTTPSettings Settings;
-    Settings.ConnectTimeout = Arguments.Timeout;
-    Settings.ReceiveTimeout = Arguments.Timeout;
-    Settings.Proxy = Arguments.Proxy.value_or("");
-    Settings.ProxyFromEnvironment = !Arguments.Proxy;
-    Settings.MaxReceiveRate = Arguments.LimitRate;
-    if (Arguments.Verbose)
-        Settings.OnTrace = TraceToStderr();
-    return Settings;
-}
-
-void PrintTo(std::FILE *Out, const std::string &Bytes)
-{
-    WriteText(Out, Bytes);
-}
-
-void PrintError(const TTerminalText &Text, const std::string &Message)
-{
-    for (std::size_t From = 0;;)
-    {
-        const std::size_t End = Message.find('\n', From);
-        PrintTo(stderr, Text.Encode(VisibleText(Message.substr(From, End - From))) + "\n");
-        if (End == std::string::npos)
-            break;
-        From = End + 1;
-    }
-    std::fflush(stderr);
-}
-
-// Why the standard output took no more: the terminal program's own line.
-std::string StdoutFailureText(int Error)
-{
-    return "не удаётся записать в стандартный вывод: " +
-           ErrorNumberText(Error != 0 ? Error : EIO, TFileAction::Write);
-}
-
-// The standard output of list. A write that fails (a full disk, an I/O
-// error) is reported once and fails the command; a reader that went away
-// (a closed pipe) only ends the printing.
-class TOutput
-{
-public:
-    explicit TOutput(const TTerminalText &Text) : FText(Text) {}
-
-    // False once the output failed.
-    bool Write(const std::string &Bytes)
-    {
-        if (!FClosed && WriteText(stdout, Bytes) != Bytes.size())
-            Check();
-        return !FFailed;
-    }
-    bool Flush()
-    {
-        if (!FClosed && FlushText(stdout) != 0)
-            Check();
-        return !FFailed;
-    }
-    bool Failed() const { return FFailed; }
-
-private:
-    void Check()
-    {
-        const int Error = errno;
-        std::clearerr(stdout);
-        FClosed = true;
-        if (Error == EPIPE)
-            return;
-        FFailed = true;
-        PrintError(FText, "orvella-cli: " + StdoutFailureText(Error));
-    }
-
-    const TTerminalText &FText;
-    bool FClosed = false;
-    bool FFailed = false;
-};
-
-// The playlist of one diary, or nothing after the failure has been reported
-// (the search's own sentence, then why) and its status noted.
-std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
-                                  const TArguments &Arguments, const std::string &ServiceBase,
-                                  const TTerminalText &Text, TFirstFailure &First)
-{
-    TSearchOutcome Outcome =
-        RunJournalSearch(Address.Sent, ServiceBase, SettingsFor(Arguments), &CancelFlag());
-    if (Cancelled())
-        return std::nullopt;
-    if (Outcome.Result != TSearchResult::Found || !Outcome.Store)
-    {
-        std::string Message = SearchResultText(Outcome.Result);
-        if (Several)
-            Message = Address.Shown + ": " + Message;
-        PrintError(Text, Message);
-        if (const std::string Reason = SearchReasonText(Outcome); !Reason.empty())
-            PrintError(Text, Reason);
-        First.Note(SearchExitStatus(Outcome));
-        return std::nullopt;
-    }
-    TDiary Diary;
-    Diary.Address = &Address;
-    Diary.Journal = FromWin1251(Outcome.JournalNumber);
-    Diary.Store = std::move(*Outcome.Store);
-    Diary.Count = Diary.Store.Count();
-    return Diary;
-}
-
-// Searches every diary in turn and hands each playlist found to Found as it
-// comes, letting it go before the next search; a failed search is reported
-// and skipped. Gives how many failed; Found returns false to stop.
-int SearchDiaries(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
-                  const std::string &ServiceBase, const TTerminalText &Text, TFirstFailure &First,
-                  const std::function<bool(const TDiary &)> &Found)
-{
-    int FailedSearches = 0;
-    for (const TDiaryAddress &Address : Addresses)
-    {
-        if (Cancelled())
-            break;
-        if (auto Diary =
-                SearchDiary(Address, Addresses.size() > 1, Arguments, ServiceBase, Text, First))
-        {
-            if (!Found(*Diary))
-                break;
-        }
-        else if (!Cancelled())
-            ++FailedSearches;
-    }
-    return FailedSearches;
-}
-
-// A field of a tab-separated line cannot hold a tab or a line end.
-std::string TSVField(std::string Field)
-{
-    for (char &Char : Field)
-    {
-        if (Char == '\t' || Char == '\r' || Char == '\n')
-            Char = ' ';
-    }
-    return VisibleText(Field);
-}
-
-// One track as list prints it: a JSON object, a tab-separated line, an
-// extended M3U entry or the aligned line for people; Digits is the width of
-// the playlist's numbers.
-std::string ListLine(const TTrack &Track, int Digits, const TArguments &Arguments,
-                     const TTerminalText &Text)
-{
-    if (Arguments.JSON)
-        return "{\"n\":" + std::to_string(Track.Number) +
-               ",\"uploader\":" + JSONString(Track.Uploader) +
-               ",\"title\":" + JSONString(Track.Title) +
-               ",\"url\":" + JSONString(Track.FileAddress) +
-               ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
-    // M3U8 is UTF-8 whatever the locale, as players read it, and the window
-    // writes the same entries.
-    if (Arguments.M3U)
-        return M3U8Entry({Track.Uploader, Track.Title, Track.FileURL});
-    if (Arguments.TSV)
-        return Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) + "\t" +
-                           TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
-               "\n";
-    char Number[32];
-    std::snprintf(Number, sizeof Number, "%*d", Digits, Track.Number);
-    return Text.Encode(VisibleText(std::string(Number) + "  " + Track.Uploader + " - " +
-                                   Track.Title + "  " + Track.FileAddress)) +
-           "\n";
-}
-
-// The whole playlist as list prints it, a line at a time, as far as a cancel
-// or a failed output lets it get.
-bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::string &ServiceBase,
-               const TTerminalText &Text, TOutput &Output)
-{
-    const int Digits = static_cast<int>(std::to_string(Diary.Count).size());
-    for (int N = 1; N <= Diary.Count; ++N)
-    {
-        if (N % 256 == 0 && Cancelled())
-            break;
-        if (!Output.Write(ListLine(TrackAt(Diary, N, ServiceBase), Digits, Arguments, Text)))
-            return false;
-    }
-    return Output.Flush();
-}
-
 bool Exists(const std::string &Path)
 {
     std::error_code Error;
@@ -706,29 +479,6 @@ void PrintSummary(TGetRun &Run)
 }
 } // namespace
 
-int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
-            const std::string &ServiceBase, const TTerminalText &Text)
-{
-    TOutput Output(Text);
-    TFirstFailure First;
-    bool Headed = false;
-    SearchDiaries(Arguments, Addresses, ServiceBase, Text, First,
-                  [&](const TDiary &Diary)
-                  {
-                      if (Arguments.M3U && !std::exchange(Headed, true) &&
-                          !Output.Write(M3U8Head()))
-                          return false;
-                      return ListDiary(Diary, Arguments, ServiceBase, Text, Output);
-                  });
-    if (Cancelled())
-        return CancelExitStatus();
-    if (Output.Failed())
-        return ExitFileIO;
-    return First.Status();
-}
-
-// get's steps: the folder and the archive checked, then each diary in turn
-// searched, downloaded and let go, then the summary.
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
