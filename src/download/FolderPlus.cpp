@@ -132,29 +132,29 @@ int OpenTargetPlace(const std::string &TargetPath, const std::string &Within, TT
         return EINVAL;
     }
     const std::string Top = Within.empty() ? TargetPath.substr(0, TopSize) : Within;
-    const std::vector<std::string> Parts = PathComponents(TargetPath.substr(TopSize), true);
-    if (Parts.empty() || TargetPath.back() == '/')
+    const std::vector<std::string> Names = PathComponents(TargetPath.substr(TopSize), true);
+    if (Names.empty() || TargetPath.back() == '/')
         return TargetPath.empty() ? ENOENT : EISDIR;
-    for (const std::string &Part : Parts)
+    for (const std::string &Name : Names)
     {
-        if (Part == "." || Part == "..")
+        if (Name == "." || Name == "..")
             return EINVAL;
     }
     THandle Folder;
     if (const int Error = OpenFolder(Top, Folder); Error != 0)
         return Error;
-    for (std::size_t I = 0; I + 1 < Parts.size(); ++I)
+    for (std::size_t I = 0; I + 1 < Names.size(); ++I)
     {
         THandle Inner;
-        if (const int Error = OpenSubfolder(Folder, Parts[I], true, Inner); Error != 0)
+        if (const int Error = OpenSubfolder(Folder, Names[I], true, Inner); Error != 0)
             return Error;
         Folder = std::move(Inner);
     }
     // Told before the transfer, not after it at the rename.
-    if (Parts.back().size() > NameLimit(Folder))
+    if (Names.back().size() > NameLimit(Folder))
         return ENAMETOOLONG;
     Place.Folder = std::move(Folder);
-    Place.Name = Parts.back();
+    Place.Name = Names.back();
     return 0;
 }
 

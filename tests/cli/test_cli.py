@@ -217,9 +217,10 @@ class TGetTest(TCLITestCase):
             "Загружено: 2, пропущено: 0, с ошибкой: 0.\n"))
 
     def test_the_stand_in_continues_a_partial_file(self):
-        # Bytes of our own stand for the part already there: a resume keeps
-        # them and adds the rest, where starting over would replace them. A
-        # part as long as the file is the file (416); a longer one is not.
+        # Bytes of our own stand for the partial file already there: a resume
+        # keeps them and adds the rest, where starting over would replace them.
+        # A partial file as long as the track is the track (416); a longer one
+        # is not.
         with open(os.path.join(TRACKS, "01.mp3"), "rb") as Served:
             Whole = Served.read()
         Kept = b"\0" * 1000
