@@ -465,9 +465,8 @@ bool GetDiary(const TDiary &Diary, bool Several, TGetRun &Run, TProgressBoard &B
 void PrintSummary(TGetRun &Run)
 {
     TGetTally &Tally = Run.Tally;
-    std::string Summary = "Загружено: " + std::to_string(Tally.Downloaded) +
-                          ", пропущено: " + std::to_string(Tally.Skipped) +
-                          ", с ошибкой: " + std::to_string(Tally.Failures.Count());
+    std::string Summary = DownloadTallyText(Tally.Downloaded, Tally.Skipped,
+                                            static_cast<int>(Tally.Failures.Count()));
     if (Cancelled() || Tally.Interrupted > 0)
         Summary += ", прервано: " + std::to_string(Tally.Interrupted);
     if (Tally.NotStarted > 0)

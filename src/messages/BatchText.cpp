@@ -3,6 +3,7 @@
 #include "messages/BatchText.h"
 
 #include "messages/FailureText.h"
+#include "messages/ReportText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -42,9 +43,7 @@ std::string BatchReportText(int Saved, int Skipped, const std::vector<TBatchFail
                             int MaxLines)
 {
     // The terminal program's summary, in the same words.
-    std::string Text = "Загружено: " + std::to_string(Saved) +
-                       ", пропущено: " + std::to_string(Skipped) +
-                       ", с ошибкой: " + std::to_string(Failures.size()) + ".";
+    std::string Text = DownloadTallyText(Saved, Skipped, static_cast<int>(Failures.size())) + ".";
     const std::size_t Shown = std::min(Failures.size(), static_cast<std::size_t>(MaxLines));
     for (std::size_t I = 0; I < Shown; ++I)
         Text += "\n" + Failures[I].FileName + ": " + DownloadFailureText(Failures[I].Result);

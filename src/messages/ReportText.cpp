@@ -31,3 +31,9 @@ std::string StartOverLine(const std::string &FileName)
 {
     return FileName + ": сервер не продолжает загрузку: файл загружается заново";
 }
+
+std::string DownloadTallyText(int Downloaded, int Skipped, int Failed)
+{
+    return "Загружено: " + std::to_string(Downloaded) + ", пропущено: " + std::to_string(Skipped) +
+           ", с ошибкой: " + std::to_string(Failed);
+}

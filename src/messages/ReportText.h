@@ -10,6 +10,10 @@
 // The window's report: «Не удалось загрузить файл "a.mp3": сервер не отвечает».
 std::string DownloadReportText(const std::string &FileName, const TDownloadResult &Result);
 
+// The start of a batch's summary, the same in both programs: «Загружено: N,
+// пропущено: N, с ошибкой: N» (the caller adds what else it counts and ".").
+std::string DownloadTallyText(int Downloaded, int Skipped, int Failed);
+
 // The terminal's line: «Не загружен: a.mp3: сервер не отвечает».
 std::string NotDownloadedLine(const std::string &FileName, const TDownloadResult &Result);
 

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The errno names the core uses that mingw's run time lacks; the Windows
@@ -40,9 +41,17 @@ class THandle
 public:
     THandle() = default;
     explicit THandle(TNativeHandle Native) : FNative(Native) {}
-    ~THandle();
-    THandle(THandle &&Other) noexcept;
-    THandle &operator=(THandle &&Other) noexcept;
+    ~THandle() { Close(); }
+    THandle(THandle &&Other) noexcept : FNative(std::exchange(Other.FNative, NoNative())) {}
+    THandle &operator=(THandle &&Other) noexcept
+    {
+        if (this != &Other)
+        {
+            Close();
+            FNative = std::exchange(Other.FNative, NoNative());
+        }
+        return *this;
+    }
     THandle(const THandle &) = delete;
     THandle &operator=(const THandle &) = delete;
 

@@ -60,23 +60,6 @@ int OwnFileProblem(const struct stat &Info)
 }
 } // namespace
 
-THandle::~THandle()
-{
-    Close();
-}
-
-THandle::THandle(THandle &&Other) noexcept : FNative(std::exchange(Other.FNative, NoNative())) {}
-
-THandle &THandle::operator=(THandle &&Other) noexcept
-{
-    if (this != &Other)
-    {
-        Close();
-        FNative = std::exchange(Other.FNative, NoNative());
-    }
-    return *this;
-}
-
 TNativeHandle THandle::NoNative()
 {
     return -1;

@@ -278,23 +278,6 @@ int CheckFolder(const THandle &Folder)
 }
 } // namespace
 
-THandle::~THandle()
-{
-    Close();
-}
-
-THandle::THandle(THandle &&Other) noexcept : FNative(std::exchange(Other.FNative, NoNative())) {}
-
-THandle &THandle::operator=(THandle &&Other) noexcept
-{
-    if (this != &Other)
-    {
-        Close();
-        FNative = std::exchange(Other.FNative, NoNative());
-    }
-    return *this;
-}
-
 TNativeHandle THandle::NoNative()
 {
     return INVALID_HANDLE_VALUE;

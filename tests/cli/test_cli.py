@@ -941,12 +941,7 @@ class TNetworkTest(TScriptedTestCase):
 
 
 def Redirect(Location):
-    def Handle(Handler):
-        Handler.send_response(302)
-        Handler.send_header("Location", Location)
-        Handler.send_header("Content-Length", "0")
-        Handler.end_headers()
-    return Handle
+    return lambda Handler: Answer(Handler, b"", 302, Headers=[("Location", Location)])
 
 
 class TStatusTest(TScriptedTestCase):
@@ -1319,19 +1314,10 @@ def ReadAll(Descriptor):
     return TReadAll(Descriptor)
 
 
-def MovedTo(Location):
-    def Handle(Handler):
-        Handler.send_response(302)
-        Handler.send_header("Location", Location)
-        Handler.send_header("Content-Length", "0")
-        Handler.end_headers()
-    return Handle
-
-
 class TVerboseTest(TScriptedTestCase):
     """-v: the requests as sent, each status line and redirect as they came."""
     DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")]}
-    FILES = {"/f/a%20b.mp3": MovedTo("/real.mp3?x=\x1b[2J"),
+    FILES = {"/f/a%20b.mp3": Redirect("/real.mp3?x=\x1b[2J"),
              "/real.mp3?x=%1B[2J": Serve(b"moved body"),
              "/plain.mp3": Serve(Payload(150 * 1024))}
 

@@ -2,6 +2,7 @@
 // meanwhile, keep a reply that is no file, leave temporary files of its own.
 
 #include "DownloadTestSupport.h"
+#include "FolderRunHelpers.h"
 
 #include "download/FolderPlus.h"
 #include "download/ResumeDownload.h"
@@ -49,22 +50,6 @@ TScriptedServer::TScript HalfThenWait(const std::string &Body, std::atomic<bool>
         Connection.Send(std::string_view(Body).substr(Body.size() / 2));
         Connection.Close();
     };
-}
-
-bool WaitUntil(const std::atomic<bool> &Flag)
-{
-    for (int I = 0; I < 1000 && !Flag; ++I)
-        std::this_thread::sleep_for(10ms);
-    return Flag;
-}
-
-pid_t EndedProcess()
-{
-    const pid_t Child = ::fork();
-    if (Child == 0)
-        ::_exit(0);
-    ::waitpid(Child, nullptr, 0);
-    return Child;
 }
 
 void Age(const std::string &Path, std::chrono::seconds By)

@@ -4,6 +4,7 @@
 // server refuse a file that changed.
 
 #include "DownloadTestSupport.h"
+#include "FolderRunHelpers.h"
 
 #include "download/FolderPlus.h"
 #include "download/ResumeDownload.h"
@@ -64,22 +65,6 @@ std::filesystem::file_type TypeOf(const std::string &Path)
 {
     std::error_code Error;
     return std::filesystem::symlink_status(Path, Error).type();
-}
-
-bool WaitUntil(const std::atomic<bool> &Flag)
-{
-    for (int I = 0; I < 1000 && !Flag; ++I)
-        std::this_thread::sleep_for(10ms);
-    return Flag;
-}
-
-pid_t EndedProcess()
-{
-    const pid_t Child = ::fork();
-    if (Child == 0)
-        ::_exit(0);
-    ::waitpid(Child, nullptr, 0);
-    return Child;
 }
 
 class PartialFile : public TDownloadFolderTest

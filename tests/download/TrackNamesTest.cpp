@@ -31,6 +31,25 @@ std::vector<std::string> Names(const std::vector<std::string> &Titles,
     return Got;
 }
 
+// A template filled from track 3 of 10 with a title and an uploader.
+struct TTemplateCase
+{
+    const char *Title;
+    const char *Uploader;
+    const char *Template;
+    const char *Path;
+};
+
+template <std::size_t N> void ExpectPaths(const TTemplateCase (&Cases)[N])
+{
+    for (const TTemplateCase &Case : Cases)
+    {
+        const TTrackFields Fields{3, 10, Case.Title, Case.Uploader, {}};
+        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path)
+            << Case.Template << " " << Case.Title << " " << Case.Uploader;
+    }
+}
+
 std::vector<std::string> Expected(std::initializer_list<const char *> Files)
 {
     return std::vector<std::string>(Files.begin(), Files.end());
@@ -152,14 +171,7 @@ TEST(TemplateTest, FieldsAreFilledAndCleaned)
 
 TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
 {
-    struct TCase
-    {
-        const char *Title;
-        const char *Uploader;
-        const char *Template;
-        const char *Path;
-    };
-    const TCase Cases[] = {
+    const TTemplateCase Cases[] = {
         {"..", "u", "{title}", "__"},
         {".", "u", "{title}/x.mp3", "_/x.mp3"},
         {"", "u", "{title}.mp3", "Композиция 3.mp3"},
@@ -168,12 +180,7 @@ TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
         {"t", "", "{uploader}/{title}.mp3", "_/t.mp3"},
         {"t", "", "{uploader}{journal}.mp3", "_mp3"},
     };
-    for (const TCase &Case : Cases)
-    {
-        const TTrackFields Fields{3, 10, Case.Title, Case.Uploader, {}};
-        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path)
-            << Case.Template << " " << Case.Title << " " << Case.Uploader;
-    }
+    ExpectPaths(Cases);
 }
 
 // Every component, a folder too, copies to a Windows disk: a device's name
@@ -181,14 +188,7 @@ TEST(TemplateTest, FieldsOfDotsOrNothingStayInsideTheFolder)
 // and its part before the first dot matter.
 TEST(TemplateTest, ComponentsAreSafeOnWindows)
 {
-    struct TCase
-    {
-        const char *Title;
-        const char *Uploader;
-        const char *Template;
-        const char *Path;
-    };
-    const TCase Cases[] = {
+    const TTemplateCase Cases[] = {
         {"t", "CON", "{uploader}/{title}.mp3", "CON_/t.mp3"},
         {"t", "Lpt1.x", "{uploader}/{title}.mp3", "Lpt1_.x/t.mp3"},
         {"t", "trail. ", "{uploader}/{title}.mp3", "trail._/t.mp3"},
@@ -204,12 +204,7 @@ TEST(TemplateTest, ComponentsAreSafeOnWindows)
         {"a.b.", "u", "{title}", "a.b_"},
         {"a. ", "u", "{title}/{n}", "a._/03"},
     };
-    for (const TCase &Case : Cases)
-    {
-        const TTrackFields Fields{3, 10, Case.Title, Case.Uploader, {}};
-        EXPECT_EQ(ExpandTemplate(Case.Template, Fields), Case.Path)
-            << Case.Template << " " << Case.Title << " " << Case.Uploader;
-    }
+    ExpectPaths(Cases);
 }
 
 TEST(TrackFileNamesTest, RepeatsOfADeviceNameAreNumberedAfterItsUnderscore)
