@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/Dialogs.h"
-#include "support/QtPrinters.h"
 
 #include <QStringList>
 
