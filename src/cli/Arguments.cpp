@@ -4,6 +4,7 @@
 
 #include "OrvellaConfig.h"
 #include "cli/TrackFiles.h"
+#include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
 
 #include <getopt.h>
@@ -215,6 +216,14 @@ struct TParser
             Result.Error = "orvella-cli: " + Problem;
     }
 
+    // A word getopt could not read: the help lists what can be written.
+    void Misread(const std::string &Problem)
+    {
+        Misreading = Misreading || Result.Error.empty();
+        Fail(Problem);
+    }
+    bool Misreading = false; // the first problem is a misread word
+
     void Count(int &Target, int Low, int High, const std::string &Name, const std::string &Text)
     {
         const auto Value = WholeNumber(Text);
@@ -260,6 +269,8 @@ struct TParser
         std::string BadItem;
         if (auto Ranges = ParseTrackRanges(Text, BadItem))
             Arguments.Tracks.insert(Arguments.Tracks.end(), Ranges->begin(), Ranges->end());
+        else if (const auto Backwards = BackwardsRange(BadItem))
+            Fail(Name + ": " + BackwardsRangeText(BadItem, Backwards->First, Backwards->Last));
         else
             Fail(Name + ": «" + BadItem + "» - не номер композиции");
     }
@@ -502,16 +513,16 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
         }
         if (Option == ':')
         {
-            Parser.Fail((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
-                        ": нужно значение");
+            Parser.Misread((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
+                           ": нужно значение");
             continue;
         }
         if (Option == '?')
         {
             if (!Long)
-                Parser.Fail("неизвестный параметр " + ShortName(optopt));
+                Parser.Misread("неизвестный параметр " + ShortName(optopt));
             else if (optopt == 0)
-                Parser.Fail("неизвестный параметр " + Spelled(argv[optind - 1]));
+                Parser.Misread("неизвестный параметр " + Spelled(argv[optind - 1]));
             else
                 Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
             continue;
@@ -588,6 +599,8 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
     if (!Result.Error.empty())
     {
         Result.Status = 2;
+        if (Parser.Misreading)
+            Result.Advice = HelpPointerText(Command ? CommandWord(*Command) : "");
         return Result;
     }
     Result.Arguments = std::move(Parser.Arguments);
