@@ -13,8 +13,7 @@ const char *TerminalOutputText()
 std::string BackwardsRangeText(const std::string &Item, int First, int Last)
 {
     return "«" + Item + "» - диапазон идёт назад (" + std::to_string(First) + " больше " +
-           std::to_string(Last) + "); нужно " + std::to_string(Last) + "-" +
-           std::to_string(First);
+           std::to_string(Last) + "); нужно " + std::to_string(Last) + "-" + std::to_string(First);
 }
 
 std::string HelpPointerText(const std::string &Command)
