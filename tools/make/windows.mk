@@ -13,7 +13,8 @@ windows-smoke: windows-toolchain
 	@tools/windows/smoke.sh $(WIN_SMOKE_BUILD)
 
 # make windows: orvella.exe and orvella-cli.exe and the test programs,
-# cross-built into build-windows/ against the toolchain's prefix.
+# cross-built into build-windows/ against the toolchain's prefix, for the
+# stand-in on STANDIN_PORT (as make build).
 # make windows-test: the tests that mean something there, run under wine
 # (tools/windows/run-tests.sh).
 WIN_BUILD ?= build-windows/orvella
@@ -21,7 +22,7 @@ WIN_BUILD ?= build-windows/orvella
 .PHONY: windows windows-test
 
 windows: windows-toolchain
-	@tools/windows/build.sh $(WIN_BUILD)
+	@JOBS=$(JOBS) STANDIN_PORT=$(STANDIN_PORT) tools/windows/build.sh $(WIN_BUILD)
 
 windows-test: windows
 	@tools/windows/run-tests.sh $(WIN_BUILD)
@@ -38,4 +39,4 @@ windows-package: windows
 	@tools/windows/package.sh $(WIN_BUILD) $(WIN_PACKAGE)
 
 windows-package-check: windows-package
-	@tools/windows/check-package.sh $(WIN_PACKAGE)
+	@STANDIN_PORT=$(STANDIN_PORT) tools/windows/check-package.sh $(WIN_PACKAGE)
