@@ -38,5 +38,19 @@ WIN_PACKAGE ?= build-windows/package
 windows-package: windows
 	@tools/windows/package.sh $(WIN_BUILD) $(WIN_PACKAGE)
 
-windows-package-check: windows-package
-	@STANDIN_PORT=$(STANDIN_PORT) tools/windows/check-package.sh $(WIN_PACKAGE)
+# The check installs an older version first and this one over it: the older
+# one is the two programs built as version 0.9.0, packed with one file more.
+WIN_PREVIOUS_BUILD ?= build-windows/previous
+WIN_PREVIOUS_PACKAGE ?= build-windows/package-previous
+
+.PHONY: windows-package-previous
+
+windows-package-previous: windows-toolchain
+	@JOBS=$(JOBS) STANDIN_PORT=$(STANDIN_PORT) \
+	  ORVELLA_WIN_CMAKE_ARGS="-DORVELLA_VERSION=0.9.0 -DORVELLA_TESTS=OFF" \
+	  tools/windows/build.sh $(WIN_PREVIOUS_BUILD) orvella orvella-cli
+	@ORVELLA_PACKAGE_EXTRA=obsolete/only-in-0.9.0.txt \
+	  tools/windows/package.sh $(WIN_PREVIOUS_BUILD) $(WIN_PREVIOUS_PACKAGE) > /dev/null
+
+windows-package-check: windows-package windows-package-previous
+	@STANDIN_PORT=$(STANDIN_PORT) tools/windows/check-package.sh $(WIN_PACKAGE) $(WIN_PREVIOUS_PACKAGE)
