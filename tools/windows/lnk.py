@@ -42,10 +42,10 @@ for bit, name in ((HAS_NAME, "name"), (HAS_RELATIVE_PATH, "relative"), (HAS_WORK
         count = struct.unpack_from("<H", data, pos)[0]
         pos += 2
         if flags & IS_UNICODE:
-            fields[name] = data[pos:pos + 2 * count].decode("utf-16-le")
+            fields[name] = data[pos:pos + 2 * count].decode("utf-16-le").rstrip("\0")
             pos += 2 * count
         else:
-            fields[name] = data[pos:pos + count].decode("latin-1")
+            fields[name] = data[pos:pos + count].decode("latin-1").rstrip("\0")
             pos += count
 for name, value in fields.items():
     print(f"{name}={value}")
