@@ -6,6 +6,7 @@
 #include "cli/TrackFiles.h"
 #include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
+#include "platform/Platform.h"
 
 #include <getopt.h>
 
@@ -81,9 +82,16 @@ constexpr const char *ShortOptions = "-:hVqa:P:o:j:cv";
 const char *const Footer =
     "Коды выхода: 0 - всё удалось; 1 - иная ошибка; 2 - ошибка в аргументах;\n"
     "3 - не удалось записать файл или вывод; 4 - ошибка сети; 5 - не пройдена\n"
-    "проверка TLS; 7 - ошибка протокола; 8 - сервер ответил кодом ошибки;\n"
-    "130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM); 129 - терминал закрыт\n"
-    "(SIGHUP). Если ошибок несколько - код первой из них.\n";
+    "проверка TLS; 7 - ошибка протокола; 8 - сервер ответил кодом ошибки;\n";
+// Each ending as 128 + the signal number WatchEndings gives for it. Windows
+// has no signals for these: a console's events stand for them.
+const char *const EndingsFooter =
+    ConsoleEndings
+        ? "130 - прервано (Ctrl+C); 131 - прервано (Ctrl+Break); 129 - консоль закрыта,\n"
+          "сеанс завершён или Windows выключается.\n"
+          "Если ошибок несколько - код первой из них.\n"
+        : "130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM); 129 - терминал закрыт\n"
+          "(SIGHUP). Если ошибок несколько - код первой из них.\n";
 
 const char *const MainHelp =
     "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
@@ -546,7 +554,7 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
 std::string HelpText(std::optional<TCommand> Command)
 {
     const char *Help = !Command ? MainHelp : *Command == TCommand::List ? ListHelp : GetHelp;
-    return std::string(Help) + "\n" + Footer;
+    return std::string(Help) + "\n" + Footer + EndingsFooter;
 }
 
 // Options are checked against the command once it is known, wherever it stands.

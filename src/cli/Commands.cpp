@@ -501,7 +501,7 @@ int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addres
     if (Arguments.ToStdout && !OpenStandardOutput(Run.Output, Text))
         return ExitFileIO;
 
-    const bool Live = IsTerminal(stderr);
+    const bool Live = ReadsCursorMoves(stderr);
     TProgressBoard Board(Text, Live, Arguments.Quiet, stderr);
     const TTraceRoute TraceRoute(Board);
     bool TrackRefused = false;

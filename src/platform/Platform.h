@@ -206,8 +206,15 @@ void PrepareStandardStreams();
 std::size_t WriteText(std::FILE *Stream, std::string_view Text);
 // fflush's answer, with errno EPIPE when the reader has gone.
 int FlushText(std::FILE *Stream);
-// Whether Stream is a terminal (a console), which shows a live line.
+// Whether Stream is a terminal (a console).
 bool IsTerminal(std::FILE *Stream);
+// Whether Stream is a terminal that reads the live line's cursor moves (ESC
+// sequences). On Windows only a console whose SetConsoleMode took
+// ENABLE_VIRTUAL_TERMINAL_PROCESSING in PrepareStandardStreams (an older one
+// prints them as they are), and which then acts on one: wine's takes the mode
+// and prints them anyway. Finding that out may write to the console, then
+// wipe what it wrote.
+bool ReadsCursorMoves(std::FILE *Stream);
 // The terminal's width in columns, nothing when Stream is none.
 std::optional<int> TerminalWidth(std::FILE *Stream);
 
@@ -246,6 +253,13 @@ private:
 // console Windows ends the program some 5 seconds later; until then it may
 // clean up.
 void WatchEndings(void (*OnEnd)(int Signal));
+// Whether those endings are a console's events (Windows) rather than signals:
+// then no SIGTERM comes, and a closed console stands for SIGHUP.
+#ifdef _WIN32
+constexpr bool ConsoleEndings = true;
+#else
+constexpr bool ConsoleEndings = false;
+#endif
 
 // The same for an event loop: a descriptor that becomes readable when an
 // ending comes, then TakeEnding gives the signal number (0 when none). -1

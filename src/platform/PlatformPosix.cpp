@@ -436,6 +436,11 @@ bool IsTerminal(std::FILE *Stream)
     return ::isatty(::fileno(Stream)) == 1;
 }
 
+bool ReadsCursorMoves(std::FILE *Stream)
+{
+    return IsTerminal(Stream);
+}
+
 std::optional<int> TerminalWidth(std::FILE *Stream)
 {
     winsize Size = {};

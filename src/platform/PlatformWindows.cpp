@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -791,6 +792,10 @@ bool IsConsole(HANDLE Handle)
     DWORD Mode = 0;
     return Handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(Handle, &Mode);
 }
+
+// Whether stdout's and stderr's consoles took ESC sequences, as
+// PrepareStandardStreams found.
+bool OutputReadsSequences = false, ErrorReadsSequences = false;
 } // namespace
 
 std::vector<std::string> ProgramArguments(int argc, char **argv)
@@ -816,9 +821,15 @@ void PrepareStandardStreams()
     {
         const HANDLE Handle = ::GetStdHandle(Which);
         DWORD Mode = 0;
-        if (Handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(Handle, &Mode))
-            ::SetConsoleMode(Handle,
-                             Mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+        if (Handle == INVALID_HANDLE_VALUE || !::GetConsoleMode(Handle, &Mode))
+            continue;
+        // A console before Windows 10 refuses the mode: it would print the
+        // sequences as they are.
+        const bool Taken = ::SetConsoleMode(Handle, Mode | ENABLE_PROCESSED_OUTPUT |
+                                                        ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+                           ::GetConsoleMode(Handle, &Mode) &&
+                           (Mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+        (Which == STD_OUTPUT_HANDLE ? OutputReadsSequences : ErrorReadsSequences) = Taken;
     }
 }
 
@@ -869,6 +880,43 @@ int FlushText(std::FILE *Stream)
 bool IsTerminal(std::FILE *Stream)
 {
     return IsConsole(StreamHandle(Stream));
+}
+
+namespace
+{
+// Whether the console acts on a sequence, not only takes the mode: wine's
+// takes it and shows ESC as a character. A sequence with no effect ("show
+// the cursor") moves the cursor only where it is printed; then it is wiped.
+bool ActsOnSequences(HANDLE Console)
+{
+    CONSOLE_SCREEN_BUFFER_INFO Before = {}, After = {};
+    if (!::GetConsoleScreenBufferInfo(Console, &Before))
+        return false;
+    static const wchar_t Probe[] = L"\x1b[?25h";
+    const DWORD Length = static_cast<DWORD>(std::size(Probe) - 1);
+    DWORD Written = 0;
+    if (!::WriteConsoleW(Console, Probe, Length, &Written, nullptr) ||
+        !::GetConsoleScreenBufferInfo(Console, &After))
+        return false;
+    if (After.dwCursorPosition.X == Before.dwCursorPosition.X &&
+        After.dwCursorPosition.Y == Before.dwCursorPosition.Y)
+        return true;
+    DWORD Wiped = 0;
+    ::FillConsoleOutputCharacterW(Console, L' ', Length, Before.dwCursorPosition, &Wiped);
+    ::FillConsoleOutputAttribute(Console, Before.wAttributes, Length, Before.dwCursorPosition,
+                                 &Wiped);
+    ::SetConsoleCursorPosition(Console, Before.dwCursorPosition);
+    return false;
+}
+} // namespace
+
+bool ReadsCursorMoves(std::FILE *Stream)
+{
+    const bool Taken = Stream == stdout   ? OutputReadsSequences
+                       : Stream == stderr ? ErrorReadsSequences
+                                          : false;
+    const HANDLE Handle = StreamHandle(Stream);
+    return Taken && IsConsole(Handle) && ActsOnSequences(Handle);
 }
 
 std::optional<int> TerminalWidth(std::FILE *Stream)

@@ -416,6 +416,18 @@ class TGetTest(TCLITestCase):
                     Footer = Ending
                 self.assertEqual(Ending, Footer)
 
+    def test_help_lists_the_endings_this_system_has(self):
+        # Windows ends a console program by its console's events, not by signals.
+        Help = " ".join(self.Run("--help", Service=False).stdout.decode("utf-8").split())
+        Windows = ["130 - прервано (Ctrl+C)", "131 - прервано (Ctrl+Break)",
+                   "129 - консоль закрыта, сеанс завершён или Windows выключается"]
+        Posix = ["130 - прервано (Ctrl-C)", "143 - остановлено (SIGTERM)",
+                 "129 - терминал закрыт (SIGHUP)"]
+        for Text in Windows if ON_WINDOWS else Posix:
+            self.assertIn(Text, Help)
+        for Text in (Posix if ON_WINDOWS else Windows) + (["SIG"] if ON_WINDOWS else []):
+            self.assertNotIn(Text, Help)
+
     def test_version_long_and_short(self):
         for Flag in ("--version", "-V"):
             Result = self.Run(Flag, Service=False)
@@ -773,6 +785,38 @@ class TStreamsTest(TScriptedTestCase):
         for Line in Progress:
             self.assertLessEqual(len(Line), 40, Line)
         self.assertIn("Загружено: 2, пропущено: 0, с ошибкой: 0.", Text)
+
+    @unittest.skipUnless(ON_WINDOWS, "wine's console takes the escape-sequence mode and "
+                                     "prints the sequences; a Linux terminal acts on them")
+    def test_a_console_that_prints_sequences_gets_a_line_a_file(self):
+        # Wine makes a console of the pseudo-terminal and puts its own
+        # sequences around each line it passes on; the program's are the ones
+        # that move the cursor up or clear the screen below it.
+        Master, Slave = pty.openpty()
+        # Wide: wine wraps each line at the width.
+        fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 200, 0, 0))
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-j", "2",
+                                  self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=subprocess.PIPE, stderr=Slave)
+        os.close(Slave)
+        Screen = ReadAll(Master)
+        Output = Child.communicate(timeout=RUN_TIMEOUT)[0]
+        Screen.join(timeout=10)
+        os.close(Master)
+        self.assertEqual(Child.returncode, 0)
+        self.assertEqual(Output, b"")
+        Text = Screen.Data.decode("utf-8")
+        self.assertNotRegex(Text, r"\x1b\[\d*[FJ]")
+        self.assertNotIn("[?25h", re.sub(r"\x1b\[\?25[hl]", "", Text))
+        self.assertNotRegex(Text, r"\d+%")
+        Lines = [Line for Line in re.sub(r"\x1b\[[?\d;]*[A-Za-z]", "", Text).splitlines()
+                 if Line.strip()]
+        self.assertEqual(sorted(Line.strip() for Line in Lines[:2]),
+                         ["Загружен: Вторая.mp3 (4 Б)",
+                          "Загружен: Очень длинное название композиции, которое не влезет в "
+                          "узкий терминал никак.mp3 (40,0 КБ)"])
+        self.assertEqual([Line.strip() for Line in Lines[2:]],
+                         ["Загружено: 2, пропущено: 0, с ошибкой: 0."])
 
     def test_piped_stderr_gets_plain_lines_and_quiet_only_errors(self):
         Result = self.Run("get", self.Diary("slow"))
