@@ -15,12 +15,22 @@ if [ ! -d "$WINEPREFIX" ]; then
   /usr/lib/wine/wineserver -w
 fi
 
+# Wine's console makes screen buffers only when it is a terminal's: the
+# platform's tests get a pseudo-terminal as standard input for their console test.
+on_terminal() {
+  python3 -c 'import pty, subprocess, sys
+Master, Slave = pty.openpty()
+sys.exit(subprocess.call(sys.argv[1:], stdin=Slave))' "$@"
+}
+
 status=0
 for program in platform net text search messages cli download; do
   exe="$build/tests/$program/${program}_tests.exe"
   echo "== $program"
   log="$build/tests/$program/wine.log"
-  if ORVELLA_WINE_TIMEOUT=600 "$here/wine-run.sh" "$exe" --gtest_brief=1 > "$log" 2>&1; then
+  run=()
+  [ "$program" = platform ] && run=(on_terminal)
+  if ORVELLA_WINE_TIMEOUT=600 "${run[@]}" "$here/wine-run.sh" "$exe" --gtest_brief=1 > "$log" 2>&1; then
     tr -d '\r' < "$log" | grep -E '^\[  (PASSED|SKIPPED) |tests? ran|^\[  SKIPPED \] [A-Za-z]' || true
   else
     tr -d '\r' < "$log" | tail -40
