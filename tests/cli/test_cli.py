@@ -1329,19 +1329,26 @@ class TContinueCancelTest(TScriptedTestCase):
 
     def Interrupt(self, *Options):
         self.Service.Files["/slow.mp3"] = Trickle(RESUMED, Pause=0.05, Piece=2048)
-        # stderr is a terminal, so the live progress line tells what has come.
+        # stderr is a terminal, so the live progress line tells what has come;
+        # wine's console shows none, and there the partial file tells that
+        # the body has begun (its bytes stay in the program's buffer).
         Master, Slave = pty.openpty()
         Child = subprocess.Popen([CLI, "--service", self.Base, "get", *Options,
                                   self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
                                  stdout=subprocess.PIPE, stderr=Slave)
         os.close(Slave)
         Screen = ReadAll(Master)
+
+        def Came():
+            if ON_WINDOWS:
+                return any(Name.endswith(".part") for Name in os.listdir(self.Folder))
+            return re.search(r"Медленная\.mp3  (?!0 Б)[\d,]+ (Б|КБ) из",
+                             Screen.Data.decode("utf-8", "ignore"))
         try:
             # The body takes about five seconds: interrupted once some of it
             # has come.
             Deadline = time.monotonic() + 10
-            while not re.search(r"Медленная\.mp3  (?!0 Б)[\d,]+ (Б|КБ) из",
-                                Screen.Data.decode("utf-8", "ignore")):
+            while not Came():
                 self.assertIsNone(Child.poll(), "ended before the transfer began")
                 self.assertLess(time.monotonic(), Deadline, "no bytes came")
                 time.sleep(0.05)
