@@ -76,9 +76,12 @@ TEST(TrackFileNamesTest, TitlesThatCleanAlikeCountAsRepeats)
 }
 
 // A disk that folds case (Windows, FAT or NTFS anywhere) keeps one file of
-// names that differ only in letter case. libunistring's full folding, the
-// same in every locale: "ß" folds to "ss", final "ς" to "σ"; "İ" folds to "i"
-// with a dot above, so it stays apart from "i"; nothing is normalized.
+// names that differ only in letter case. It compares them a character at a
+// time, by a one-to-one table: "ß" is no "ss" there, so "Straße" and
+// "STRASSE" are two files. Each character goes by its upper case, then its
+// lower case, the same in every locale: "ẞ" and "ß" are one, final "ς" and
+// "σ", dotless "ı" and "i" (its upper case is "I"), and "İ" and "i" (its
+// lower case); nothing is normalized.
 TEST(TrackFileNamesTest, NamesThatDifferOnlyInCaseAreRepeats)
 {
     const struct
@@ -92,9 +95,13 @@ TEST(TrackFileNamesTest, NamesThatDifferOnlyInCaseAreRepeats)
         {"yo", {"Ёлка", "ёЛКА", "Елка"}, {"Ёлка.mp3", "ёЛКА (2).mp3", "Елка.mp3"}},
         {"sharp s",
          {"Straße", "STRASSE", "strasse", "STRAẞE"},
-         {"Straße.mp3", "STRASSE (2).mp3", "strasse (3).mp3", "STRAẞE (4).mp3"}},
-        {"final sigma", {"ΟΔΟΣ", "οδος"}, {"ΟΔΟΣ.mp3", "οδος (2).mp3"}},
-        {"dotted I", {"İzmir", "izmir", "IZMIR"}, {"İzmir.mp3", "izmir.mp3", "IZMIR (2).mp3"}},
+         {"Straße.mp3", "STRASSE.mp3", "strasse (2).mp3", "STRAẞE (2).mp3"}},
+        {"sigma", {"ΟΔΟΣ", "οδος", "οδοσ"}, {"ΟΔΟΣ.mp3", "οδος (2).mp3", "οδοσ (3).mp3"}},
+        {"dotted I", {"İzmir", "izmir", "IZMIR"}, {"İzmir.mp3", "izmir (2).mp3", "IZMIR (3).mp3"}},
+        {"dotless i", {"ıspanak", "ISPANAK"}, {"ıspanak.mp3", "ISPANAK (2).mp3"}},
+        {"signs",
+         {"\u212a", "k", "\u2126", "ω"},
+         {"\u212a.mp3", "k (2).mp3", "\u2126.mp3", "ω (2).mp3"}},
         {"accents", {"Café", "CAFÉ", "Cafe\u0301"}, {"Café.mp3", "CAFÉ (2).mp3", "Cafe\u0301.mp3"}},
         // The extension folds too, and a numbered name taken in other letters is passed over.
         {"numbers", {"Эхо", "эхо (2)", "ЭХО"}, {"Эхо.mp3", "эхо (2).mp3", "ЭХО (3).mp3"}},
