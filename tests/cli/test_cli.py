@@ -669,8 +669,9 @@ class TTemplateTest(TScriptedTestCase):
         "echo": [("Эхо", "Эхо", "/f/1.mp3"), ("Эхо", "Эхо", "/f/2.mp3"),
                  ("Кот/Баюн", "Дождь?", "/f/3.mp3"), ("Эхо", "..", "/f/4.mp3")],
         "other": [("Лис", "Эхо", "/f/5.mp3")],
+        "part": [("Эхо", "x.part", "/f/6.mp3"), ("Эхо", "x", "/f/7.mp3")],
     }
-    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 6)}
+    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 8)}
 
     def test_fields_cleaning_subfolders_and_collisions(self):
         Cases = [
@@ -700,6 +701,26 @@ class TTemplateTest(TScriptedTestCase):
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         # ".." cleans to "_." and its last dot, which Windows would drop, to "__".
         self.assertEqual(sorted(self.Tree()), ["a/b/__", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+
+
+    def test_continue_never_takes_another_tracks_file_for_its_partial_file(self):
+        # One run after another: the track "x" finds no "x.part" of the track "x.part".
+        Result = self.Run("get", "-o", "{title}", "--track", "1", self.Diary("part"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6"})
+        Result = self.Run("get", "-c", "-o", "{title}", "--track", "2", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Докачивается", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
+        # Both in one run: each track saved, none skipped.
+        for Name in os.listdir(self.Folder):
+            os.remove(os.path.join(self.Folder, Name))
+        Result = self.Run("get", "-c", "-o", "{title}", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Пропущен", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
 
 
 class TStreamsTest(TScriptedTestCase):

@@ -214,6 +214,47 @@ TEST(TemplateTest, ComponentsAreSafeOnWindows)
     ExpectPaths(Cases);
 }
 
+// No component can be a name of the download's own files beside a target:
+// NAME.part, .NAME.part.validator, .NAME.orvella-PID-TAG.part. A name that
+// ends ".part", in any letter case, gets "_" after it; a first "." is "_"
+// already. Otherwise, with -c, the track "x" took the finished file of the
+// track "x.part" for its partial file.
+TEST(TemplateTest, NoComponentIsANameOfTheDownloadsOwnFiles)
+{
+    const TTemplateCase Cases[] = {
+        {"x.part", "u", "{title}", "x.part_"},
+        {"x.PART", "u", "{title}", "x.PART_"},
+        {"x.Part.", "u", "{title}", "x.Part_"},
+        {"x", "u", "{title}.part", "x.part_"},
+        {"x", "u", "{title}.mp3.part", "x.mp3.part_"},
+        {"t", "x.part", "{uploader}/{title}", "x.part_/t"},
+        {"nul.part", "u", "{title}", "nul_.part_"},
+        {".x.part.validator", "u", "{title}", "_x.part.validator"},
+        {".x.orvella-12-AbC123.part", "u", "{title}", "_x.orvella-12-AbC123.part_"},
+        {"x~0123456789abcdef.part", "u", "{title}", "x~0123456789abcdef.part_"},
+        // Only the end ".part" is the partial file's.
+        {"x.part", "u", "{title}.mp3", "x.part.mp3"},
+        {"x.parts", "u", "{title}", "x.parts"},
+        {"part", "u", "{title}", "part"},
+        {"x_part", "u", "{title}", "x_part"},
+    };
+    ExpectPaths(Cases);
+}
+
+TEST(TrackFileNamesTest, RepeatsOfAReservedNameKeepTheirUnderscore)
+{
+    std::vector<TTrackFields> Fields;
+    for (const char *Title : {"x.part", "x.PART", "x", "x.part_"})
+        Fields.push_back({static_cast<int>(Fields.size()) + 1, 4, Title, "u", "7"});
+    TNameBook Book;
+    EXPECT_EQ(
+        TrackFileNames("{title}", Fields, Book),
+        (std::vector<std::optional<std::string>>{"x.part_", "x (2).PART_", "x", "x (3).part_"}));
+    // A long one stays within the limit with its "_".
+    const TTrackFields Long{1, 1, Repeated("я", 200) + ".part", "u", {}};
+    EXPECT_EQ(ExpandTemplate("{title}", Long), Repeated("я", 124) + ".part_");
+}
+
 TEST(TrackFileNamesTest, RepeatsOfADeviceNameAreNumberedAfterItsUnderscore)
 {
     EXPECT_EQ(Names({"CON", "con", "CON_"}),
