@@ -9,6 +9,7 @@
 #include "app/Shell.h"
 #include "app/Translations.h"
 #include "messages/WindowText.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QFont>
@@ -26,6 +27,8 @@ int main(int argc, char *argv[])
         std::fputs("orvella: the network layer cannot start\n", stderr);
         return 1;
     }
+    // The installer and the uninstaller look for it before they touch a file.
+    MarkRunning("Orvella.Window");
     TApplication Application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ProgramName()));
     QApplication::setApplicationVersion(QString::fromLatin1(Orvella::Version));

@@ -4,6 +4,7 @@
 
 #include "OrvellaConfig.h"
 #include "cli/TrackFiles.h"
+#include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
 
 #include <getopt.h>
@@ -115,11 +116,13 @@ const char *const ListHelp =
     "Использование: orvella-cli list [ПАРАМЕТРЫ] АДРЕС...\n"
     "Показать композиции дневников: номер, автор, название и адрес файла.\n"
     "Данные идут в стандартный вывод, ошибки - в стандартный поток ошибок.\n"
+    "У нескольких дневников над композициями каждого - строка с его адресом.\n"
     "\n"
     "Параметры:\n"
-    "      --tsv              поля через табуляцию, для сценариев\n"
+    "      --tsv              поля через табуляцию, для сценариев: номер, автор,\n"
+    "                         название, адрес файла, адрес дневника\n"
     "      --json             по объекту JSON на строку (n, uploader, title, url,\n"
-    "                         uploader_url), всегда в UTF-8\n"
+    "                         uploader_url, diary), всегда в UTF-8\n"
     "      --m3u              плейлист M3U8 для проигрывателя (mpv -, VLC),\n"
     "                         всегда в UTF-8\n"
     "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
@@ -138,7 +141,8 @@ const char *const GetHelp =
     "\n"
     "Что загружать:\n"
     "      --track СПИСОК     только эти композиции (номера как в list): через\n"
-    "                         запятую номера и диапазоны, 1-3,7,10- (до конца)\n"
+    "                         запятую номера и диапазоны от меньшего номера\n"
+    "                         к большему, 1-3,7,10- (до конца)\n"
     "      --all              все композиции (так и без --track)\n"
     "      --download-archive ФАЙЛ\n"
     "                         пропускать композиции, чьи адреса есть в ФАЙЛЕ,\n"
@@ -153,9 +157,10 @@ const char *const GetHelp =
     "                         поля {n} (номер), {title}, {uploader}, {journal}\n"
     "                         (номер дневника); \"/\" задаёт вложенные папки.\n"
     "                         Одинаковые имена получают \" (2)\", \" (3)\"...\n"
-    "  -o -                   композицию - в стандартный вывод, без файла (ход\n"
-    "                         загрузки - в поток ошибок); только одну; -c с ним\n"
-    "                         нельзя, --download-archive отмечает её как обычно\n"
+    "  -o -                   композицию - в стандартный вывод (в канал или файл,\n"
+    "                         не на терминал), без файла; ход загрузки - в поток\n"
+    "                         ошибок; только одну; -c с ним нельзя,\n"
+    "                         --download-archive отмечает её как обычно\n"
     "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
     "\n"
     "Сеть:\n"
@@ -215,6 +220,14 @@ struct TParser
             Result.Error = "orvella-cli: " + Problem;
     }
 
+    // A word getopt could not read: the help lists what can be written.
+    void Misread(const std::string &Problem)
+    {
+        Misreading = Misreading || Result.Error.empty();
+        Fail(Problem);
+    }
+    bool Misreading = false; // the first problem is a misread word
+
     void Count(int &Target, int Low, int High, const std::string &Name, const std::string &Text)
     {
         const auto Value = WholeNumber(Text);
@@ -260,6 +273,8 @@ struct TParser
         std::string BadItem;
         if (auto Ranges = ParseTrackRanges(Text, BadItem))
             Arguments.Tracks.insert(Arguments.Tracks.end(), Ranges->begin(), Ranges->end());
+        else if (const auto Backwards = BackwardsRange(BadItem))
+            Fail(Name + ": " + BackwardsRangeText(BadItem, Backwards->First, Backwards->Last));
         else
             Fail(Name + ": «" + BadItem + "» - не номер композиции");
     }
@@ -502,16 +517,16 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
         }
         if (Option == ':')
         {
-            Parser.Fail((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
-                        ": нужно значение");
+            Parser.Misread((Long ? Spelled(argv[optind - 1]) : ShortName(optopt)) +
+                           ": нужно значение");
             continue;
         }
         if (Option == '?')
         {
             if (!Long)
-                Parser.Fail("неизвестный параметр " + ShortName(optopt));
+                Parser.Misread("неизвестный параметр " + ShortName(optopt));
             else if (optopt == 0)
-                Parser.Fail("неизвестный параметр " + Spelled(argv[optind - 1]));
+                Parser.Misread("неизвестный параметр " + Spelled(argv[optind - 1]));
             else
                 Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
             continue;
@@ -588,6 +603,8 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
     if (!Result.Error.empty())
     {
         Result.Status = 2;
+        if (Parser.Misreading)
+            Result.Advice = HelpPointerText(Command ? CommandWord(*Command) : "");
         return Result;
     }
     Result.Arguments = std::move(Parser.Arguments);

@@ -49,13 +49,15 @@ struct TArguments
 
 // The result of reading the command line: the arguments, or the text to
 // print and the status to exit with (help and version: stdout and 0; an
-// error: one line for stderr and 2). Texts are UTF-8.
+// error: one line for stderr and 2, and for an option misread a second,
+// Advice, that points to the help). Texts are UTF-8.
 struct TParsedArguments
 {
     std::optional<TArguments> Arguments;
     int Status = 0;
     std::string Output;
     std::string Error;
+    std::string Advice;
 };
 
 TParsedArguments ParseArguments(int argc, char **argv, const std::string &DefaultService);

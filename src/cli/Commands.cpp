@@ -15,6 +15,7 @@
 #include "download/OutputDownload.h"
 #include "download/ResumeDownload.h"
 #include "download/SafeDownload.h"
+#include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
 #include "platform/Platform.h"
@@ -482,6 +483,12 @@ void PrintSummary(TGetRun &Run)
 int RunGet(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addresses,
            const std::string &ServiceBase, const TTerminalText &Text)
 {
+    // An MP3's bytes would scramble the terminal; nothing is asked of the network first.
+    if (Arguments.ToStdout && IsTerminal(stdout))
+    {
+        PrintError(Text, std::string("orvella-cli: ") + TerminalOutputText());
+        return ExitUsage;
+    }
     if (Arguments.ToStdout && Addresses.size() > 1)
     {
         PrintError(Text, "orvella-cli: -o -: в стандартный вывод - только одна композиция, "

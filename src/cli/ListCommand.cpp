@@ -6,6 +6,7 @@
 #include "cli/CancelSignals.h"
 #include "cli/DiarySearch.h"
 #include "download/Playlists.h"
+#include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
 
 #include <cerrno>
@@ -68,29 +69,40 @@ std::string TSVField(std::string Field)
 
 // One track as list prints it: a JSON object, a tab-separated line, an
 // extended M3U entry or the aligned line for people; Digits is the width of
-// the playlist's numbers.
-std::string ListLine(const TTrack &Track, int Digits, const TArguments &Arguments,
-                     const TTerminalText &Text)
+// the playlist's numbers. The diary's address comes last in the fields for
+// scripts, so that those written for the fields before it read them still.
+std::string ListLine(const TTrack &Track, const TDiary &Diary, int Digits,
+                     const TArguments &Arguments, const TTerminalText &Text)
 {
     if (Arguments.JSON)
         return "{\"n\":" + std::to_string(Track.Number) +
                ",\"uploader\":" + JSONString(Track.Uploader) +
                ",\"title\":" + JSONString(Track.Title) +
                ",\"url\":" + JSONString(Track.FileAddress) +
-               ",\"uploader_url\":" + JSONString(Track.UploaderAddress) + "}\n";
+               ",\"uploader_url\":" + JSONString(Track.UploaderAddress) +
+               ",\"diary\":" + JSONString(Diary.Address->Shown) + "}\n";
     // M3U8 is UTF-8 whatever the locale, as players read it, and the window
     // writes the same entries.
     if (Arguments.M3U)
         return M3U8Entry({Track.Uploader, Track.Title, Track.FileURL});
     if (Arguments.TSV)
         return Text.Encode(std::to_string(Track.Number) + "\t" + TSVField(Track.Uploader) + "\t" +
-                           TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress)) +
+                           TSVField(Track.Title) + "\t" + TSVField(Track.FileAddress) + "\t" +
+                           TSVField(Diary.Address->Shown)) +
                "\n";
     char Number[32];
     std::snprintf(Number, sizeof Number, "%*d", Digits, Track.Number);
     return Text.Encode(VisibleText(std::string(Number) + "  " + Track.Uploader + " - " +
                                    Track.Title + "  " + Track.FileAddress)) +
            "\n";
+}
+
+// The line over a diary's tracks in the aligned form for people, after a
+// blank line when a diary came before it.
+std::string HeadingLines(const TDiary &Diary, bool AfterAnother, const TTerminalText &Text)
+{
+    return std::string(AfterAnother ? "\n" : "") +
+           Text.Encode(VisibleText(DiaryHeadingText(Diary.Address->Shown, Diary.Count))) + "\n";
 }
 
 // The whole playlist as list prints it, a line at a time, as far as a cancel
@@ -103,7 +115,7 @@ bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::stri
     {
         if (N % 256 == 0 && Cancelled())
             break;
-        if (!Output.Write(ListLine(TrackAt(Diary, N, ServiceBase), Digits, Arguments, Text)))
+        if (!Output.Write(ListLine(TrackAt(Diary, N, ServiceBase), Diary, Digits, Arguments, Text)))
             return false;
     }
     return Output.Flush();
@@ -116,11 +128,17 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
     TOutput Output(Text);
     TFirstFailure First;
     bool Headed = false;
+    // The fields for scripts name each track's diary themselves.
+    const bool Headings =
+        Addresses.size() > 1 && !Arguments.TSV && !Arguments.JSON && !Arguments.M3U;
+    int Listed = 0;
     SearchDiaries(Arguments, Addresses, ServiceBase, Text, First,
                   [&](const TDiary &Diary)
                   {
                       if (Arguments.M3U && !std::exchange(Headed, true) &&
                           !Output.Write(M3U8Head()))
+                          return false;
+                      if (Headings && !Output.Write(HeadingLines(Diary, Listed++ > 0, Text)))
                           return false;
                       return ListDiary(Diary, Arguments, ServiceBase, Text, Output);
                   });

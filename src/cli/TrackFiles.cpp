@@ -96,6 +96,18 @@ std::optional<std::vector<TTrackRange>> ParseTrackRanges(const std::string &Text
     return Ranges;
 }
 
+std::optional<TTrackRange> BackwardsRange(const std::string &Item)
+{
+    const std::size_t Dash = Item.find('-');
+    if (Dash == std::string::npos)
+        return std::nullopt;
+    const auto First = TrackNumber(std::string_view(Item).substr(0, Dash));
+    const auto Last = TrackNumber(std::string_view(Item).substr(Dash + 1));
+    if (!First || !Last || *Last >= *First)
+        return std::nullopt;
+    return TTrackRange{*First, *Last};
+}
+
 std::optional<int> FirstWrongTrack(const std::vector<TTrackRange> &Asked, int Count)
 {
     for (const TTrackRange &Range : Asked)

@@ -26,6 +26,10 @@ struct TTrackRange
 std::optional<std::vector<TTrackRange>> ParseTrackRanges(const std::string &Text,
                                                          std::string &BadItem);
 
+// Item as the range it names when it runs backwards ("3-1": First 3, Last
+// 1), which ParseTrackRanges refuses; else nothing.
+std::optional<TTrackRange> BackwardsRange(const std::string &Item);
+
 // The first number asked for that names no track of a playlist of Count (as
 // written: the end of a range that runs past it), or nothing.
 std::optional<int> FirstWrongTrack(const std::vector<TTrackRange> &Asked, int Count);

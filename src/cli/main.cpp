@@ -85,6 +85,8 @@ int main(int argc, char **argv)
             PrintLine(stdout, Text.Encode(Parsed.Output));
         if (!Parsed.Error.empty())
             PrintLine(stderr, Text.Encode(VisibleText(Parsed.Error)) + "\n");
+        if (!Parsed.Advice.empty())
+            PrintLine(stderr, Text.Encode(Parsed.Advice) + "\n");
         return Parsed.Status;
     }
     TArguments &Arguments = *Parsed.Arguments;

@@ -31,6 +31,17 @@ const char *SearchResultText(TSearchResult Result)
     return "";
 }
 
+namespace
+{
+// A request that reached no server or got no reply from it: the server
+// (host:port) once, then the outcome's own words, which tell the cause.
+std::string NoReplyText(THTTPOutcome Transfer, const std::string &Host)
+{
+    return "Запрос" + (Host.empty() ? std::string() : " к " + Host) +
+           " не удался: " + OutcomeText(Transfer);
+}
+} // namespace
+
 std::string SearchErrorText(const TSearchError &Error)
 {
     switch (Error.Fault)
@@ -50,9 +61,7 @@ std::string SearchErrorText(const TSearchError &Error)
         default:
             break;
         }
-        return "Не удалось соединиться с сервером" +
-               (Error.Host.empty() ? std::string() : " " + Error.Host) + ": " +
-               OutcomeText(Error.Transfer);
+        return NoReplyText(Error.Transfer, Error.Host);
     case TSearchFault::UnreadableStatus:
         return "Не удалось прочитать код ответа сервера: " +
                (Error.StatusLine ? "\"" + Error.Detail + "\""

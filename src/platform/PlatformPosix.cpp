@@ -89,6 +89,8 @@ TProcessId ThisProcess()
     return ::getpid();
 }
 
+void MarkRunning(const char *) {}
+
 bool ProcessEnded(TProcessId Process)
 {
     if (Process <= 0 || Process > INT_MAX)

@@ -22,7 +22,9 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -306,6 +308,13 @@ std::size_t NameStart(const std::string &Path)
 TProcessId ThisProcess()
 {
     return static_cast<TProcessId>(::GetCurrentProcessId());
+}
+
+void MarkRunning(const char *Name)
+{
+    // Held, never closed: Windows drops it when the process ends, however it ends.
+    const std::wstring Wide = L"Local\\" + std::wstring(Name, Name + std::strlen(Name));
+    ::CreateMutexW(nullptr, FALSE, Wide.c_str());
 }
 
 bool ProcessEnded(TProcessId Process)

@@ -40,6 +40,13 @@ THTTPOutcome FetchSearchPage(THTTPSend &HTTP, const std::string &Address)
     return Outcome;
 }
 
+// host:port of the server Address goes to, or "" when it names none.
+std::string ServerOf(const std::string &Address)
+{
+    const std::optional<TAddress> Target = ParseAddress(Address);
+    return Target ? Target->Host + ":" + std::to_string(Target->Port) : std::string();
+}
+
 // A status is read only from a status line that came from a server: without
 // one the header list holds our own request lines, or nothing.
 bool RequireReply(const THTTPSend &HTTP, THTTPOutcome Transfer, const std::string &Address,
@@ -50,8 +57,7 @@ bool RequireReply(const THTTPSend &HTTP, THTTPOutcome Transfer, const std::strin
     TSearchError &Error = Outcome.Error;
     Error.Fault = TSearchFault::NoReply;
     Error.Transfer = Transfer;
-    if (const std::optional<TAddress> Target = ParseAddress(Address))
-        Error.Host = Target->Host;
+    Error.Host = ServerOf(Address);
     return false;
 }
 
@@ -66,8 +72,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     TSearchPage &Page = Outcome.DiaryPage.emplace();
     Page.Transfer = FetchSearchPage(HTTP, Address);
     Page.Status = HTTP.ResultCode();
-    if (const std::optional<TAddress> Target = ParseAddress(Address))
-        Page.Host = Target->Host;
+    Page.Host = ServerOf(Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
     if (Store.Empty())

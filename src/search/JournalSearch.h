@@ -31,7 +31,7 @@ struct TSearchError
 {
     TSearchFault Fault = TSearchFault::None;
     THTTPOutcome Transfer = THTTPOutcome::Complete;
-    std::string Host; // NoReply: the server asked, when the address names one
+    std::string Host; // NoReply: host:port of the server asked, when the address names one
     std::string Detail;
     // UnreadableStatus: whether a status line came at all.
     bool StatusLine = false;
@@ -43,7 +43,7 @@ struct TSearchPage
 {
     THTTPOutcome Transfer = THTTPOutcome::Complete;
     int Status = 0;   // 0 when no status line came
-    std::string Host; // the server asked, when the address names one
+    std::string Host; // host:port of the server asked, when the address names one
 };
 
 struct TSearchOutcome

@@ -1,4 +1,5 @@
 #include "app/FitText.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "FakeShell.h"
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
+#include "support/QtPrinters.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

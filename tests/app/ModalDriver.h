@@ -2,6 +2,8 @@
 
 // Answering the program's real modal boxes from inside their own loops.
 
+#include "support/QtPrinters.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>

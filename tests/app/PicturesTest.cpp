@@ -1,6 +1,7 @@
 // The raw pictures the build makes of the window's photographs.
 
 #include "app/Icons.h"
+#include "support/QtPrinters.h"
 
 #include <QImage>
 #include <QResource>

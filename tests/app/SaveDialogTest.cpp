@@ -5,6 +5,8 @@
 #include "app/Translations.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -53,6 +55,41 @@ struct TSeen
     QStringList Selected;
 };
 
+// Goes to Folder and types Name, as a person does, then presses the accept
+// button once the dialog shows both. The dialog changes its folder and its
+// name field on its own time, and selectFile() leaves a name field that has
+// the focus as it was: accepting at once could save under the old name.
+void ChooseAndAccept(QFileDialog &Box, const QString &Folder, const QString &Name = QString())
+{
+    Box.setDirectory(Folder);
+    auto *Look = Box.findChild<QComboBox *>(QStringLiteral("lookInCombo"));
+    auto *Field = Box.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *Buttons = Box.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    ASSERT_TRUE(Look && Field && Buttons);
+    QPushButton *Accept =
+        Buttons->button(Box.acceptMode() == QFileDialog::AcceptSave ? QDialogButtonBox::Save
+                                                                    : QDialogButtonBox::Open);
+    ASSERT_NE(Accept, nullptr);
+    const QString Shown = QDir::toNativeSeparators(QDir::cleanPath(Folder));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QDir::cleanPath(Look->currentText()) == Shown; }))
+        << "the dialog shows " << Look->currentText().toStdString();
+    if (!Name.isEmpty())
+    {
+        Field->setFocus();
+        Field->setText(Name);
+    }
+    const QString Expected = Name.isEmpty() ? QDir::cleanPath(Folder) : QDir(Folder).filePath(Name);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]
+        {
+            const QStringList Selected = Box.selectedFiles();
+            return (Name.isEmpty() || Field->text() == Name) && Accept->isEnabled() &&
+                   Selected.size() == 1 && QDir::cleanPath(Selected[0]) == Expected;
+        }))
+        << "the name field reads " << Field->text().toStdString();
+    Accept->click();
+}
+
 // Opens the dialog through the seam; Answer gets the open box and closes it.
 QString Ask(TQtDialogs &Dialogs, TSeen &Seen, const std::function<void(QFileDialog &)> &Answer)
 {
@@ -93,10 +130,7 @@ TEST(SaveDialog, OpensInTheMusicFolderThenWhereTheLastFileWent)
     TSeen Seen;
     const QString Chosen = Ask(Dialogs, Seen,
                                [&](QFileDialog &Box)
-                               {
-                                   Box.selectFile(QDir(Elsewhere).filePath("Другое.mp3"));
-                                   static_cast<QDialog &>(Box).accept();
-                               });
+                               { ChooseAndAccept(Box, Elsewhere, QStringLiteral("Другое.mp3")); });
     EXPECT_EQ(Seen.Folder, Songs);
     EXPECT_EQ(Seen.Selected, QStringList{QDir(Songs).filePath(QStringLiteral("Трек.mp3"))});
     EXPECT_EQ(Chosen, QDir(Elsewhere).filePath(QStringLiteral("Другое.mp3")));
@@ -136,16 +170,14 @@ TEST(SaveDialog, ProposesTheNameFiltersMP3AndReplacesWithoutAQuestion)
             ASSERT_NE(Name, nullptr);
             EXPECT_EQ(Name->text(), QString::fromUtf8("Песня.mp3"));
             // An existing file is taken as it is: no second box asks.
-            Dialog->setDirectory(Folder.path());
-            Dialog->selectFile(Existing);
             Overwrite = WhenModal<QMessageBox>(
                 [&](QMessageBox *Box)
                 {
                     Asked = true;
                     Box->accept();
                 },
-                300, false);
-            static_cast<QDialog *>(Dialog)->accept(); // as the Save button does
+                5000, false);
+            ChooseAndAccept(*Dialog, Folder.path(), QString::fromUtf8("Песня.mp3"));
         });
     const QString Chosen = Dialogs.GetSaveFileName(nullptr, QString::fromUtf8("Песня.mp3"),
                                                    QString::fromUtf8("MP3 файлы | *.mp3"));
@@ -219,11 +251,7 @@ TEST(FolderDialog, OpensWhereTheLastFileWentAndTheNextSaveOpensInTheFolderChosen
     TQtDialogs Dialogs;
     TSeen Seen;
     Ask(Dialogs, Seen,
-        [&](QFileDialog &Box)
-        {
-            Box.selectFile(QDir(First).filePath(QStringLiteral("a.mp3")));
-            static_cast<QDialog &>(Box).accept();
-        });
+        [&](QFileDialog &Box) { ChooseAndAccept(Box, First, QStringLiteral("a.mp3")); });
 
     QString Opened;
     WhenModal<QFileDialog>(
@@ -231,8 +259,7 @@ TEST(FolderDialog, OpensWhereTheLastFileWentAndTheNextSaveOpensInTheFolderChosen
         {
             Opened = Box->directory().absolutePath();
             EXPECT_EQ(Box->fileMode(), QFileDialog::Directory);
-            Box->setDirectory(Second); // as a user goes into it and chooses
-            static_cast<QDialog *>(Box)->accept();
+            ChooseAndAccept(*Box, Second); // as a user goes into it and chooses
         });
     EXPECT_EQ(QDir::cleanPath(Dialogs.GetFolder(nullptr)), QDir::cleanPath(Second));
     EXPECT_EQ(Opened, First);

@@ -6,6 +6,7 @@
 #include "FakeDialogs.h"
 #include "FakeShell.h"
 #include "app/MainUnit.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 
 #include <QApplication>

@@ -81,6 +81,78 @@ TEST(ArgumentsTest, TheCommandDecidesWhichOptionsAndWhichHelp)
     EXPECT_EQ(MainHelp.Status, 0);
 }
 
+// An option getopt cannot read (unknown, or its value missing) is told,
+// then the help that lists them is named; no other problem adds that line.
+TEST(ArgumentsTest, AMisreadOptionPointsToTheHelp)
+{
+    const struct
+    {
+        std::vector<const char *> Words;
+        const char *Error;
+        const char *Advice;
+    } Cases[] = {
+        {{"--bogus", "get", "a"},
+         "orvella-cli: неизвестный параметр --bogus",
+         "Подробнее: orvella-cli get --help"},
+        {{"list", "-x", "a"},
+         "orvella-cli: неизвестный параметр -x",
+         "Подробнее: orvella-cli list --help"},
+        {{"--nope"}, "orvella-cli: неизвестный параметр --nope", "Подробнее: orvella-cli --help"},
+        {{"get", "a", "-P"},
+         "orvella-cli: -P: нужно значение",
+         "Подробнее: orvella-cli get --help"},
+        {{"get", "a", "--track"},
+         "orvella-cli: --track: нужно значение",
+         "Подробнее: orvella-cli get --help"},
+        {{"put", "--timeout"},
+         "orvella-cli: --timeout: нужно значение",
+         "Подробнее: orvella-cli --help"},
+        // the first problem is the one told, and decides the second line
+        {{"get", "-j", "0", "--bogus", "a"},
+         "orvella-cli: -j: нужно число от 1 до 32, а не «0»",
+         ""},
+        {{"get", "--bogus", "-j", "0", "a"},
+         "orvella-cli: неизвестный параметр --bogus",
+         "Подробнее: orvella-cli get --help"},
+        {{"get", "--all=1", "a"}, "orvella-cli: --all: значение не нужно", ""},
+        {{"put", "a"}, "orvella-cli: неизвестная команда «put»; есть list и get", ""},
+    };
+    for (const auto &Case : Cases)
+    {
+        const TParsedArguments Parsed = Parse(Case.Words);
+        EXPECT_FALSE(Parsed.Arguments);
+        EXPECT_EQ(Parsed.Status, 2);
+        EXPECT_EQ(Parsed.Error, Case.Error);
+        EXPECT_EQ(Parsed.Advice, Case.Advice) << Case.Error;
+    }
+    EXPECT_EQ(Parse({"list", "a"}).Advice, "");
+}
+
+// A range from a larger number to a smaller one is told as backwards, with
+// the range meant; what is no range at all is still no track number.
+TEST(ArgumentsTest, ABackwardsTrackRangeIsToldSo)
+{
+    const std::pair<const char *, const char *> Cases[] = {
+        {"3-1", "orvella-cli: --track: «3-1» - диапазон идёт назад (3 больше 1); нужно 1-3"},
+        {"1,12-010",
+         "orvella-cli: --track: «12-010» - диапазон идёт назад (12 больше 10); нужно 10-12"},
+        {"3-x", "orvella-cli: --track: «3-x» - не номер композиции"},
+        {"-1", "orvella-cli: --track: «-1» - не номер композиции"},
+        {"3-2-1", "orvella-cli: --track: «3-2-1» - не номер композиции"},
+    };
+    for (const auto &[Tracks, Error] : Cases)
+    {
+        const TParsedArguments Parsed = Parse({"get", "--track", Tracks, "a"});
+        EXPECT_FALSE(Parsed.Arguments) << Tracks;
+        EXPECT_EQ(Parsed.Status, 2);
+        EXPECT_EQ(Parsed.Error, Error);
+        EXPECT_EQ(Parsed.Advice, "");
+    }
+    const TParsedArguments Equal = Parse({"get", "--track", "3-3", "a"});
+    ASSERT_TRUE(Equal.Arguments) << Equal.Error;
+    EXPECT_EQ(Equal.Arguments->Tracks, (std::vector<TTrackRange>{{3, 3}}));
+}
+
 // -v and --limit-rate are the network's, so both commands take them, before
 // the command or after it.
 TEST(ArgumentsTest, VerboseAndTheRateLimitGoWithEitherCommand)

@@ -130,12 +130,46 @@ class TListTest(TCLITestCase):
         for Line, (Number, Uploader, Title, File) in zip(Lines, MELODY):
             self.assertEqual(Line, f"{Number:2}  {Uploader} - {Title}  {self.Base}/music/{File}.mp3")
 
-    def test_tsv_listing_has_four_fields_a_line(self):
+    def test_tsv_listing_has_four_fields_a_line_then_the_diary(self):
         Result = self.Run("list", "--tsv", self.Diary("melody"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         Rows = [Line.split("\t") for Line in Result.stdout.decode("utf-8").splitlines()]
-        self.assertEqual(Rows, [[str(Number), Uploader, Title, f"{self.Base}/music/{File}.mp3"]
+        self.assertEqual(Rows, [[str(Number), Uploader, Title, f"{self.Base}/music/{File}.mp3",
+                                 self.Diary("melody")]
                                 for Number, Uploader, Title, File in MELODY])
+
+    def test_several_diaries_are_told_apart_in_every_form(self):
+        Solo, Melody = self.Diary("solo"), self.Diary("melody")
+        Result = self.Run("list", Solo, Melody)
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(Result.stdout.decode("utf-8").splitlines(), [
+            f"Дневник {Solo}: 1 композиция",
+            f"1  Скрипач - Одинокая скрипка  {self.Base}/music/13.mp3",
+            "",
+            f"Дневник {Melody}: 12 композиций",
+            *[f"{Number:2}  {Uploader} - {Title}  {self.Base}/music/{File}.mp3"
+              for Number, Uploader, Title, File in MELODY]])
+
+        # The diary is the last field, so a script reading the first four reads them still.
+        Result = self.Run("list", "--tsv", Solo, Melody)
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        Rows = [Line.split("\t") for Line in Result.stdout.decode("utf-8").splitlines()]
+        self.assertEqual([Row[:1] + Row[4:] for Row in Rows],
+                         [["1", Solo]] + [[str(Number), Melody] for Number, *_ in MELODY])
+
+        Result = self.Run("list", "--json", Solo, Melody)
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        Records = [json.loads(Line) for Line in Result.stdout.decode("utf-8").splitlines()]
+        self.assertEqual([(Record["n"], Record["diary"]) for Record in Records],
+                         [(1, Solo)] + [(Number, Melody) for Number, *_ in MELODY])
+        self.assertEqual(list(Records[0])[-1], "diary")
+
+        # A diary that is not found is told on stderr, and gets no heading.
+        Result = self.Run("list", self.Diary("nomarker"), Solo)
+        self.assertEqual(Result.returncode, 1)
+        self.assertEqual(Result.stdout.decode("utf-8").splitlines(), [
+            f"Дневник {Solo}: 1 композиция",
+            f"1  Скрипач - Одинокая скрипка  {self.Base}/music/13.mp3"])
 
     def test_service_option_may_follow_the_command(self):
         Result = subprocess.run([CLI, "list", "--tsv", self.Diary("solo"), "--service", self.Base],
@@ -143,7 +177,8 @@ class TListTest(TCLITestCase):
                                 timeout=RUN_TIMEOUT)
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertEqual(Result.stdout.decode("utf-8"),
-                         f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n")
+                         f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\t"
+                         f"{self.Diary('solo')}\n")
 
     @unittest.skipIf(ON_WINDOWS, WINDOWS_HAS_NO_LOCALE)
     def test_a_locale_without_cyrillic_gets_its_own_codeset(self):
@@ -151,9 +186,10 @@ class TListTest(TCLITestCase):
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         self.assertTrue(Result.stdout.isascii(), Result.stdout)
         Fields = Result.stdout.decode("ascii").rstrip("\n").split("\t")
-        self.assertEqual(len(Fields), 4)
+        self.assertEqual(len(Fields), 5)
         self.assertEqual(Fields[0], "1")
         self.assertEqual(Fields[3], f"{self.Base}/music/13.mp3")
+        self.assertEqual(Fields[4], self.Diary("solo"))
 
     def test_failed_searches_print_the_window_text_then_why_with_the_status_of_the_cause(self):
         Closed = "http://127.0.0.1:9"
@@ -163,8 +199,7 @@ class TListTest(TCLITestCase):
              [GENERIC_FAILURE, "Страница дневника не получена: сервер ответил кодом 404"]),
             ("diary without music", self.Diary("silence"), True, 1, [NO_MUSIC]),
             ("nothing listens", Closed + "/diary/melody", False, 4,
-             [GENERIC_FAILURE,
-              "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"]),
+             [GENERIC_FAILURE, "Запрос к 127.0.0.1:9 не удался: нет соединения с сервером"]),
         ]
         for Name, Address, Service, Status, Lines in Cases:
             with self.subTest(Name):
@@ -179,8 +214,7 @@ class TListTest(TCLITestCase):
                           Service=False)
         self.assertEqual(Result.returncode, 4)
         self.assertEqual(Result.stderr.decode("utf-8").splitlines(), [
-            GENERIC_FAILURE,
-            "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"])
+            GENERIC_FAILURE, "Запрос к 127.0.0.1:9 не удался: нет соединения с сервером"])
 
 
 class TGetTest(TCLITestCase):
@@ -293,8 +327,12 @@ class TGetTest(TCLITestCase):
         Cases = [
             ([], "нужна команда: list или get (см. orvella-cli --help)"),
             (["play", Melody], "неизвестная команда «play»; есть list и get"),
-            (["get", "--bogus", Melody], "неизвестный параметр --bogus"),
-            (["get", "-x", Melody], "неизвестный параметр -x"),
+            (["get", "--bogus", Melody], "неизвестный параметр --bogus",
+             "Подробнее: orvella-cli get --help"),
+            (["get", "-x", Melody], "неизвестный параметр -x", "Подробнее: orvella-cli get --help"),
+            (["--bogus", "list", Melody], "неизвестный параметр --bogus",
+             "Подробнее: orvella-cli list --help"),
+            (["-x"], "неизвестный параметр -x", "Подробнее: orvella-cli --help"),
             (["list"], "list: нужен адрес дневника или --batch-file"),
             (["get", "--all", "--track", "1", Melody], "--track и --all вместе нельзя"),
             (["get", "--track", "0", Melody],
@@ -306,7 +344,8 @@ class TGetTest(TCLITestCase):
              "--track: нет композиции 20, в дневнике композиции 1–12"),
             (["get", "--track", "13-", Melody],
              "--track: нет композиции 13, в дневнике композиции 1–12"),
-            (["get", "--track", "3-1", Melody], "--track: «3-1» - не номер композиции"),
+            (["get", "--track", "3-1", Melody],
+             "--track: «3-1» - диапазон идёт назад (3 больше 1); нужно 1-3"),
             (["list", "--m3u", "--json", Melody], "--m3u вместе с --tsv или --json нельзя"),
             (["get", "--track", "1,,2", Melody], "--track: «» - не номер композиции"),
             (["get", "-j", "0", Melody], "-j: нужно число от 1 до 32, а не «0»"),
@@ -316,8 +355,9 @@ class TGetTest(TCLITestCase):
             (["get", "--retries", "-1", Melody], "--retries: нужно число от 0 до 100, а не «-1»"),
             (["get", "--max-filesize", "много", Melody],
              "--max-filesize: «много» - не размер (например 500K, 20M, 1G)"),
-            (["get", Melody, "-P"], "-P: нужно значение"),
-            (["get", Melody, "--output"], "--output: нужно значение"),
+            (["get", Melody, "-P"], "-P: нужно значение", "Подробнее: orvella-cli get --help"),
+            (["get", Melody, "--output"], "--output: нужно значение",
+             "Подробнее: orvella-cli get --help"),
             (["get", "--all=1", Melody], "--all: значение не нужно"),
             (["get", "--tsv", Melody], "--tsv: только для команды list"),
             (["list", "--track", "1", Melody], "--track: только для команды get"),
@@ -343,12 +383,14 @@ class TGetTest(TCLITestCase):
             (["get", "-o", "-", "--track", "1", Melody, Melody],
              "-o -: в стандартный вывод - только одна композиция, а дневников 2"),
         ]
-        for Arguments, Text in Cases:
+        # An option misread adds a line that names the help, as curl and wget do.
+        for Arguments, Text, *Advice in Cases:
             with self.subTest(" ".join(Arguments)):
                 Result = self.Run(*Arguments)
                 self.assertEqual(Result.returncode, 2, Result.stderr.decode())
                 self.assertEqual(Result.stdout, b"")
-                self.assertEqual(Result.stderr.decode("utf-8"), f"orvella-cli: {Text}\n")
+                self.assertEqual(Result.stderr.decode("utf-8"),
+                                 "".join(f"{Line}\n" for Line in [f"orvella-cli: {Text}", *Advice]))
                 self.assertEqual(self.Listing(), [])
 
     def test_help_is_russian_within_80_columns_with_one_footer(self):
@@ -787,9 +829,9 @@ class TControlsTest(TScriptedTestCase):
                 self.AssertNoControls(Result.stdout, b"\n\t" if Format == ["--tsv"] else b"\n")
                 self.assertIn("pwned", Result.stdout.decode("utf-8"))
         Result = self.Run("list", "--tsv", self.Diary("evil"))
-        self.assertEqual(len(Result.stdout.decode().rstrip("\n").split("\t")), 4)
+        self.assertEqual(len(Result.stdout.decode().rstrip("\n").split("\t")), 5)
         Record = json.loads(self.Run("list", "--json", self.Diary("evil")).stdout)
-        self.assertEqual(sorted(Record), ["n", "title", "uploader", "uploader_url", "url"])
+        self.assertEqual(sorted(Record), ["diary", "n", "title", "uploader", "uploader_url", "url"])
         self.assertTrue(Record["title"].startswith("A\x1b]0;pwned\x07B\x1b[2J"))
         self.assertTrue(Record["title"].endswith("\x7fE\x98F\tT"))
 
@@ -1315,7 +1357,8 @@ class TArchiveTest(TCLITestCase):
                      self.Diary("solo")], cwd=self.Folder, env=ChildEnvironment(),
                     capture_output=True, timeout=RUN_TIMEOUT, input=Input)
                 self.assertEqual(Result.returncode, 1)
-                Line = f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\n"
+                Line = (f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\t"
+                        f"{self.Diary('solo')}\n")
                 self.assertEqual(Result.stdout.decode(), Line * 2)
                 self.assertEqual(Result.stderr.decode().splitlines(),
                                  [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}"])
@@ -1458,6 +1501,25 @@ class TStdoutTest(TScriptedTestCase):
 
     def Calls(self, Path):
         return sum(Seen == Path for Seen in self.Service.Paths())
+
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
+    def test_a_terminal_on_stdout_is_refused_before_any_request(self):
+        Master, Slave = pty.openpty()
+        Asked = len(self.Service.Paths())
+        Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-o", "-",
+                                  self.Diary("large")], cwd=self.Folder, env=ChildEnvironment(),
+                                 stdout=Slave, stderr=subprocess.PIPE)
+        os.close(Slave)
+        Screen = ReadAll(Master)
+        Errors = Child.communicate(timeout=RUN_TIMEOUT)[1].decode("utf-8")
+        Screen.join(timeout=10)
+        os.close(Master)
+        self.assertEqual(Child.returncode, 2, Errors)
+        self.assertEqual(Screen.Data, b"")
+        self.assertEqual(Errors, "orvella-cli: -o -: стандартный вывод - терминал; композицию - "
+                                 "в файл (-o ФАЙЛ) или в канал (-o - | mpv -)\n")
+        self.assertEqual(len(self.Service.Paths()), Asked)
+        self.assertEqual(self.Tree(), {})
 
     def test_a_failure_before_the_body_is_retried_one_after_bytes_went_out_is_not(self):
         Before = self.Calls("/busy.mp3")

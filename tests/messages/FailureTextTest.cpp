@@ -135,7 +135,7 @@ TEST(FailureText, TheSameFaultReadsTheSameInEveryReport)
         TSearchError Search;
         Search.Fault = TSearchFault::NoReply;
         Search.Transfer = Outcome;
-        Search.Host = "example.org";
+        Search.Host = "example.org:80";
         EXPECT_TRUE(SearchErrorText(Search).ends_with(": " + Phrase)) << SearchErrorText(Search);
     }
     for (const auto &Case : ErrorNumbers)

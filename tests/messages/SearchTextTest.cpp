@@ -42,14 +42,15 @@ TEST(SearchText, TheErrorReportNamesTheServerAndTheFault)
         const char *Text;
     } Cases[] = {
         {{}, ""},
-        {Error(TSearchFault::NoReply, THTTPOutcome::NoConnection, "127.0.0.1"),
-         "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"},
-        {Error(TSearchFault::NoReply, THTTPOutcome::TimedOut, "127.0.0.1"),
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не отвечает"},
-        {Error(TSearchFault::NoReply, THTTPOutcome::NoStatusLine, "127.0.0.1"),
-         "Не удалось соединиться с сервером 127.0.0.1: сервер не прислал ответа"},
+        // the server and the cause each named once
+        {Error(TSearchFault::NoReply, THTTPOutcome::NoConnection, "127.0.0.1:9"),
+         "Запрос к 127.0.0.1:9 не удался: нет соединения с сервером"},
+        {Error(TSearchFault::NoReply, THTTPOutcome::TimedOut, "127.0.0.1:80"),
+         "Запрос к 127.0.0.1:80 не удался: сервер не отвечает"},
+        {Error(TSearchFault::NoReply, THTTPOutcome::NoStatusLine, "[::1]:8080"),
+         "Запрос к [::1]:8080 не удался: сервер не прислал ответа"},
         {Error(TSearchFault::NoReply, THTTPOutcome::NoStatusLine, ""),
-         "Не удалось соединиться с сервером: сервер не прислал ответа"},
+         "Запрос не удался: сервер не прислал ответа"},
         {Error(TSearchFault::NoReply, THTTPOutcome::MalformedReply, "127.0.0.1"),
          "Не удалось прочитать ответ сервера: сервер прислал неверный ответ"},
         {Error(TSearchFault::NoReply, THTTPOutcome::UnknownProtocol, "127.0.0.1"),

@@ -366,7 +366,10 @@ TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnError)
         EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
         EXPECT_EQ(Outcome.Error.Fault, TSearchFault::NoReply);
         EXPECT_EQ(Outcome.Error.Transfer, Case.Transfer);
-        EXPECT_EQ(Outcome.Error.Host, "127.0.0.1");
+        // host:port of the server that failed: the service's, or the refusing one
+        const std::string Asked =
+            Case.Transfer == THTTPOutcome::NoConnection ? Refused : Service.Base();
+        EXPECT_EQ(Outcome.Error.Host, Asked.substr(std::string("http://").size()));
         EXPECT_FALSE(Outcome.TrackCount);
         // the diary page was the last body loaded
         ASSERT_TRUE(Outcome.Store);

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Checks what a Windows build of Orvella carries in its program files.
 
-    check_resources.py orvella-cli.exe [orvella.exe]
+    check_resources.py --version X.Y.Z orvella-cli.exe [orvella.exe]
+    check_resources.py --version X.Y.Z --installer SETUP.exe
 
 Both programs: MAINICON (Russian) with the six images of the program file's
-icon, the version block (1.0.0.0, Russian, code page 1251, no names), an
+icon, the version block (X.Y.Z.0 and the text X.Y.Z, Russian, code page
+1251, no names), an
 asInvoker manifest with long paths and UTF-8 as the ANSI code page. The
 window is a GUI program with common controls 6 and per-monitor DPI
-awareness; the terminal program is a console one. Reads the files with
+awareness; the terminal program is a console one. An installer: the same
+version numbers in its version block. Reads the files with
 wrestool and icotool (icoutils) and mingw's objdump.
 """
 
@@ -69,26 +72,31 @@ def version_nodes(data, offset=0):
     return key, value, children, end
 
 
-def check_version(exe, label):
+VERSION = None
+
+
+def check_version(exe, label, names=True):
     data = run("wrestool", "-x", "--raw", "--type=16", exe)
     key, fixed, children, _ = version_nodes(data)
     check(key == "VS_VERSION_INFO", f"{label}: the version block is named {key!r}")
     signature, _, ms, ls, pms, pls = struct.unpack_from("<6I", fixed)
     check(signature == 0xFEEF04BD, f"{label}: no VS_FIXEDFILEINFO")
     quad = lambda hi, lo: (hi >> 16, hi & 0xFFFF, lo >> 16, lo & 0xFFFF)
-    check(quad(ms, ls) == (1, 0, 0, 0), f"{label}: file version {quad(ms, ls)}")
-    check(quad(pms, pls) == (1, 0, 0, 0), f"{label}: product version {quad(pms, pls)}")
+    want = tuple(int(n) for n in VERSION.split(".")) + (0,)
+    check(quad(ms, ls) == want, f"{label}: file version {quad(ms, ls)}, want {want}")
+    check(quad(pms, pls) == want, f"{label}: product version {quad(pms, pls)}, want {want}")
     blocks = {k: c for k, _, c in children}
     tables = blocks.get("StringFileInfo", [])
-    check([k for k, _, _ in tables] == ["041904E3"],
+    # An installer's table is its builder's (NSIS: Russian, UTF-16); only its numbers are checked.
+    check(not names or [k for k, _, _ in tables] == ["041904E3"],
           f"{label}: string tables {[k for k, _, _ in tables]}, want 041904E3 only")
     strings = {k: v.decode("utf-16-le").rstrip("\0") for k, v, _ in (tables[0][2] if tables else [])}
-    for name in NAME_FIELDS:
+    for name in NAME_FIELDS if names else []:
         check(strings.get(name) == "", f"{label}: {name} is {strings.get(name)!r}, want empty")
     for name in ("FileVersion", "ProductVersion"):
-        check(strings.get(name) == "1.0.0.0", f"{label}: {name} is {strings.get(name)!r}")
+        check(strings.get(name) == VERSION, f"{label}: {name} is {strings.get(name)!r}, want {VERSION}")
     translation = dict((k, v) for k, v, _ in blocks.get("VarFileInfo", [])).get("Translation")
-    check(translation == struct.pack("<HH", 0x0419, 1251),
+    check(not names or translation == struct.pack("<HH", 0x0419, 1251),
           f"{label}: translation {translation!r}, want 0419 and 1251")
 
 
@@ -149,15 +157,27 @@ def check_program(exe, window, work):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    global VERSION
+    args = sys.argv[1:]
+    if len(args) < 3 or args[0] != "--version" or not re.fullmatch(r"\d+\.\d+\.\d+", args[1]):
+        sys.exit(__doc__)
+    VERSION, args = args[1], args[2:]
+    installer = args[:1] == ["--installer"]
+    if installer:
+        args = args[1:]
+    if len(args) not in (1, 2) or (installer and len(args) != 1):
         sys.exit(__doc__)
     for tool in ("wrestool", "icotool", OBJDUMP):
         if not shutil.which(tool):
             sys.exit(f"{tool} is missing: apt-get install icoutils binutils-mingw-w64-x86-64")
     with tempfile.TemporaryDirectory() as work:
-        check_program(sys.argv[1], False, work)
-        if len(sys.argv) == 3:
-            check_program(sys.argv[2], True, work)
+        if installer:
+            # Its own names (product, description) are the installer's to show.
+            check_version(args[0], os.path.basename(args[0]), names=False)
+        else:
+            check_program(args[0], False, work)
+            if len(args) == 2:
+                check_program(args[1], True, work)
     for failure in failures:
         print("FAIL:", failure)
     print("Windows resources: " + ("all as designed" if not failures else f"{len(failures)} wrong"))

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Cross-builds Orvella for Windows against the toolchain's prefix.
-#   tools/windows/build.sh BUILD-FOLDER
+#   tools/windows/build.sh BUILD-FOLDER [TARGET...]
+# STANDIN_PORT (8751 unless set) names the stand-in's port the programs are
+# built for, as `make build STANDIN_PORT=N` does for Linux.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=$1
+shift
 prefix=${ORVELLA_WIN_PREFIX:-$("$here/toolchain.sh" --prefix)}
+url=http://127.0.0.1:${STANDIN_PORT:-8751}
 
 mkdir -p "$build"
-if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/.prefix" 2>/dev/null)" != "$prefix" ]; then
+# ORVELLA_WIN_CMAKE_ARGS: more settings, as for the older version the package
+# check upgrades from. Configured anew whenever any differs from the last run's.
+extra=(${ORVELLA_WIN_CMAKE_ARGS:-})
+settings="$prefix $url ${extra[*]}"
+if [ ! -f "$build/build.ninja" ] || [ "$(cat "$build/.settings" 2>/dev/null)" != "$settings" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$here/mingw-toolchain.cmake" \
     -DORVELLA_WIN_PREFIX="$prefix" -DORVELLA_WERROR=ON \
-    -DORVELLA_SERVICE_URL=http://127.0.0.1:8751 > "$build/configure.log" 2>&1 ||
+    -DORVELLA_SERVICE_URL="$url" "${extra[@]}" > "$build/configure.log" 2>&1 ||
     { cat "$build/configure.log"; exit 1; }
-  echo "$prefix" > "$build/.prefix"
+  echo "$settings" > "$build/.settings"
 fi
-nice cmake --build "$build" -j "${JOBS:-$(nproc)}"
+nice cmake --build "$build" -j "${JOBS:-$(nproc)}" ${1:+--target "$@"}

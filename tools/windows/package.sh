@@ -14,7 +14,13 @@ out=$(cd "$2" && pwd)
 prefix=${ORVELLA_WIN_PREFIX:-$("$here/toolchain.sh" --prefix)}
 triplet=x86_64-w64-mingw32
 wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
-version=$(sed -n 's/^project(Orvella VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+# What the build was configured with: its version (ORVELLA_VERSION) and the
+# contact page the About window shows.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version=$(cached CMAKE_PROJECT_VERSION)
+url=$(cached ORVELLA_CONTACT_PAGE)
+publisher="Orvella developers"
+[ -n "$version" ] && [ -n "$url" ] || { echo "package.sh: no version or contact page in $build/CMakeCache.txt" >&2; exit 1; }
 "$repo/tools/deps.sh" --only nsis zip qt6-translations-l10n wine64
 
 stage=$out/Orvella
@@ -30,7 +36,7 @@ find_one() { # NAME: the one file of the build by that name
 cp "$(find_one orvella.exe)" "$(find_one orvella-cli.exe)" "$stage/"
 # Nothing is packed whose icon, version block or manifest is not as designed.
 "$repo/tools/deps.sh" --only icoutils binutils-mingw-w64-x86-64
-python3 "$repo/tests/windows/check_resources.py" "$stage/orvella-cli.exe" "$stage/orvella.exe"
+python3 "$repo/tests/windows/check_resources.py" --version "$version" "$stage/orvella-cli.exe" "$stage/orvella.exe"
 
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$prefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
@@ -46,6 +52,13 @@ cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
 # for plugins and translations outside the program's own folder.
 printf '[Paths]\r\nPrefix = .\r\nPlugins = .\r\nTranslations = translations\r\n' > "$stage/qt.conf"
 sed 's/$/\r/' "$repo/LICENSE" > "$stage/LICENSE.txt"
+# Each component's version, licence and corresponding source.
+python3 "$here/notices.py" "$(dirname "$prefix")" "$stage/THIRD-PARTY-NOTICES.txt"
+# An older package for the upgrade check may carry a file this one has not.
+for extra in ${ORVELLA_PACKAGE_EXTRA:-}; do
+  mkdir -p "$stage/$(dirname "$extra")"
+  echo "a file only version $version has" > "$stage/$extra"
+done
 
 # The DLLs the programs and plugins name, and those they name in turn, from
 # Qt's prefix and the mingw run time. What is in neither must be Windows'
@@ -100,13 +113,17 @@ find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triplet-strip --strip-debu
   } > "$out/files/uninstall.nsh"
 )
 
-setup=$out/Orvella-$version-setup.exe
-zip=$out/Orvella-$version-portable.zip
+# winget expects the architecture in the installer's name.
+rm -f "$out"/Orvella-*-setup.exe "$out"/Orvella-*-portable.zip
+setup=$out/Orvella-$version-x64-setup.exe
+zip=$out/Orvella-$version-x64-portable.zip
 makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$out/files" \
   -DICON="$repo/resources/windows/orvella.ico" -DOUTFILE="$setup" \
+  -DPUBLISHER="$publisher" -DURL="$url" -DLICENSE="$stage/LICENSE.txt" \
   -DSIZE_KB="$(du -sk "$stage" | cut -f1)" "$here/orvella.nsi"
-rm -f "$zip"
 (cd "$out" && zip -qr -X "$zip" Orvella)
+python3 "$here/manifests.py" --version "$version" --publisher "$publisher" --url "$url" \
+  "$setup" "$zip" "$out/manifests"
 echo "Windows package in $out:"
 ls -l "$setup" "$zip" | awk '{print "  " $5 "  " $NF}'
 echo "  $(wc -l < "$out/files/list.txt") files; Windows' own DLLs it needs: $(tr '\n' ' ' < "$out/files/system-dlls.txt")"

@@ -38,7 +38,7 @@ WRAP
 chmod +x "$ORVELLA_CLI"
 export ORVELLA_CLI_WINDOWS=1
 export ORVELLA_STANDIN="$root/tools/standin/standin.py"
-export ORVELLA_VERSION=$(sed -n 's/^project(Orvella VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+export ORVELLA_VERSION=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 python3 "$root/tests/cli/test_cli.py" ${ORVELLA_CLI_TESTS:-} > "$build/test_cli.log" 2>&1 || status=1
 tail -5 "$build/test_cli.log"
 grep -E "skipped '" "$build/test_cli.log" | sort | uniq -c | sort -rn | head -30 || true
