@@ -168,6 +168,7 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
     { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
     Options.OnStartOver = [&Board, &Job] { Board.Print(StartOverLine(Job.FileName)); };
+    Options.OnUnchecked = [&Board, &Job] { Board.Print(UncheckedRestLine(Job.FileName)); };
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;

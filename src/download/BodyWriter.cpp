@@ -4,7 +4,6 @@
 #include "download/BodyWriter.h"
 
 #include "download/ResumeDownload.h"
-#include "net/HTTPPlus.h"
 #include "net/TextPlus.h"
 #include "platform/Platform.h"
 
@@ -80,6 +79,17 @@ bool IsSendable(std::string_view Value)
             return false;
     }
     return true;
+}
+
+// What a reply names its file by: a strong ETag, else Last-Modified (If-Range
+// takes no weak one); "" when neither is one we could send.
+std::string ReplyValidator(const TReplyHead &Head)
+{
+    if (const std::string &Tag = Head.ETag.value_or(""); !Tag.starts_with("W/") && IsSendable(Tag))
+        return Tag;
+    if (const std::string &Date = Head.LastModified.value_or(""); IsSendable(Date))
+        return Date;
+    return {};
 }
 } // namespace
 
@@ -166,10 +176,8 @@ void TBodyWriter::ReadValidator()
 // first reply's: a strong ETag, else Last-Modified (If-Range takes no weak one).
 void TBodyWriter::SaveValidator()
 {
-    std::string Value = HeaderValue(FHTTP->Headers, "ETag");
-    if (Value.starts_with("W/") || !IsSendable(Value))
-        Value = HeaderValue(FHTTP->Headers, "Last-Modified");
-    if (!IsSendable(Value))
+    std::string Value = ReplyValidator(FHTTP->ReplyHead());
+    if (Value.empty())
     {
         FValidator.clear();
         RemoveValidator();
@@ -258,6 +266,10 @@ TBodyWriter::TDecision TBodyWriter::Decision() const
     const auto Range = ContentRange(Head.ContentRange.value_or(""));
     if (!Range || Range->First != FHave)
         return {TPlacement::Mismatched};
+    // A server that ignores If-Range sends the rest of whatever file it has now.
+    if (const std::string Named = ReplyValidator(Head);
+        !FValidator.empty() && !Named.empty() && Named != FValidator)
+        return {TPlacement::Changed};
     return {TPlacement::Continued, FHave, Range->Total};
 }
 
@@ -281,6 +293,9 @@ bool TBodyWriter::Decide()
     FTotal = Decided.Total;
     if (FPlacement == TPlacement::Whole)
         return true; // the 416's own body goes nowhere
+    if (FPlacement == TPlacement::Continued && !FValidator.empty() &&
+        ReplyValidator(FHTTP->ReplyHead()).empty() && FOptions.OnUnchecked)
+        FOptions.OnUnchecked();
     if (FPlacement == TPlacement::FromStart && (FError = Restart()) != 0)
         return false;
     if (FPolicy == TBodyPolicy::PartialFile && FPlacement == TPlacement::FromStart)
@@ -302,7 +317,7 @@ bool TBodyWriter::OpenAt(std::int64_t Offset)
 
 bool TBodyWriter::MustStartOver(int Status) const
 {
-    return (FPlacement == TPlacement::Mismatched ||
+    return (FPlacement == TPlacement::Mismatched || FPlacement == TPlacement::Changed ||
             (Status == 416 && FPlacement != TPlacement::Whole)) &&
            FHave > 0;
 }
@@ -314,6 +329,7 @@ int TBodyWriter::StartOver()
     if (const int Error = Truncate(*FFile, 0); Error != 0)
         return Error;
     FHave = 0;
+    FValidator.clear(); // it named the bytes that are gone
     return 0;
 }
 

@@ -31,6 +31,7 @@ enum class TPlacement
     FromStart,  // the file from its first byte
     Continued,  // a 206 that continues the partial file where it ends
     Mismatched, // a 206 of some other range: nothing of it can be placed
+    Changed,    // a 206 under another validator than If-Range's: the rest of another file
     Whole,      // a 416 that says the partial file holds the whole file already
 };
 

@@ -146,7 +146,8 @@ TDownloadRun::TTurn TDownloadRun::NextTurn(const THTTPSend &HTTP, int Followed)
             return Stop(TDownloadFailure::CannotWrite, Error);
         return TTurn::Again;
     }
-    if (Status < 200 || Status > 299 || FWriter.Placement() == TPlacement::Mismatched)
+    if (Status < 200 || Status > 299 || FWriter.Placement() == TPlacement::Mismatched ||
+        FWriter.Placement() == TPlacement::Changed)
         return Stop(TDownloadFailure::BadStatus);
     return TTurn::Place;
 }

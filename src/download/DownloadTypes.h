@@ -58,6 +58,10 @@ struct TDownloadOptions
     // does not continue it (it sent the whole file, or refused the range), as
     // the download starts over from the first byte.
     std::function<void()> OnStartOver;
+    // Called when the 206 that continues a partial file names no validator
+    // to hold against the one the request sent, so whether the file changed
+    // cannot be told; its rest is appended.
+    std::function<void()> OnUnchecked;
 };
 
 constexpr int MaxRedirects = 5;

@@ -25,8 +25,9 @@ std::string ValidatorFileName(const std::string &PartialName);
 // is locked while in use: a partial file another download holds is left
 // alone (PartialFileBusy). When it holds bytes, the request asks for the rest
 // (Range, with If-Range and the first reply's validator when it gave one); a
-// 206 whose Content-Range starts where the partial file ends is appended, any
-// other 2xx starts the partial file over. The partial file becomes the target
+// 206 whose Content-Range starts where the partial file ends is appended
+// unless it names another validator than the one sent, and any other 2xx
+// starts the partial file over. The partial file becomes the target
 // by a rename only once its size matches the length the server gave, so a
 // damaged file never takes the target's name. A failed or interrupted
 // download keeps the partial file for the next try, unless the disk was full

@@ -711,8 +711,9 @@ class TTemplateTest(TScriptedTestCase):
         "echo": [("Эхо", "Эхо", "/f/1.mp3"), ("Эхо", "Эхо", "/f/2.mp3"),
                  ("Кот/Баюн", "Дождь?", "/f/3.mp3"), ("Эхо", "..", "/f/4.mp3")],
         "other": [("Лис", "Эхо", "/f/5.mp3")],
+        "part": [("Эхо", "x.part", "/f/6.mp3"), ("Эхо", "x", "/f/7.mp3")],
     }
-    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 6)}
+    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 8)}
 
     def test_fields_cleaning_subfolders_and_collisions(self):
         Cases = [
@@ -742,6 +743,26 @@ class TTemplateTest(TScriptedTestCase):
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         # ".." cleans to "_." and its last dot, which Windows would drop, to "__".
         self.assertEqual(sorted(self.Tree()), ["a/b/__", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+
+
+    def test_continue_never_takes_another_tracks_file_for_its_partial_file(self):
+        # One run after another: the track "x" finds no "x.part" of the track "x.part".
+        Result = self.Run("get", "-o", "{title}", "--track", "1", self.Diary("part"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6"})
+        Result = self.Run("get", "-c", "-o", "{title}", "--track", "2", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Докачивается", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
+        # Both in one run: each track saved, none skipped.
+        for Name in os.listdir(self.Folder):
+            os.remove(os.path.join(self.Folder, Name))
+        Result = self.Run("get", "-c", "-o", "{title}", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Пропущен", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
 
 
 class TStreamsTest(TScriptedTestCase):
@@ -829,6 +850,36 @@ BIG = Payload(300 * 1024)
 RESUMED = Payload(200 * 1024, Seed=7)
 
 
+def CutThenIgnoringIfRange(First, Now, Validator):
+    """The first answer, with ETag "v1", breaks off at 80,000 bytes; later ones
+    send Now (206 from the offset Range asks, under Validator, whatever If-Range
+    says; else 200) and note the If-Range they were sent."""
+    State = {"Calls": 0, "IfRange": []}
+
+    def Handle(Handler):
+        State["Calls"] += 1
+        if State["Calls"] == 1:
+            Handler.send_response(200)
+            Handler.send_header("Content-Length", str(len(First)))
+            Handler.send_header("ETag", '"v1"')
+            Handler.end_headers()
+            Handler.wfile.write(First[:80000])
+            Handler.wfile.flush()
+            Handler.close_connection = True
+            return
+        State["IfRange"].append(Handler.headers.get("If-Range"))
+        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+        Fields = [("ETag", Validator)] if Validator else []
+        if Match:
+            Start = int(Match.group(1))
+            Answer(Handler, Now[Start:], 206, Headers=Fields + [
+                ("Content-Range", f"bytes {Start}-{len(Now) - 1}/{len(Now)}")])
+        else:
+            Answer(Handler, Now, Headers=Fields)
+    Handle.State = State
+    return Handle
+
+
 def NoLength(Body):
     """A body whose end is the connection's end: no length comes first."""
     def Handle(Handler):
@@ -864,6 +915,7 @@ class TNetworkTest(TScriptedTestCase):
         "small": [("Эхо", "Малый", "/small.mp3")],
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
         "resume": [("Эхо", "Снова", "/resume.mp3")],
+        "changed": [("Эхо", "Другой", "/changed.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -946,6 +998,39 @@ class TNetworkTest(TScriptedTestCase):
                 self.assertIn("Докачивается: Снова.mp3 с 1000 Б", Errors)
                 self.assertEqual("Снова.mp3: сервер не продолжает загрузку: файл загружается "
                                  "заново\n" in Errors, Told, Errors)
+
+    def test_a_206_is_appended_only_under_the_validator_sent(self):
+        Other = Payload(200 * 1024, Seed=9)
+        Cases = [
+            # The server ignores If-Range and sends the rest of a file that changed.
+            ("another file", '"v2"', Other, Other, ['"v1"', None],
+             "Другой.mp3: сервер не продолжает загрузку: файл загружается заново\n"),
+            ("the same file", '"v1"', RESUMED, RESUMED, ['"v1"'], None),
+            ("no validator", None, RESUMED, RESUMED, ['"v1"'],
+             "Другой.mp3: нельзя проверить, не изменился ли файл на сервере\n"),
+        ]
+        # Each case: what the server sends later, the file saved, the If-Range of each
+        # later request (none once the partial file started over), the line told.
+        for Name, Validator, Now, Expected, IfRanges, Told in Cases:
+            with self.subTest(Name):
+                for Left in os.listdir(self.Folder):
+                    os.remove(os.path.join(self.Folder, Left))
+                Script = CutThenIgnoringIfRange(RESUMED, Now, Validator)
+                self.Service.Files["/changed.mp3"] = Script
+                Result = self.Run("get", "-c", "--retries", "0", self.Diary("changed"))
+                self.assertEqual(Result.returncode, 4)
+                self.assertEqual(self.Tree(), {"Другой.mp3.part": RESUMED[:80000],
+                                               ".Другой.mp3.part.validator": b'"v1"\n'})
+                Result = self.Run("get", "-c", self.Diary("changed"))
+                Errors = Result.stderr.decode()
+                self.assertEqual(Result.returncode, 0, Errors)
+                self.assertEqual(self.Tree(), {"Другой.mp3": Expected})
+                self.assertIn("Докачивается: Другой.mp3 с 78,1 КБ\n", Errors)
+                self.assertEqual(Script.State["IfRange"], IfRanges)
+                for Line in ("сервер не продолжает загрузку", "нельзя проверить"):
+                    self.assertEqual(Line in Errors, Told is not None and Line in Told, Errors)
+                if Told:
+                    self.assertIn(Told, Errors)
 
     def test_without_continue_a_cut_body_leaves_nothing(self):
         Result = self.Run("get", "--retries", "0", self.Diary("cut"))

@@ -253,28 +253,84 @@ TEST_F(PartialFile, TwoLongNamesSharing250BytesKeepTheirOwnBytes)
 
 // The first reply's validator is kept beside the partial file; the resumed
 // request carries it in If-Range, so a file that changed comes whole instead
-// of being stitched from old and new bytes. Without one the run is told.
+// of being stitched from old and new bytes. A 206 is appended only when it
+// names the same validator (ETag, else Last-Modified): a server that ignores
+// If-Range and sends the rest of a changed file starts the partial file
+// over; a 206 that names none is appended, told as a resume that cannot be
+// checked. Without a validator the run is told at the start.
 TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
 {
-    const std::string Changed = BinaryBody(80000) + "new";
+    const std::string Changed = "new" + BinaryBody(80000);
+    const std::string Date = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT";
+    const std::string Later = "Last-Modified: Mon, 07 Nov 1994 08:49:37 GMT";
+    enum TEnd
+    {
+        Continued, // the old bytes and the rest
+        Unchecked, // the same, told that no one can say whether the file changed
+        Replaced,  // the new file, the old bytes dropped and told so
+        Refetched, // the same, after the 206 of it was dropped and the file asked for again
+    };
+    using TAnswer = std::function<std::string(const std::string &Request)>;
+    // A server that keeps If-Range.
+    const auto Rest = [&](std::vector<std::string> Fields) -> TAnswer {
+        return [&, Fields](const std::string &Request)
+        { return RangeReply(Request, Whole, Fields); };
+    };
+    const TAnswer New = [&](const std::string &)
+    { return HTTPReply(200, Changed, {"ETag: \"v2\""}); };
+    // One that ignores it: the rest of the file it has now.
+    const auto RestOfNew = [&](std::vector<std::string> Fields) -> TAnswer
+    {
+        return [&, Fields](const std::string &Request)
+        { return RangeReply(Request, Changed, Fields); };
+    };
     const struct
     {
         const char *Name;
         std::vector<std::string> FirstFields; // of the first, broken reply
         std::string IfRange;                  // the line the resumed request carries, "" none
-        bool Unchanged;                       // the server still has the first file
+        TAnswer Answer;
+        TEnd End;
     } Cases[] = {
-        {"ETag, unchanged", {"ETag: \"v1\""}, "If-Range: \"v1\"", true},
-        {"ETag, changed", {"ETag: \"v1\""}, "If-Range: \"v1\"", false},
-        {"Last-Modified",
-         {"Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
-         true},
+        {"ETag, unchanged",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         Rest({"ETag: \"v1\""}),
+         Continued},
+        {"ETag, changed", {"ETag: \"v1\""}, "If-Range: \"v1\"", New, Replaced},
+        {"ETag, the rest of another file",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         RestOfNew({"ETag: \"v2\""}),
+         Refetched},
+        {"ETag, the rest under a weak one",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         Rest({"ETag: W/\"v1\""}),
+         Unchecked},
+        {"ETag, the rest under none", {"ETag: \"v1\""}, "If-Range: \"v1\"", Rest({}), Unchecked},
+        {"ETag, the rest under the date alone",
+         {"ETag: \"v1\"", Date},
+         "If-Range: \"v1\"",
+         RestOfNew({Date}),
+         Refetched},
+        {"Last-Modified, unchanged",
+         {Date},
+         "If-Range: " + Date.substr(15),
+         Rest({Date}),
+         Continued},
+        {"Last-Modified, the rest of another file",
+         {Date},
+         "If-Range: " + Date.substr(15),
+         RestOfNew({Later}),
+         Refetched},
         {"a weak ETag gives way to Last-Modified",
-         {"ETag: W/\"v1\"", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
-         true},
-        {"no validator", {}, "", true},
+         {"ETag: W/\"v1\"", Date},
+         "If-Range: " + Date.substr(15),
+         Rest({"ETag: W/\"v1\"", Date}),
+         Continued},
+        {"no validator", {}, "", Rest({"ETag: \"v1\""}), Continued},
+        {"no validator, none in the rest either", {}, "", Rest({}), Continued},
     };
     for (const auto &Case : Cases)
     {
@@ -292,24 +348,22 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
                   Transferred(THTTPOutcome::BodyCutShort));
         ASSERT_EQ(ReadFile(ResumeFilePath(Target)), Half);
 
-        // The server answers as one that keeps If-Range: the rest for the
-        // file it still has, the whole new file for one that changed.
-        TScriptedServer Again(
-            [&](TConnection &Connection)
-            {
-                const std::string Request = Connection.ReadRequest();
-                Connection.Send(Case.Unchanged ? RangeReply(Request, Whole)
-                                               : HTTPReply(200, Changed, {"ETag: \"v2\""}));
-            });
+        TScriptedServer Again([&](TConnection &Connection)
+                              { Connection.Send(Case.Answer(Connection.ReadRequest())); });
         std::vector<std::pair<std::int64_t, bool>> Told;
+        int StartedOver = 0, Unverified = 0;
         TDownloadOptions Options;
         Options.OnResume = [&Told](std::int64_t Offset, bool Checked)
         { Told.emplace_back(Offset, Checked); };
+        Options.OnStartOver = [&StartedOver] { ++StartedOver; };
+        Options.OnUnchecked = [&Unverified] { ++Unverified; };
 
         const TDownloadResult Result =
             ResumeToFile(Again.BaseURL() + "/t", Target, ShortWaits(), Options);
 
-        ASSERT_EQ(Again.Requests().size(), 1u);
+        const bool AskedTwice = Case.End == Refetched;
+        const bool New = Case.End == Replaced || AskedTwice;
+        ASSERT_EQ(Again.Requests().size(), AskedTwice ? 2u : 1u);
         const std::string Request = Again.Requests().front();
         EXPECT_NE(Request.find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
         if (Case.IfRange.empty())
@@ -320,16 +374,24 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
         {
             EXPECT_NE(Request.find("\r\n" + Case.IfRange + "\r\n"), std::string::npos) << Request;
         }
+        if (AskedTwice)
+        {
+            EXPECT_EQ(Again.Requests().back().find("Range"), std::string::npos);
+        }
         EXPECT_EQ(Told, (std::vector<std::pair<std::int64_t, bool>>{
                             {static_cast<std::int64_t>(Half.size()), !Case.IfRange.empty()}}));
+        EXPECT_EQ(StartedOver, New ? 1 : 0);
+        EXPECT_EQ(Unverified, Case.End == Unchecked ? 1 : 0);
         EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
-        EXPECT_TRUE(ReadFile(Target) == (Case.Unchanged ? Whole : Changed));
+        EXPECT_TRUE(ReadFile(Target) == (New ? Changed : Whole));
         EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
         std::filesystem::remove(Target);
     }
     EXPECT_EQ(ResumeLine("a.mp3", "48,8 КБ", false),
               "Докачивается: a.mp3 с 48,8 КБ (нельзя проверить, не изменился ли файл на сервере)");
     EXPECT_EQ(ResumeLine("a.mp3", "48,8 КБ", true), "Докачивается: a.mp3 с 48,8 КБ");
+    EXPECT_EQ(UncheckedRestLine("a.mp3"),
+              "a.mp3: нельзя проверить, не изменился ли файл на сервере");
 }
 
 // A validator that is not a file of ours is not read: the request goes
