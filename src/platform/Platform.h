@@ -191,6 +191,12 @@ int ReadStandardInput(std::string &Bytes);
 
 // ---- The console
 
+// Called first of all in main: a standard stream that is closed gets a stand-in
+// that refuses its use (EBADF on a read of the input, a write of the output
+// or the error), so no file, socket or spool the program opens later can take
+// its place and receive what is printed. 0, or the errno of a stand-in that
+// could not be made.
+int GuardStandardStreams();
 // The program's arguments as UTF-8, whatever the system's code page.
 std::vector<std::string> ProgramArguments(int argc, char **argv);
 // Sets up the standard streams before anything is written: bytes go out as
@@ -277,5 +283,5 @@ bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Byt
 // byte for byte (on POSIX there is no text mode: nothing to do).
 void MakeStandardOutputBinary();
 // A handle of its own on the standard output; closing it leaves the
-// standard output open.
+// standard output open. EBADF when there is none to write to.
 int DuplicateStandardOutput(THandle &Output);

@@ -417,6 +417,31 @@ std::vector<std::string> ProgramArguments(int argc, char **argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+int GuardStandardStreams()
+{
+    for (const int Stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    {
+        if (::fcntl(Stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The way opposite to the stream's, so that using it fails as a
+        // closed stream does rather than reading nothing or writing nowhere.
+        const int Way = Stream == STDIN_FILENO ? O_WRONLY : O_RDONLY;
+        const int StandIn = ::open("/dev/null", Way | O_NOCTTY);
+        if (StandIn == -1)
+            return errno;
+        // The lowest free number: the stream's own, as those below it are open.
+        if (StandIn != Stream)
+        {
+            const int Placed = ::dup2(StandIn, Stream);
+            const int Error = errno;
+            ::close(StandIn);
+            if (Placed == -1)
+                return Error;
+        }
+    }
+    return 0;
+}
+
 void PrepareStandardStreams() {}
 
 std::size_t WriteText(std::FILE *Stream, std::string_view Text)
@@ -620,5 +645,12 @@ void MakeStandardOutputBinary() {}
 
 int DuplicateStandardOutput(THandle &Output)
 {
+    // Open to read only: closed when the program started (its stand-in), or
+    // made so by the user; its first write would fail only once a body came.
+    const int Flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (Flags == -1)
+        return errno;
+    if ((Flags & O_ACCMODE) == O_RDONLY)
+        return EBADF;
     return Adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), Output);
 }

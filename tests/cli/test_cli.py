@@ -1424,5 +1424,50 @@ class TStdoutTest(TScriptedTestCase):
         self.assertEqual(self.Tree(), {"seen.txt": f"{self.Base}/large.mp3\n".encode()})
 
 
+
+@unittest.skipIf(ON_WINDOWS, "a descriptor the Linux shell closed is wine's to map, "
+                             "not one a Windows program meets")
+class TClosedStreamsTest(TScriptedTestCase):
+    """A standard stream closed when the program starts: no file of the
+    program's takes its number, and what would use it fails with its cause."""
+    BODY = Payload(200 * 1024, Seed=5)
+    DIARIES = {"one": [("Эхо", "Один", "/one.mp3")]}
+    FILES = {"/one.mp3": Serve(BODY)}
+    CLOSED_STDOUT = "orvella-cli: не удаётся записать в стандартный вывод: вывод закрыт\n"
+
+    def RunClosed(self, Arguments, Closing):
+        return subprocess.run(f"'{CLI}' --service {self.Base} {Arguments} {Closing}", shell=True,
+                              executable="/bin/bash", cwd=self.Folder, capture_output=True,
+                              env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+
+    def test_a_closed_stdout_fails_list_and_o_dash_with_3_before_any_body(self):
+        Cases = [
+            ("get -o -", f"get -o - {self.Diary('one')}"),
+            ("list", f"list {self.Diary('one')}"),
+            ("list --m3u", f"list --m3u {self.Diary('one')}"),
+        ]
+        for Name, Arguments in Cases:
+            with self.subTest(Name):
+                Before = len(self.Service.Paths())
+                Result = self.RunClosed(Arguments, ">&-")
+                self.assertEqual(Result.returncode, 3, Result.stderr[:300])
+                self.assertEqual(Result.stderr.decode("utf-8", "replace"), self.CLOSED_STDOUT)
+                self.assertNotIn("/one.mp3", self.Service.Paths()[Before:])
+                self.assertEqual(self.Tree(), {})
+
+    def test_a_closed_stderr_leaves_the_saved_file_as_served(self):
+        Archive = os.path.join(self.Folder, "seen.txt")
+        Result = self.RunClosed(f"get -v --download-archive {Archive} {self.Diary('one')}", "2>&-")
+        self.assertEqual(Result.returncode, 0)
+        self.assertEqual(self.Tree(), {"Один.mp3": self.BODY,
+                                       "seen.txt": f"{self.Base}/one.mp3\n".encode()})
+
+    def test_a_closed_stdin_is_told_when_the_batch_file_is_read_from_it(self):
+        Result = self.RunClosed("get --batch-file -", "<&-")
+        self.assertEqual(Result.returncode, 2)
+        self.assertEqual(Result.stderr.decode("utf-8"),
+                         "orvella-cli: --batch-file: не удаётся прочитать -: ввод закрыт\n")
+
+
 if __name__ == "__main__":
     unittest.main()
