@@ -1314,12 +1314,25 @@ def ReadAll(Descriptor):
     return TReadAll(Descriptor)
 
 
+def SendRaw(Reply):
+    """Sends Reply's bytes as they stand and closes."""
+    def Handle(Handler):
+        Handler.wfile.write(Reply)
+        Handler.close_connection = True
+    return Handle
+
+
 class TVerboseTest(TScriptedTestCase):
     """-v: the requests as sent, each status line and redirect as they came."""
-    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")]}
+    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")],
+               "interim": [("Эхо", "Хвост", "/sum.mp3")], "forged": [("Эхо", "Подлог", "/forged.mp3")]}
+    CHUNKED = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"
     FILES = {"/f/a%20b.mp3": Redirect("/real.mp3?x=\x1b[2J"),
              "/real.mp3?x=%1B[2J": Serve(b"moved body"),
-             "/plain.mp3": Serve(Payload(150 * 1024))}
+             "/plain.mp3": Serve(Payload(150 * 1024)),
+             "/sum.mp3": SendRaw(b"HTTP/1.1 100 Continue\r\n\r\n" + CHUNKED +
+                                 b"X-Sum: 1\r\n\r\n"),
+             "/forged.mp3": SendRaw(CHUNKED + b"HTTP/1.1 404 Forged: x\r\n\r\n")}
 
     def test_each_request_status_and_redirect_goes_to_stderr(self):
         Result = self.Run("get", "-v", "-q", self.Diary("moved"))
@@ -1348,6 +1361,26 @@ class TVerboseTest(TScriptedTestCase):
         self.assertIn(b"plain.mp3", Result.stdout)
         Result = self.Run("list", self.Diary("plain"))
         self.assertEqual(Result.stderr, b"")
+
+    def test_one_status_line_a_reply_and_a_trailer_that_forges_one_is_refused(self):
+        Cases = [
+            ("interim", 0, {"Хвост.mp3": b"hello"},
+             ["> GET {}/sum.mp3 HTTP/1.0", "< HTTP/1.1 100 Continue", "< HTTP/1.1 200 OK"]),
+            ("forged", 7, {}, ["> GET {}/forged.mp3 HTTP/1.0", "< HTTP/1.1 200 OK",
+                               "Не загружен: Подлог.mp3: сервер прислал неверный ответ"]),
+        ]
+        for Diary, Status, Files, Lines in Cases:
+            with self.subTest(Diary):
+                Result = self.Run("get", "-v", self.Diary(Diary))
+                Errors = Result.stderr.decode("utf-8")
+                self.assertEqual(Result.returncode, Status, Errors)
+                self.assertEqual(self.Tree(), Files)
+                for Name in Files:
+                    os.remove(os.path.join(self.Folder, Name))
+                Traced = Errors.splitlines()
+                Start = Traced.index(Lines[0].format(self.Base))
+                self.assertEqual(Traced[Start:Start + len(Lines)],
+                                 [Lines[0].format(self.Base)] + Lines[1:])
 
     def test_a_rate_limited_download_brings_every_byte(self):
         Result = self.Run("get", "--limit-rate", "500K", "-v", self.Diary("plain"))
