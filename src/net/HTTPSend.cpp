@@ -288,7 +288,7 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
 
 std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
 {
-    Owner.FStallWatch.NoteData();
+    Owner.FStallWatch.NoteBody(Bytes);
     if (Sink != nullptr)
     {
         if (!Sink->Write(Data, Bytes))
@@ -419,7 +419,7 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
 }
 
 THTTPSend::THTTPSend(const THTTPSettings &Settings)
-    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
+    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout, Settings.MaxReceiveRate)
 {
 }
 

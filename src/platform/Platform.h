@@ -274,6 +274,9 @@ struct TReceiveFacts
     std::optional<std::uint64_t> BytesIn;
 };
 std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket);
+// The bytes that reached Socket and wait to be read, in any state of the
+// connection (also once the peer has closed); nothing when it cannot be told.
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket);
 
 // The numeric IPv4 (Family 4) or IPv6 (6) address Text is, in network order.
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes);

@@ -636,6 +636,14 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
     return TReceiveFacts{static_cast<std::int64_t>(Info.tcpi_last_data_recv), std::nullopt};
 }
 
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket)
+{
+    int Count = 0;
+    if (::ioctl(static_cast<int>(Socket), FIONREAD, &Count) != 0 || Count < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(Count);
+}
+
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
 {
     return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;

@@ -1036,6 +1036,14 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
     return TReceiveFacts{std::nullopt, static_cast<std::uint64_t>(Info.BytesIn)};
 }
 
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket)
+{
+    u_long Count = 0;
+    if (::ioctlsocket(static_cast<SOCKET>(Socket), FIONREAD, &Count) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(Count);
+}
+
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
 {
     return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;

@@ -822,6 +822,7 @@ class TNetworkTest(TScriptedTestCase):
         "small": [("Эхо", "Малый", "/small.mp3")],
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
         "resume": [("Эхо", "Снова", "/resume.mp3")],
+        "half": [("Эхо", "Половина", "/half.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -829,6 +830,7 @@ class TNetworkTest(TScriptedTestCase):
         "/growing.mp3": NoLength(BIG),
         "/small.mp3": Serve(b"small"),
         "/stall.mp3": Stall(BIG),
+        "/half.mp3": Serve(BIG[:150 * 1024]),
     }
 
     def setUp(self):
@@ -936,6 +938,21 @@ class TNetworkTest(TScriptedTestCase):
         Result = self.Run("get", "--timeout", "1", "--retries", "0", self.Diary("stall"))
         self.assertEqual(Result.returncode, 4)
         self.assertLess(time.monotonic() - Started, 15)
+        self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
+
+    def test_a_rate_bound_holding_back_what_came_is_no_silent_server(self):
+        # The server sends it all at once; the bound lets it in over about 3 s.
+        Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
+                          self.Diary("half"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Половина.mp3": BIG[:150 * 1024]})
+        os.remove(os.path.join(self.Folder, "Половина.mp3"))
+
+        # Once what came is in, a server that sends nothing more is still one.
+        Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
+                          self.Diary("stall"))
+        self.assertEqual(Result.returncode, 4)
         self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
 
