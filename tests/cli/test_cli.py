@@ -822,7 +822,8 @@ class TNetworkTest(TScriptedTestCase):
         "small": [("Эхо", "Малый", "/small.mp3")],
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
         "resume": [("Эхо", "Снова", "/resume.mp3")],
-        "half": [("Эхо", "Половина", "/half.mp3")],
+        "burst": [("Эхо", "Разом", "/burst.mp3")],
+        "pause": [("Эхо", "Пауза", "/pause.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -830,7 +831,8 @@ class TNetworkTest(TScriptedTestCase):
         "/growing.mp3": NoLength(BIG),
         "/small.mp3": Serve(b"small"),
         "/stall.mp3": Stall(BIG),
-        "/half.mp3": Serve(BIG[:150 * 1024]),
+        "/burst.mp3": Serve(BIG[:110 * 1024]),
+        "/pause.mp3": Stall(BIG[:40 * 1024]),
     }
 
     def setUp(self):
@@ -942,20 +944,20 @@ class TNetworkTest(TScriptedTestCase):
         self.assertEqual(self.Tree(), {})
 
     def test_a_rate_bound_holding_back_what_came_is_no_silent_server(self):
-        # The server sends it all at once; the bound lets it in over about 3 s.
-        Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
-                          self.Diary("half"))
+        # Sent at once; the bound takes 100 KB, holds back the rest for about
+        # 4 s, twice the wait, then takes it.
+        Result = self.Run("get", "--limit-rate", "25K", "--timeout", "2", "--retries", "0",
+                          self.Diary("burst"))
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
-        self.assertEqual(self.Tree(), {"Половина.mp3": BIG[:150 * 1024]})
-        os.remove(os.path.join(self.Folder, "Половина.mp3"))
+        self.assertEqual(self.Tree(), {"Разом.mp3": BIG[:110 * 1024]})
+        os.remove(os.path.join(self.Folder, "Разом.mp3"))
 
-        # Once what came is in, a server that sends nothing more is still one.
+        # Once what came is in, a server that sends nothing more is still silent.
         Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
-                          self.Diary("stall"))
+                          self.Diary("pause"))
         self.assertEqual(Result.returncode, 4)
-        self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertIn("Пауза.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
-
 
 def Redirect(Location):
     return lambda Handler: Answer(Handler, b"", 302, Headers=[("Location", Location)])
