@@ -67,9 +67,16 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std
 
 int main(int argc, char **argv)
 {
+    // Before anything opens a file, which would take a closed stream's number.
+    const int Unguarded = GuardStandardStreams();
     std::setlocale(LC_ALL, "");
     PrepareStandardStreams();
     const TTerminalText Text;
+    if (Unguarded != 0)
+    {
+        PrintLine(stderr, Text.Encode("orvella-cli: " + ClosedStreamText(Unguarded)) + "\n");
+        return ExitFailed;
+    }
 
     // getopt_long takes C strings; these are UTF-8 wherever the program runs.
     std::vector<std::string> Words = ProgramArguments(argc, argv);

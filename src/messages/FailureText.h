@@ -23,5 +23,9 @@ enum class TFileAction
 // not know reads "ошибка N".
 std::string ErrorNumberText(int ErrorNumber, TFileAction Action);
 
+// Why the program does not start: a standard stream is closed, and the
+// stand-in that keeps its place could not be opened (errno).
+std::string ClosedStreamText(int ErrorNumber);
+
 // Why a download did not produce its file: "сервер ответил кодом 404".
 std::string DownloadFailureText(const TDownloadResult &Result);

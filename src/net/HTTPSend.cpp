@@ -41,19 +41,6 @@ bool HoldsLineBreak(std::string_view Text)
     return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-bool IsToken(const std::string &Text)
-{
-    if (Text.empty())
-        return false;
-    for (char C : Text)
-    {
-        bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
-        if (!Letter && std::string_view("!#$%&'*+-.^_`|~").find(C) == std::string_view::npos)
-            return false;
-    }
-    return true;
-}
-
 long ResponseCode(CURL *Curl)
 {
     long Status = 0;
@@ -240,23 +227,26 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
     Owner.FStallWatch.NoteData();
     const std::size_t Taken = Line.size();
     auto &Headers = Owner.Headers;
-    switch (Check.Feed(Line))
+    const TReplyHeadCheck::TVerdict Verdict = Check.Feed(Line);
+    if (Verdict == TReplyHeadCheck::TVerdict::Refuse)
     {
-    case TReplyHeadCheck::TVerdict::Refuse:
         Facts.Abort = RefusalOutcome(Check.Fault());
         return 0;
-    case TReplyHeadCheck::TVerdict::Drop:
+    }
+    // After the final head a line is a trailer field, never a status line:
+    // held to the rules but kept nowhere.
+    if (Facts.HeadEnded && Owner.FReplyHead.Status >= 200)
         return Taken;
-    case TReplyHeadCheck::TVerdict::Join:
-        // Trailers after the body are held to the rules but kept nowhere.
+    if (Verdict == TReplyHeadCheck::TVerdict::Drop)
+        return Taken;
+    if (Verdict == TReplyHeadCheck::TVerdict::Join)
+    {
         if (Facts.GotStatus && !Facts.HeadEnded)
         {
             Headers.back() = Check.LastField();
             Owner.StoreCookie(Headers.back());
         }
         return Taken;
-    case TReplyHeadCheck::TVerdict::Take:
-        break;
     }
     if (!Line.empty() && Line.back() == '\n')
         Line.remove_suffix(1);
@@ -264,7 +254,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Line.remove_suffix(1);
 
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!Facts.GotStatus || Facts.HeadEnded))
+    if (!Facts.GotStatus || Facts.HeadEnded)
     {
         Headers.clear();
         Facts.GotStatus = true;
@@ -272,7 +262,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Headers.emplace_back(Line);
         Trace(THTTPTrace::Status, Headers.back());
     }
-    else if (Facts.GotStatus && !Facts.HeadEnded)
+    else
     {
         Headers.emplace_back(Line);
         if (Line.empty())
@@ -298,7 +288,7 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
 
 std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
 {
-    Owner.FStallWatch.NoteData();
+    Owner.FStallWatch.NoteBody(Bytes);
     if (Sink != nullptr)
     {
         if (!Sink->Write(Data, Bytes))
@@ -429,7 +419,7 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
 }
 
 THTTPSend::THTTPSend(const THTTPSettings &Settings)
-    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
+    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout, Settings.MaxReceiveRate)
 {
 }
 

@@ -119,6 +119,11 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
         }
         return TVerdict::Join;
     }
+    // libcurl hands trailers on unchecked; a name that is no token (no
+    // colon at all, or "HTTP/1.1 404 X: y") would pass for a line of
+    // another reply.
+    if (FBodyBegun && !IsToken(FieldName(Line)))
+        return Refuse();
     if (EndField() == TVerdict::Refuse)
         return Refuse();
     FLastField.assign(Line);

@@ -916,6 +916,8 @@ class TNetworkTest(TScriptedTestCase):
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
         "resume": [("Эхо", "Снова", "/resume.mp3")],
         "changed": [("Эхо", "Другой", "/changed.mp3")],
+        "burst": [("Эхо", "Разом", "/burst.mp3")],
+        "pause": [("Эхо", "Пауза", "/pause.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -923,6 +925,8 @@ class TNetworkTest(TScriptedTestCase):
         "/growing.mp3": NoLength(BIG),
         "/small.mp3": Serve(b"small"),
         "/stall.mp3": Stall(BIG),
+        "/burst.mp3": Serve(BIG[:110 * 1024]),
+        "/pause.mp3": Stall(BIG[:40 * 1024]),
     }
 
     def setUp(self):
@@ -1066,6 +1070,21 @@ class TNetworkTest(TScriptedTestCase):
         self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
 
+    def test_a_rate_bound_holding_back_what_came_is_no_silent_server(self):
+        # Sent at once; the bound takes 100 KB, holds back the rest for about
+        # 4 s, twice the wait, then takes it.
+        Result = self.Run("get", "--limit-rate", "25K", "--timeout", "2", "--retries", "0",
+                          self.Diary("burst"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Разом.mp3": BIG[:110 * 1024]})
+        os.remove(os.path.join(self.Folder, "Разом.mp3"))
+
+        # Once what came is in, a server that sends nothing more is still silent.
+        Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
+                          self.Diary("pause"))
+        self.assertEqual(Result.returncode, 4)
+        self.assertIn("Пауза.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
 
 def Redirect(Location):
     return lambda Handler: Answer(Handler, b"", 302, Headers=[("Location", Location)])
@@ -1442,12 +1461,25 @@ def ReadAll(Descriptor):
     return TReadAll(Descriptor)
 
 
+def SendRaw(Reply):
+    """Sends Reply's bytes as they stand and closes."""
+    def Handle(Handler):
+        Handler.wfile.write(Reply)
+        Handler.close_connection = True
+    return Handle
+
+
 class TVerboseTest(TScriptedTestCase):
     """-v: the requests as sent, each status line and redirect as they came."""
-    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")]}
+    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")],
+               "interim": [("Эхо", "Хвост", "/sum.mp3")], "forged": [("Эхо", "Подлог", "/forged.mp3")]}
+    CHUNKED = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"
     FILES = {"/f/a%20b.mp3": Redirect("/real.mp3?x=\x1b[2J"),
              "/real.mp3?x=%1B[2J": Serve(b"moved body"),
-             "/plain.mp3": Serve(Payload(150 * 1024))}
+             "/plain.mp3": Serve(Payload(150 * 1024)),
+             "/sum.mp3": SendRaw(b"HTTP/1.1 100 Continue\r\n\r\n" + CHUNKED +
+                                 b"X-Sum: 1\r\n\r\n"),
+             "/forged.mp3": SendRaw(CHUNKED + b"HTTP/1.1 404 Forged: x\r\n\r\n")}
 
     def test_each_request_status_and_redirect_goes_to_stderr(self):
         Result = self.Run("get", "-v", "-q", self.Diary("moved"))
@@ -1476,6 +1508,26 @@ class TVerboseTest(TScriptedTestCase):
         self.assertIn(b"plain.mp3", Result.stdout)
         Result = self.Run("list", self.Diary("plain"))
         self.assertEqual(Result.stderr, b"")
+
+    def test_one_status_line_a_reply_and_a_trailer_that_forges_one_is_refused(self):
+        Cases = [
+            ("interim", 0, {"Хвост.mp3": b"hello"},
+             ["> GET {}/sum.mp3 HTTP/1.0", "< HTTP/1.1 100 Continue", "< HTTP/1.1 200 OK"]),
+            ("forged", 7, {}, ["> GET {}/forged.mp3 HTTP/1.0", "< HTTP/1.1 200 OK",
+                               "Не загружен: Подлог.mp3: сервер прислал неверный ответ"]),
+        ]
+        for Diary, Status, Files, Lines in Cases:
+            with self.subTest(Diary):
+                Result = self.Run("get", "-v", self.Diary(Diary))
+                Errors = Result.stderr.decode("utf-8")
+                self.assertEqual(Result.returncode, Status, Errors)
+                self.assertEqual(self.Tree(), Files)
+                for Name in Files:
+                    os.remove(os.path.join(self.Folder, Name))
+                Traced = Errors.splitlines()
+                Start = Traced.index(Lines[0].format(self.Base))
+                self.assertEqual(Traced[Start:Start + len(Lines)],
+                                 [Lines[0].format(self.Base)] + Lines[1:])
 
     def test_a_rate_limited_download_brings_every_byte(self):
         Result = self.Run("get", "--limit-rate", "500K", "-v", self.Diary("plain"))
@@ -1569,6 +1621,51 @@ class TStdoutTest(TScriptedTestCase):
         self.assertEqual((Result.returncode, Result.stdout), (0, b""))
         self.assertIn("Пропущен, уже в архиве: Большой", Result.stderr.decode())
         self.assertEqual(self.Tree(), {"seen.txt": f"{self.Base}/large.mp3\n".encode()})
+
+
+
+@unittest.skipIf(ON_WINDOWS, "a descriptor the Linux shell closed is wine's to map, "
+                             "not one a Windows program meets")
+class TClosedStreamsTest(TScriptedTestCase):
+    """A standard stream closed when the program starts: no file of the
+    program's takes its number, and what would use it fails with its cause."""
+    BODY = Payload(200 * 1024, Seed=5)
+    DIARIES = {"one": [("Эхо", "Один", "/one.mp3")]}
+    FILES = {"/one.mp3": Serve(BODY)}
+    CLOSED_STDOUT = "orvella-cli: не удаётся записать в стандартный вывод: вывод закрыт\n"
+
+    def RunClosed(self, Arguments, Closing):
+        return subprocess.run(f"'{CLI}' --service {self.Base} {Arguments} {Closing}", shell=True,
+                              executable="/bin/bash", cwd=self.Folder, capture_output=True,
+                              env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+
+    def test_a_closed_stdout_fails_list_and_o_dash_with_3_before_any_body(self):
+        Cases = [
+            ("get -o -", f"get -o - {self.Diary('one')}"),
+            ("list", f"list {self.Diary('one')}"),
+            ("list --m3u", f"list --m3u {self.Diary('one')}"),
+        ]
+        for Name, Arguments in Cases:
+            with self.subTest(Name):
+                Before = len(self.Service.Paths())
+                Result = self.RunClosed(Arguments, ">&-")
+                self.assertEqual(Result.returncode, 3, Result.stderr[:300])
+                self.assertEqual(Result.stderr.decode("utf-8", "replace"), self.CLOSED_STDOUT)
+                self.assertNotIn("/one.mp3", self.Service.Paths()[Before:])
+                self.assertEqual(self.Tree(), {})
+
+    def test_a_closed_stderr_leaves_the_saved_file_as_served(self):
+        Archive = os.path.join(self.Folder, "seen.txt")
+        Result = self.RunClosed(f"get -v --download-archive {Archive} {self.Diary('one')}", "2>&-")
+        self.assertEqual(Result.returncode, 0)
+        self.assertEqual(self.Tree(), {"Один.mp3": self.BODY,
+                                       "seen.txt": f"{self.Base}/one.mp3\n".encode()})
+
+    def test_a_closed_stdin_is_told_when_the_batch_file_is_read_from_it(self):
+        Result = self.RunClosed("get --batch-file -", "<&-")
+        self.assertEqual(Result.returncode, 2)
+        self.assertEqual(Result.stderr.decode("utf-8"),
+                         "orvella-cli: --batch-file: не удаётся прочитать -: ввод закрыт\n")
 
 
 if __name__ == "__main__":

@@ -400,8 +400,9 @@ TEST(HeadRulesTest, AContinuedFieldReadsAsOneLine)
 
 TEST(HeadRulesTest, TrailersLeaveTheHeadAsItCame)
 {
-    TScriptedServer Server(AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                       "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n more\r\n\r\n"));
+    TScriptedServer Server(
+        AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n HTTP/1.1 404 more\r\n\r\n"));
     THTTPSend HTTP;
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.Headers,
@@ -492,6 +493,8 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
                          "Location:  /next\x1b[2J \r\nContent-Length: 0\r\n\r\n"},
         {"/next", HTTPReply(200, "ok")},
         {"/bad", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx"},
+        {"/forged", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "2\r\nok\r\n0\r\nHTTP/1.1 404 Forged: x\r\n\r\n"},
     }));
     std::vector<TTraced> Lines;
     THTTPSend HTTP(Tracing(Lines));
@@ -499,6 +502,7 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
     EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/a b?q=\xD0"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/next"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.HTTPMethod("HEAD", Base + "/bad"), THTTPOutcome::MalformedReply);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/forged"), THTTPOutcome::MalformedReply);
     EXPECT_EQ(HTTP.HTTPMethod("GET", "http://0x7f000001/"), THTTPOutcome::AddressRefused);
     EXPECT_EQ(Lines, (std::vector<TTraced>{
                          {THTTPTrace::Request, "GET " + Base + "/a%20b?q=%D0 HTTP/1.0"},
@@ -508,6 +512,8 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
                          {THTTPTrace::Request, "GET " + Base + "/next HTTP/1.0"},
                          {THTTPTrace::Status, "HTTP/1.1 200 Status"},
                          {THTTPTrace::Request, "HEAD " + Base + "/bad HTTP/1.0"},
+                         {THTTPTrace::Status, "HTTP/1.1 200 OK"},
+                         {THTTPTrace::Request, "GET " + Base + "/forged HTTP/1.0"},
                          {THTTPTrace::Status, "HTTP/1.1 200 OK"},
                      }));
 }

@@ -126,6 +126,14 @@ const TCase Cases[] = {
     {"GzipAsATrailer", Status + "Transfer-Encoding: chunked\r\n\r\nTransfer-Encoding: gzip\r\n\r\n",
      true},
     {"TrailersOfAnyName", Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum: 1\r\n\r\n", false},
+    // A trailer's name is a token: anything else, a status line above all, is no field.
+    {"TrailerThatReadsAsAStatusLine",
+     Status + "Transfer-Encoding: chunked\r\n\r\nHTTP/1.1 404 Forged: x\r\n\r\n", true},
+    {"TrailerWithoutAColon", Status + "Transfer-Encoding: chunked\r\n\r\nno colon\r\n\r\n", true},
+    {"TrailerWithABlankBeforeItsColon",
+     Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum : 1\r\n\r\n", true},
+    {"TrailerFoldedAfterAField",
+     Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum: 1\r\n HTTP/1.1 404 X\r\n\r\n", false},
     // A status line of a protocol not ours, or with a status no protocol has.
     {"HTTP2", "HTTP/2 200\r\nContent-Length: 5\r\n\r\n", true, TReplyFault::UnknownVersion},
     {"HTTP2Point0", "HTTP/2.0 200 OK\r\n\r\n", true, TReplyFault::UnknownVersion},
