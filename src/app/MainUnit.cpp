@@ -324,6 +324,9 @@ void TMainForm::GiveUpSearch()
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 {
+    // Read before the store is taken: the cause may lie in the page it holds.
+    const std::string Reason =
+        Outcome.Result == TSearchResult::GenericFailure ? SearchReasonText(Outcome) : "";
     if (Outcome.Store)
         MBuffer = std::move(*Outcome.Store);
     if (Outcome.TrackCount)
@@ -336,7 +339,12 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
     }
     else
     {
-        FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
+        // One sentence covers every cause; the line under it tells which, in
+        // the terminal program's words.
+        QString Text = QString::fromUtf8(SearchResultText(Outcome.Result));
+        if (!Reason.empty())
+            Text += QLatin1Char('\n') + ShortText(QString::fromStdString(Reason), LabelTextLimit);
+        FUi->InterLabelInfo->setText(Text);
     }
     if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
         ReportError(QString::fromStdString(Error));
