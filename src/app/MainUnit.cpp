@@ -188,6 +188,8 @@ void TMainForm::InstallKeys()
                         Button->click();
                 });
     }
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            &TMainForm::CancelSearch);
 }
 
 void TMainForm::LimitAddressField()
@@ -320,6 +322,16 @@ void TMainForm::GiveUpSearch()
     FGivenUp.append(FSearch);
     FSearch = nullptr;
     FSearchCancel.reset();
+}
+
+void TMainForm::CancelSearch()
+{
+    if (!FSearch)
+        return;
+    // The flag ends its transfer at once; what it ends with is dropped.
+    GiveUpSearch();
+    FUi->InterLabelInfo->setText(QString::fromUtf8(SearchCancelledText()));
+    SetInfoMode(true);
 }
 
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)

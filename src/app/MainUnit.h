@@ -102,6 +102,8 @@ private:
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
     void GiveUpSearch();
+    // Escape: the search running is given up and the user told so.
+    void CancelSearch();
     void ShowUploader(const TTrackEntry &Entry);
     void ShowTitle(const TTrackEntry &Entry);
     void DownloadCompleted(const TDownloadResult &Result);

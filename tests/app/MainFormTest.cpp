@@ -354,6 +354,72 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 
+TEST_F(MainFormTest, EscapeGivesUpTheSearchAtOnce)
+{
+    // "/silent" accepts and never answers; "/diary" is a diary of three tracks.
+    auto SilentClosed = std::make_shared<std::atomic<int>>(0);
+    Open(
+        [SilentClosed](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            if (Connection.Target() == "/silent")
+            {
+                if (Connection.WaitForClose(std::chrono::seconds(30)))
+                    ++*SilentClosed;
+                return;
+            }
+            if (Connection.Target() == "/diary")
+                Connection.Send(HTTPReply(200, DiaryPage("77")));
+            else if (Connection.Target() == "/playlist.php?journalid=77")
+                Connection.Send(HTTPReply(200, ThreeTracks));
+            Connection.Close();
+        },
+        std::chrono::seconds(90));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    auto *Edit = Get<QLineEdit>("EditLink");
+    Edit->setFocus();
+    const auto Escape = [&]
+    {
+        QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+
+    // With no search running, Escape changes nothing.
+    const QString Startup = Text("InterLabelInfo");
+    Escape();
+    EXPECT_EQ(Text("InterLabelInfo"), Startup);
+
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/silent"));
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
+    QElapsedTimer Clock;
+    Clock.start();
+    Escape(); // the focus is in the address field, where the user typed
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Поиск отменён."));
+    ExpectInfoView(true);
+    // Its request ends with it, far within the 90 s the server would take.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SilentClosed->load() == 1; }, 5000))
+        << "the request given up still runs";
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Поиск отменён."));
+    EXPECT_EQ(Server->ConnectionCount(), 1);
+
+    // What the search given up ended with is dropped: the next search alone
+    // is told, and Escape in the track view changes nothing.
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 5000));
+    ExpectInfoView(false);
+    Escape();
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    EXPECT_EQ(Finished.count(), 1);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
 TEST_F(MainFormTest, EnterStartsNothingWhileASearchRuns)
 {
     Open(SilentAfterRequest(std::chrono::seconds(30)), std::chrono::seconds(90));
