@@ -501,6 +501,8 @@ void TMainForm::ButtonSaveClick()
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
+    if (!Result.Succeeded() && !Result.Cancelled())
+        FDownloadFailed = true;
     UpdateDownloadCaption();
     if (!Result.Succeeded() && !Closing())
         ReportError(DownloadReport(Result));
@@ -523,7 +525,10 @@ void TMainForm::UpdateDownloadCaption()
         FTrayTimer->stop();
         TrayIcon->hide();
     }
-    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
+    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount, FDownloadFailed)));
+    // The caption at 0 has told of the failures; the next downloads start clean.
+    if (FDownloadCount <= 0)
+        FDownloadFailed = false;
 }
 
 void TMainForm::TrayTick()

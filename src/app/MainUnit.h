@@ -127,6 +127,8 @@ private:
     std::int32_t FTrackIndex = 0;
     std::int32_t FTrackCount = 0;
     std::int32_t FDownloadCount = 0;
+    // Whether a download failed since the count was last 0.
+    bool FDownloadFailed = false;
 
     TPlaylistStore MBuffer;
     TImageList ImageListMain;

@@ -389,7 +389,10 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
         EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
         EXPECT_TRUE(ReadFile(Target()) == Fault().Mangle(TrackBody())) << "the file differs";
     }
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    // Not «all downloaded» after a failure.
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(Fault().DownloadReason != nullptr
+                                                         ? "Не все файлы загружены - Orvella"
+                                                         : "Все файлы загружены - Orvella"));
 }
 
 std::string ParamName(const testing::TestParamInfo<TParam> &Info)
