@@ -546,14 +546,16 @@ void TMainForm::ButtonOpenClick()
 
 void TMainForm::ButtonCopyClick()
 {
-    if (FileAddressUsable())
-        CopyTextToClipboard(
-            this, QString::fromStdString(FromWin1251(Hint(FUi->LFileName).toStdString())));
+    // The clipboard hands nothing to another program: any address is
+    // copied as it stands, and without one the clipboard keeps what it held.
+    const QByteArray Address = Hint(FUi->LFileName);
+    if (!Address.isEmpty())
+        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
 }
 
 bool TMainForm::FileAddressUsable()
 {
-    // What the download client would fetch; the three actions tell the same
+    // What the download client would fetch; Save and Open tell the same
     // story of an address it would not, before any dialog opens.
     const std::string Address = Hint(FUi->LFileName).toStdString();
     if (ParseAddress(Address))
