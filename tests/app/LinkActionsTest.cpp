@@ -370,7 +370,8 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
                        [&]
                        {
                            Again = About->pos();
-                           QTest::keyClick(About, Qt::Key_Escape); // closes it
+                           QTest::mouseClick(About->findChild<QToolButton *>("BClose"),
+                                             Qt::LeftButton);
                            EXPECT_FALSE(About->isVisible());
                        });
     Click("ButtonAbout");
