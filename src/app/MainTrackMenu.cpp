@@ -131,13 +131,16 @@ void TMainForm::SaveAllClick()
 void TMainForm::BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result)
 {
     --FDownloadCount;
-    UpdateDownloadCaption();
     if (Result.Succeeded())
         ++FBatchSaved;
     else if (Result.Failure == TDownloadFailure::NameTaken)
         ++FBatchSkipped;
     else if (!Result.Cancelled())
+    {
         FBatchFailures.push_back({Job.FileName, Result});
+        FDownloadFailed = true;
+    }
+    UpdateDownloadCaption();
 }
 
 void TMainForm::BatchFinished()

@@ -188,6 +188,8 @@ void TMainForm::InstallKeys()
                         Button->click();
                 });
     }
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            &TMainForm::CancelSearch);
 }
 
 void TMainForm::LimitAddressField()
@@ -322,8 +324,21 @@ void TMainForm::GiveUpSearch()
     FSearchCancel.reset();
 }
 
+void TMainForm::CancelSearch()
+{
+    if (!FSearch)
+        return;
+    // The flag ends its transfer at once; what it ends with is dropped.
+    GiveUpSearch();
+    FUi->InterLabelInfo->setText(QString::fromUtf8(SearchCancelledText()));
+    SetInfoMode(true);
+}
+
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 {
+    // Read before the store is taken: the cause may lie in the page it holds.
+    const std::string Reason =
+        Outcome.Result == TSearchResult::GenericFailure ? SearchReasonText(Outcome) : "";
     if (Outcome.Store)
         MBuffer = std::move(*Outcome.Store);
     if (Outcome.TrackCount)
@@ -336,7 +351,12 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
     }
     else
     {
-        FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
+        // One sentence covers every cause; the line under it tells which, in
+        // the terminal program's words.
+        QString Text = QString::fromUtf8(SearchResultText(Outcome.Result));
+        if (!Reason.empty())
+            Text += QLatin1Char('\n') + ShortText(QString::fromStdString(Reason), LabelTextLimit);
+        FUi->InterLabelInfo->setText(Text);
     }
     if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
         ReportError(QString::fromStdString(Error));
@@ -481,6 +501,8 @@ void TMainForm::ButtonSaveClick()
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     --FDownloadCount;
+    if (!Result.Succeeded() && !Result.Cancelled())
+        FDownloadFailed = true;
     UpdateDownloadCaption();
     if (!Result.Succeeded() && !Closing())
         ReportError(DownloadReport(Result));
@@ -503,7 +525,10 @@ void TMainForm::UpdateDownloadCaption()
         FTrayTimer->stop();
         TrayIcon->hide();
     }
-    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
+    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount, FDownloadFailed)));
+    // The caption at 0 has told of the failures; the next downloads start clean.
+    if (FDownloadCount <= 0)
+        FDownloadFailed = false;
 }
 
 void TMainForm::TrayTick()
@@ -521,14 +546,16 @@ void TMainForm::ButtonOpenClick()
 
 void TMainForm::ButtonCopyClick()
 {
-    if (FileAddressUsable())
-        CopyTextToClipboard(
-            this, QString::fromStdString(FromWin1251(Hint(FUi->LFileName).toStdString())));
+    // The clipboard hands nothing to another program: any address is
+    // copied as it stands, and without one the clipboard keeps what it held.
+    const QByteArray Address = Hint(FUi->LFileName);
+    if (!Address.isEmpty())
+        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
 }
 
 bool TMainForm::FileAddressUsable()
 {
-    // What the download client would fetch; the three actions tell the same
+    // What the download client would fetch; Save and Open tell the same
     // story of an address it would not, before any dialog opens.
     const std::string Address = Hint(FUi->LFileName).toStdString();
     if (ParseAddress(Address))

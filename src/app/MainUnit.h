@@ -102,6 +102,8 @@ private:
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
     void GiveUpSearch();
+    // Escape: the search running is given up and the user told so.
+    void CancelSearch();
     void ShowUploader(const TTrackEntry &Entry);
     void ShowTitle(const TTrackEntry &Entry);
     void DownloadCompleted(const TDownloadResult &Result);
@@ -125,6 +127,8 @@ private:
     std::int32_t FTrackIndex = 0;
     std::int32_t FTrackCount = 0;
     std::int32_t FDownloadCount = 0;
+    // Whether a download failed since the count was last 0.
+    bool FDownloadFailed = false;
 
     TPlaylistStore MBuffer;
     TImageList ImageListMain;

@@ -198,14 +198,15 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 
-    // The caption counts the eleven down to «Все файлы загружены», one by one.
+    // The caption counts the eleven down, one by one, to «Не все файлы
+    // загружены»: the 404 failed.
     QStringList Counted;
     for (int N = 11; N >= 1; --N)
         Counted << QStringLiteral("%1%2").arg(N).arg(
             QString::fromUtf8(N == 1   ? " файл загружается - Orvella"
                               : N <= 4 ? " файла загружается - Orvella"
                                        : " файлов загружается - Orvella"));
-    Counted << QString::fromUtf8("Все файлы загружены - Orvella");
+    Counted << QString::fromUtf8("Не все файлы загружены - Orvella");
     EXPECT_EQ(Captions, Counted);
     EXPECT_EQ(Form->DownloadCount(), 0);
 
@@ -223,6 +224,7 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     ASSERT_TRUE(Ended.count() == 2 || Ended.wait(60000));
     QTest::qWait(50);
     EXPECT_EQ(Dialogs.Errors.size(), 2); // only the 404 again
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 }

@@ -184,13 +184,40 @@ TEST_F(DownloadWindowTest, AFailedDownloadIsToldAndLeavesNoFile)
     Save("gone.mp3");
     WaitForCount(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
-    // Titled with the product name, not the caption that just fell to "all downloaded".
+    // Titled with the product name, not the caption that just fell to "not all downloaded".
     EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|")) << Dialogs.Errors[0].toStdString();
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
     EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
     EXPECT_TRUE(Dialogs.Errors[0].contains("gone.mp3"));
     EXPECT_TRUE(Dialogs.Errors[0].contains("404"));
     EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+// Once none runs, the caption tells whether any download since none ran
+// last failed; a failure while another still runs is not forgotten.
+TEST_F(DownloadWindowTest, TheCaptionAtZeroTellsOfAFailureSinceTheLastZero)
+{
+    Save("slow.mp3");
+    Click("ButtonNext");
+    Click("ButtonNext");
+    Save("gone.mp3");
+    WaitForCount(1);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 2000));
+    Release = true;
+    WaitForCount(0);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    EXPECT_TRUE(QFile::exists(Path("slow.mp3")));
+
+    // The next downloads start clean: all of them came.
+    Click("ButtonNext"); // back to the slow one, released now
+    Save("again.mp3");
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
+    WaitForCount(0);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
 }
 
 TEST_F(DownloadWindowTest, SeveralFailuresAreToldOneAfterAnother)

@@ -136,29 +136,34 @@ TEST_F(KeyboardTest, TheTrackShownIsSavedOpenedAndCopiedByKey)
     EXPECT_TRUE(Get<QLineEdit>("EditLink")->hasFocus());
 }
 
-TEST_F(KeyboardTest, F1OpensAboutAndEscapeOrEnterClosesIt)
+// F1 opens the About window; Enter and Escape do nothing there, its close
+// button (or the close box, Alt+F4) closes it.
+TEST_F(KeyboardTest, F1OpensAboutWhereEscapeAndEnterDoNothing)
 {
     TAboutForm *About = Form->About();
-    for (Qt::Key Closing : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
-    {
-        bool WasOpen = false;
-        QTimer::singleShot(100,
-                           [&]
-                           {
-                               WasOpen =
-                                   About->isVisible() && QApplication::activeModalWidget() == About;
-                               QTest::keyClick(About->windowHandle(), Closing);
-                           });
-        QTimer Stuck; // if the key did not close it, the test still ends
-        Stuck.setSingleShot(true);
-        QObject::connect(&Stuck, &QTimer::timeout, About, &QDialog::reject);
-        Stuck.start(5000);
-        Form->activateWindow(); // offscreen, nothing gives it back after a modal window
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        Press(Qt::Key_F1);
-        EXPECT_TRUE(Stuck.isActive()) << "not closed by key " << Closing;
-        EXPECT_TRUE(WasOpen);
-        EXPECT_FALSE(About->isVisible());
-    }
+    bool WasOpen = false;
+    bool StayedOpen = false;
+    QTimer::singleShot(
+        100,
+        [&]
+        {
+            WasOpen = About->isVisible() && QApplication::activeModalWidget() == About;
+            for (Qt::Key Key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            {
+                QTest::keyClick(About->windowHandle(), Key);
+                QApplication::processEvents();
+            }
+            StayedOpen = About->isVisible();
+            QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+        });
+    QTimer Stuck; // if nothing closed it, the test still ends
+    Stuck.setSingleShot(true);
+    QObject::connect(&Stuck, &QTimer::timeout, About, &QDialog::reject);
+    Stuck.start(5000);
+    Press(Qt::Key_F1);
+    EXPECT_TRUE(WasOpen);
+    EXPECT_TRUE(StayedOpen) << "a key closed the About window";
+    EXPECT_TRUE(Stuck.isActive()) << "its button did not close it";
+    EXPECT_FALSE(About->isVisible());
 }
 } // namespace

@@ -60,6 +60,7 @@ MISSING = 12
 
 GENERIC_FAILURE = "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки."
 NO_MUSIC = "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет музыкальных файлов."
+NOT_A_DIARY = "На странице нет номера дневника: это не страница дневника"
 
 
 class TStandIn:
@@ -194,7 +195,9 @@ class TListTest(TCLITestCase):
     def test_failed_searches_print_the_window_text_then_why_with_the_status_of_the_cause(self):
         Closed = "http://127.0.0.1:9"
         Cases = [
-            ("page without the marker", self.Diary("nomarker"), True, 1, [GENERIC_FAILURE]),
+            ("page without the marker", self.Diary("nomarker"), True, 1,
+             [GENERIC_FAILURE, NOT_A_DIARY]),
+            ("nothing given", "", True, 1, [GENERIC_FAILURE, "Адрес дневника не введён"]),
             ("unknown diary", self.Diary("nobody"), True, 8,
              [GENERIC_FAILURE, "Страница дневника не получена: сервер ответил кодом 404"]),
             ("diary without music", self.Diary("silence"), True, 1, [NO_MUSIC]),
@@ -454,8 +457,9 @@ class TGetTest(TCLITestCase):
     def test_failed_search_exits_1_before_any_download(self):
         Result = self.Run("get", "--all", self.Diary("nomarker"))
         self.assertEqual(Result.returncode, 1)
-        self.assertEqual(len(Result.stderr.decode("utf-8").splitlines()), 2)  # and the summary
-        self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], GENERIC_FAILURE)
+        Lines = Result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(Lines), 3)  # and the summary
+        self.assertEqual(Lines[:2], [GENERIC_FAILURE, NOT_A_DIARY])
         self.assertEqual(self.Listing(), [])
 
 
@@ -561,8 +565,8 @@ class TDuplicateNamesTest(TServiceTestCase):
 class TScriptedService:
     """A service of our own: /diary/NAME pages, each with its journal, whose
     playlists list (uploader, title, file path) tracks; Files maps a path to
-    a function that answers it (given the handler), Requests records every
-    request line and its Range header."""
+    a function that answers it (given the handler) in place of anything
+    else there, Requests records every request line and its Range header."""
 
     def __init__(self, Diaries, Files=None):
         Service = self
@@ -577,7 +581,9 @@ class TScriptedService:
                 Base = f"http://127.0.0.1:{self.server.server_port}"
                 Journals = {f"/playlist.php?journalid={70 + I}": Tracks
                             for I, Tracks in enumerate(Diaries.values())}
-                if self.path.startswith("/diary/") and self.path[7:] in Diaries:
+                if self.path in Service.Files:
+                    Service.Files[self.path](self)
+                elif self.path.startswith("/diary/") and self.path[7:] in Diaries:
                     Journal = 70 + list(Diaries).index(self.path[7:])
                     Answer(self, f'<img src="/c.gif?click;dnevnik_{Journal}" alt="">\r\n'.encode())
                 elif self.path in Journals:
@@ -585,8 +591,6 @@ class TScriptedService:
                                     Raw(Title) + b'" file="' + f"{Base}{File}".encode() + b'"/>\r\n'
                                     for Uploader, Title, File in Journals[self.path])
                     Answer(self, Body)
-                elif self.path in Service.Files:
-                    Service.Files[self.path](self)
                 else:
                     self.send_error(404)
 
@@ -1098,8 +1102,13 @@ class TStatusTest(TScriptedTestCase):
         "refused": [("Эхо", "Отказ", "/refused.mp3")],
         "loop": [("Эхо", "Петля", "/loop.mp3")],
         "nested": [("Эхо", "Вложенный", "/fine.mp3")],
+        "busy": [("Эхо", "Занят", "/fine.mp3")],
+        "lost": [("Эхо", "Потерян", "/fine.mp3")],
     }
     FILES = {
+        # the playlists of "busy" and "lost" (journals 75 and 76)
+        "/playlist.php?journalid=75": lambda Handler: Answer(Handler, b"<html>busy</html>", 503),
+        "/playlist.php?journalid=76": lambda Handler: Answer(Handler, b"<html>lost</html>", 404),
         "/fine.mp3": Serve(b"fine"),
         "/refused.mp3": Redirect("http://127.0.0.1:9/refused.mp3"),
         "/loop.mp3": Redirect("/loop.mp3"),
@@ -1140,6 +1149,18 @@ class TStatusTest(TScriptedTestCase):
                 Lines = Result.stderr.decode("utf-8").splitlines()
                 self.assertEqual(Result.returncode, Status, Lines)
                 self.assertTrue(any(Seen.startswith(Line) for Seen in Lines), Lines)
+
+    def test_a_playlist_reply_other_than_200_is_a_failed_search(self):
+        for Diary, Status in (("busy", 503), ("lost", 404)):
+            for Arguments in (["list", "--tsv"], ["get"]):
+                with self.subTest(Diary=Diary, Command=Arguments[0]):
+                    Result = self.Run(*Arguments, self.Diary(Diary))
+                    self.assertEqual(Result.returncode, 8, Result.stderr.decode())
+                    self.assertEqual(Result.stdout, b"")
+                    self.assertEqual(Result.stderr.decode("utf-8").splitlines()[:2], [
+                        GENERIC_FAILURE,
+                        f"Плейлист дневника не получен: сервер ответил кодом {Status}"])
+                    self.assertEqual(os.listdir(self.Folder), [])
 
     def test_a_full_stdout_fails_list_with_3(self):
         for Format in ([], ["--tsv"], ["--json"], ["--m3u"]):
@@ -1380,7 +1401,7 @@ class TArchiveTest(TCLITestCase):
                         f"{self.Diary('solo')}\n")
                 self.assertEqual(Result.stdout.decode(), Line * 2)
                 self.assertEqual(Result.stderr.decode().splitlines(),
-                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}"])
+                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}", NOT_A_DIARY])
 
 
 class TContinueCancelTest(TScriptedTestCase):
