@@ -90,7 +90,7 @@ TSearchOutcome Failed(TSearchResult Result, std::optional<TSearchPage> DiaryPage
 
 TSearchPage PageThatCame(int Status, THTTPOutcome Transfer = THTTPOutcome::Complete)
 {
-    return {Transfer, Status, "127.0.0.1"};
+    return {Transfer, Status, "127.0.0.1:8080"};
 }
 
 // The line under the search's own sentence, in the window and on the
@@ -117,7 +117,7 @@ TEST(SearchText, TheReasonOfAFailedSearch)
          "Страница дневника не получена: сервер ответил кодом 404"},
         {"no connection",
          Failed(TSearchResult::GenericFailure, PageThatCame(0, THTTPOutcome::NoConnection)),
-         "Не удалось соединиться с сервером 127.0.0.1: нет соединения с сервером"},
+         "Запрос к 127.0.0.1:8080 не удался: нет соединения с сервером"},
         {"a playlist of 503", Failed(TSearchResult::GenericFailure, PageThatCame(200), Diary, 503),
          "Плейлист дневника не получен: сервер ответил кодом 503"},
         {"a playlist of 404 behind a diary page of 404",
