@@ -165,8 +165,7 @@ void TPartialFileTarget::Abandon(const TDownloadResult &Result)
     std::int64_t Size = 0;
     const bool Useless = FileSize(FPartial, Size) == 0 && Size == 0;
     if (Useless || Result.Failure == TDownloadFailure::TooLarge ||
-        Result.Failure == TDownloadFailure::NameTaken ||
-        (IsFullDisk(Result) && !FKeepOnFullDisk))
+        Result.Failure == TDownloadFailure::NameTaken || (IsFullDisk(Result) && !FKeepOnFullDisk))
     {
         if (NamesFile(FPlace.Folder, FPartialName, FPartial))
             RemoveFile(FPlace.Folder, FPartialName);

@@ -445,6 +445,51 @@ TEST(HeadRulesTest, TheCheckedHeadIsThereAtTheFirstBytesAndStays)
     EXPECT_EQ(HTTP.ReplyHead().Location, std::nullopt);
 }
 
+// The sink is told each head that kept the rules once, before the body;
+// a refused head is told to nobody.
+TEST(HeadRulesTest, TheSinkIsToldEachCheckedHeadBeforeTheBody)
+{
+    struct TToldSink : THTTPSink
+    {
+        void HeadEnded(const TReplyHead &Head) override { Told.push_back(Head.Status); }
+        bool Write(const char *, std::size_t) override
+        {
+            if (AtFirstBytes.empty())
+                AtFirstBytes = Told;
+            return true;
+        }
+        std::vector<int> Told;
+        std::vector<int> AtFirstBytes;
+    };
+    const struct
+    {
+        const char *Name;
+        std::string Reply;
+        std::vector<int> Told;
+    } Cases[] = {
+        {"interim then final",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+         {100, 200}},
+        {"trailers tell nothing more",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-T: v\r\n\r\n",
+         {200}},
+        {"refused", "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\n\r\nmoved", {}},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        TScriptedServer Server(AnswerEvery(Case.Reply));
+        THTTPSend HTTP;
+        TToldSink Sink;
+        HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink);
+        EXPECT_EQ(Sink.Told, Case.Told);
+        if (!Case.Told.empty())
+        {
+            EXPECT_EQ(Sink.AtFirstBytes, Case.Told);
+        }
+    }
+}
+
 TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
 {
     TScriptedServer Server(AnswerEvery(
