@@ -127,6 +127,41 @@ TEST(RequestFormTest, TheTargetCarriesNoForbiddenByte)
         EXPECT_EQ(Requests[I], RequestHead(Cases[I].OnTheWire, HostOf(Server))) << Cases[I].Path;
 }
 
+// A Range or If-Range line that would break in two is not sent, and
+// If-Range goes only with its Range.
+TEST(RequestFormTest, ARangeLineNeverBreaks)
+{
+    TScriptedServer Server(RouteTable({}));
+    const std::string Range = "Range: bytes=1-\r\n";
+    const std::string IfRange = "If-Range: \"v1\"\r\n";
+    const struct
+    {
+        const char *Name;
+        std::string Range;
+        std::string IfRange;
+        std::string Lines; // after User-Agent
+    } Cases[] = {
+        {"both", "bytes=1-", "\"v1\"", Range + IfRange},
+        {"a Range with a line break", "bytes=1-\r\nInjected: 1", "\"v1\"", ""},
+        {"a Range with a NUL", std::string("bytes=1-\0", 9), "\"v1\"", ""},
+        {"an If-Range with a line break", "bytes=1-", "\"v1\"\nInjected: 2", Range},
+        {"an If-Range with a carriage return", "bytes=1-", "\"v1\"\rInjected: 3", Range},
+        {"an If-Range without a Range", "", "\"v1\"", ""},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        THTTPSend HTTP;
+        HTTP.Range = Case.Range;
+        HTTP.IfRange = Case.IfRange;
+        HTTP.HTTPMethod("GET", Server.BaseURL() + "/t");
+        ASSERT_FALSE(Server.Requests().empty());
+        std::string Expected = RequestHead("/t", HostOf(Server));
+        Expected.insert(Expected.find("Content-Length: 0"), Case.Lines);
+        EXPECT_EQ(Server.Requests().back(), Expected);
+    }
+}
+
 TEST(CookieTest, AreKeptReplacedRemovedAndSent)
 {
     TScriptedServer Server(RouteTable({
