@@ -66,6 +66,15 @@ struct TDownloadOptions
 
 constexpr int MaxRedirects = 5;
 
+// How a download keeps its body.
+enum class TBodyPolicy
+{
+    NewFile,     // a hidden temporary file, put under the target's name once whole
+    PartialFile, // the visible NAME.part, continued by a Range request, kept for a later try
+    Output,      // an output open already (the standard output): written as it comes, only
+                 // a 200's body, never committed; what went out stays out
+};
+
 // What became of one download, as a value that can cross threads.
 struct TDownloadResult
 {

@@ -270,6 +270,8 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
             Facts.HeadEnded = true;
             Owner.FReplyHead = Check.Head();
             const TReplyHead &Head = Owner.FReplyHead;
+            if (Sink != nullptr)
+                Sink->HeadEnded(Head);
             if (Head.Status >= 300 && Head.Status <= 399 && Head.Location)
                 Trace(THTTPTrace::Redirect, *Head.Location);
         }

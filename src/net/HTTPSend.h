@@ -49,6 +49,10 @@ class THTTPSink
 {
 public:
     virtual ~THTTPSink() = default;
+    // Told each head of the reply that ended and kept the head rules, as they
+    // read it (an interim 1xx head too, then the final one), before any of
+    // its body; a reply refused by the rules tells none.
+    virtual void HeadEnded(const TReplyHead &) {}
     virtual bool Write(const char *Data, std::size_t Size) = 0;
 };
 
@@ -111,8 +115,8 @@ public:
     int ResultCode() const { return FResultCode; }
 
     // What the head rules read from the last response's head (the status,
-    // Content-Length and Location fields), set once that head has ended, so a
-    // sink can weigh it at the body's first bytes. Empty until then.
+    // Content-Length and Location fields), set once that head has ended and
+    // told to the sink then. Empty until then, and when none kept the rules.
     const TReplyHead &ReplyHead() const { return FReplyHead; }
 
 private:

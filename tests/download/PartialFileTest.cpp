@@ -14,21 +14,27 @@
 #include "support/ScriptedServer.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -329,6 +335,11 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
          "If-Range: " + Date.substr(15),
          Rest({"ETag: W/\"v1\"", Date}),
          Continued},
+        {"a validator with a DEL is not sent back",
+         {"ETag: \"v\x7f\""},
+         "",
+         Rest({"ETag: \"v\x7f\""}),
+         Continued},
         {"no validator", {}, "", Rest({"ETag: \"v1\""}), Continued},
         {"no validator, none in the rest either", {}, "", Rest({}), Continued},
     };
@@ -415,6 +426,33 @@ TEST_F(PartialFile, AValidatorThatIsNotOursIsNotRead)
     EXPECT_EQ(ReadFile(Path("secret")), "\"v1\"\n");
 }
 
+// Runs Work on a thread of its own on which every write(2) fails with
+// Error, as on a disk whose quota is spent; false, with Work not run, where
+// the system cannot filter calls.
+bool RunWithWritesFailing(int Error, const std::function<void()> &Work)
+{
+    bool Filtered = false;
+    std::thread Thread(
+        [&]
+        {
+            sock_filter Program[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K,
+                         SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & SECCOMP_RET_DATA)),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog Filter{static_cast<unsigned short>(std::size(Program)), Program};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Filter) != 0)
+                return;
+            Filtered = true;
+            Work();
+        });
+    Thread.join();
+    return Filtered;
+}
+
 // After a full disk the partial file goes, even with -c, so it does not keep
 // the next tracks from the space; unless the user asked to keep it.
 TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
@@ -430,12 +468,17 @@ TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
         const char *Name;
         std::string Reply; // to a request for the rest of 100 KiB held
         TDownloadFailure Failure;
+        int ErrorNumber = 0;
+        bool QuotaSpent = false; // every write of the download fails EDQUOT
     } Cases[] = {
         {"the disk fills", ReplyHead(200) + std::string(400 * 1024, 'x'),
-         TDownloadFailure::CannotWrite},
+         TDownloadFailure::CannotWrite, ENOSPC},
         {"announced beyond the space",
          ReplyHead(206, {"Content-Range: bytes 102400-20000000000/20000000001"}) + "abc",
          TDownloadFailure::NoRoom},
+        {"the quota is spent",
+         ReplyHead(206, {"Content-Range: bytes 102400-103399/103400"}) + std::string(1000, 'x'),
+         TDownloadFailure::CannotWrite, EDQUOT, true},
     };
     for (const auto &Case : Cases)
     {
@@ -448,13 +491,18 @@ TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
             TDownloadOptions Options;
             Options.KeepPartialFiles = Keep;
 
-            const TDownloadResult Result =
-                ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
+            TDownloadResult Result;
+            const auto Download = [&]
+            { Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options); };
+            if (!Case.QuotaSpent)
+                Download();
+            else if (!RunWithWritesFailing(EDQUOT, Download))
+                GTEST_SKIP() << "cannot filter system calls here";
 
             EXPECT_EQ(Result.Failure, Case.Failure);
             if (Case.Failure == TDownloadFailure::CannotWrite)
             {
-                EXPECT_EQ(Result.ErrorNumber, ENOSPC);
+                EXPECT_EQ(Result.ErrorNumber, Case.ErrorNumber);
             }
             EXPECT_EQ(FolderEntries(Small), Keep ? std::vector<std::string>{"track.mp3.part"}
                                                  : std::vector<std::string>{});
