@@ -90,9 +90,9 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     if (!RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request, Outcome))
         return;
+    int Status = HeaderResultCode(HTTP.Headers);
     // Followed only under a head that kept the rules, as a download follows one.
-    int Status = HTTP.ReplyHead().Status;
-    if (Status == 302)
+    if (Status == 302 && HTTP.ReplyHead().Status == 302)
     {
         const std::string Location = HTTP.ReplyHead().Location.value_or("");
         // An empty reference would resolve to the playlist request itself.
