@@ -19,7 +19,7 @@
 
 int main(int argc, char *argv[])
 {
-    // Before any thread exists, Qt's included: the set-up is not thread-safe.
+    // Before Qt or any thread starts: libcurl's set-up is not thread-safe.
     const TNetworkLayer NetworkLayer;
     if (!NetworkLayer.Started())
     {

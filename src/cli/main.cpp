@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     while (Service.size() > 1 && Service.back() == '/')
         Service.pop_back();
 
-    // Before any thread exists: the set-up is not thread-safe.
+    // Before any thread exists: libcurl's set-up is not thread-safe.
     const TNetworkLayer NetworkLayer;
     if (!NetworkLayer.Started())
     {
