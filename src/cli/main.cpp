@@ -7,11 +7,10 @@
 #include "cli/TerminalText.h"
 #include "cli/UserFiles.h"
 #include "messages/FailureText.h"
+#include "net/NetworkLayer.h"
 #include "net/TextPlus.h"
 #include "platform/Platform.h"
 #include "text/Win1251.h"
-
-#include <curl/curl.h>
 
 #include <cerrno>
 #include <clocale>
@@ -122,16 +121,14 @@ int main(int argc, char **argv)
     while (Service.size() > 1 && Service.back() == '/')
         Service.pop_back();
 
-    // Before any thread exists: libcurl's global set-up is not thread-safe.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    // Before any thread exists: libcurl's set-up is not thread-safe.
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
     {
-        PrintLine(stderr, Text.Encode("orvella-cli: сетевая библиотека не запустилась\n"));
+        PrintLine(stderr, Text.Encode(std::string("orvella-cli: ") + NetworkStartText() + "\n"));
         return ExitFailed;
     }
     InstallCancelHandlers();
-    const int Status = Arguments.Command == TCommand::List
-                           ? RunList(Arguments, Diaries, Service, Text)
-                           : RunGet(Arguments, Diaries, Service, Text);
-    curl_global_cleanup();
-    return Status;
+    return Arguments.Command == TCommand::List ? RunList(Arguments, Diaries, Service, Text)
+                                               : RunGet(Arguments, Diaries, Service, Text);
 }

@@ -2,7 +2,7 @@
 
 // The values a download takes and gives: its options, its failure and its result.
 
-#include "net/HTTPSend.h"
+#include "net/HTTPOutcome.h"
 
 #include <atomic>
 #include <cstdint>

@@ -91,6 +91,11 @@ std::string ClosedStreamText(int ErrorNumber)
            ErrorNumberText(ErrorNumber, TFileAction::Read);
 }
 
+const char *NetworkStartText()
+{
+    return "сетевая библиотека не запустилась";
+}
+
 namespace
 {
 // Why the partial file is not ours to write, from OpenOwnFile's errno.

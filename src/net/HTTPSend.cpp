@@ -3,8 +3,10 @@
 #include "net/HTTPSend.h"
 
 #include "net/Address.h"
+#include "net/CurlHandle.h"
 #include "net/CurlOutcome.h"
 #include "net/ReplyHead.h"
+#include "net/StallWatch.h"
 #include "net/TextPlus.h"
 
 #include <curl/curl.h>
@@ -166,6 +168,18 @@ void PrepareMethod(CURL *Curl, const std::string &Method)
 }
 } // namespace
 
+struct THTTPSend::TCurlPart
+{
+    explicit TCurlPart(const THTTPSettings &Settings)
+        : StallWatch(Settings.ReceiveTimeout, Settings.MaxReceiveRate)
+    {
+    }
+
+    // Declared before the handle, which may close its sockets through it.
+    TStallWatch StallWatch;
+    TCurlHandle Handle;
+};
+
 struct THTTPSend::TTransfer
 {
     TTransfer(THTTPSend &Owner, THTTPSink *Sink) : Owner(Owner), Sink(Sink) {}
@@ -224,7 +238,7 @@ std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::si
 
 std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
 {
-    Owner.FStallWatch.NoteData();
+    Owner.FCurl->StallWatch.NoteData();
     const std::size_t Taken = Line.size();
     auto &Headers = Owner.Headers;
     const TReplyHeadCheck::TVerdict Verdict = Check.Feed(Line);
@@ -290,7 +304,7 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
 
 std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
 {
-    Owner.FStallWatch.NoteBody(Bytes);
+    Owner.FCurl->StallWatch.NoteBody(Bytes);
     if (Sink != nullptr)
     {
         if (!Sink->Write(Data, Bytes))
@@ -314,8 +328,8 @@ std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
         std::size_t Room = std::max(Document.capacity() * 2, Document.size() + Bytes);
         curl_off_t Length = -1;
         if (Document.empty() &&
-            curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
-                CURLE_OK &&
+            curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &Length) == CURLE_OK &&
             Length > 0)
             Room = std::max(static_cast<std::size_t>(std::min(Length, MaxReserve)), Bytes);
         std::string Grown;
@@ -342,7 +356,7 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
         Facts.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Facts.Connected && Owner.FStallWatch.Stalled())
+    if (Facts.Connected && Owner.FCurl->StallWatch.Stalled())
     {
         Facts.Abort = THTTPOutcome::TimedOut;
         return 1;
@@ -351,8 +365,8 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
     {
         Reported = Received;
         curl_off_t Total = -1;
-        if (curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
-            CURLE_OK)
+        if (curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &Total) != CURLE_OK)
             Total = -1;
         Owner.OnProgress(Received, Total);
     }
@@ -363,7 +377,7 @@ int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
     Transfer.Facts.Connected = true;
-    Transfer.Owner.FStallWatch.NoteData();
+    Transfer.Owner.FCurl->StallWatch.NoteData();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -379,13 +393,13 @@ void THTTPSend::TTransfer::Attach(CURL *Curl)
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorText);
-    Owner.FStallWatch.Attach(Curl);
-    Owner.FStallWatch.NoteData();
+    Owner.FCurl->StallWatch.Attach(Curl);
+    Owner.FCurl->StallWatch.NoteData();
 }
 
 void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines)
 {
-    CURL *Curl = Owner.FCurl.Get();
+    CURL *Curl = Owner.FCurl->Handle.Get();
     std::vector<std::string> &Headers = Owner.Headers;
     std::string &Document = Owner.Document;
     if (!Facts.Connected)
@@ -421,7 +435,7 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
 }
 
 THTTPSend::THTTPSend(const THTTPSettings &Settings)
-    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout, Settings.MaxReceiveRate)
+    : FSettings(Settings), FCurl(std::make_unique<TCurlPart>(Settings))
 {
 }
 
@@ -530,7 +544,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
 
     TCurlHeaderList Extra;
     PrepareHeaderList(Extra, Lines);
-    CURL *Curl = FCurl.Get();
+    CURL *Curl = FCurl->Handle.Get();
     curl_easy_reset(Curl);
     PrepareConnection(Curl, Target, Extra, FSettings);
     PrepareProxy(Curl, FSettings);

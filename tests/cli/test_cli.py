@@ -1689,5 +1689,28 @@ class TClosedStreamsTest(TScriptedTestCase):
                          "orvella-cli: --batch-file: не удаётся прочитать -: ввод закрыт\n")
 
 
+class TNetworkStartTest(TScriptedTestCase):
+    """libcurl's global set-up failing: one line, status 1, and nothing asked of the service."""
+    DIARIES = {"one": [("Эхо", "Один", "/one.mp3")]}
+
+    @unittest.skipIf(ON_WINDOWS, "a library put before libcurl is the Linux loader's (LD_PRELOAD)")
+    def test_a_network_layer_that_cannot_start_is_told_in_one_line_with_status_1(self):
+        Environment = ChildEnvironment()
+        Environment["LD_PRELOAD"] = os.environ["ORVELLA_CURL_INIT_FAILS"]
+        # A sanitizer's run time would refuse to stand second in the loader's order.
+        Environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [Environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        for Command in ("list", "get"):
+            with self.subTest(Command):
+                Before = len(self.Service.Paths())
+                Result = self.Run(Command, self.Diary("one"), Environment=Environment)
+                self.assertEqual(Result.returncode, 1, Result.stderr[:300])
+                self.assertEqual(Result.stderr.decode("utf-8"),
+                                 "orvella-cli: сетевая библиотека не запустилась\n")
+                self.assertEqual(Result.stdout, b"")
+                self.assertEqual(self.Service.Paths()[Before:], [])
+                self.assertEqual(self.Tree(), {})
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -122,6 +122,12 @@ TEST(FailureText, EveryErrorNumberHasWordsForReadingAndWriting)
               "стандартный поток закрыт, а замену ему открыть не удалось: файл не найден");
 }
 
+// Both programs end before their first request with this phrase after their names.
+TEST(FailureText, TheNetworkLayerThatCannotStartIsWordedOnce)
+{
+    EXPECT_STREQ(NetworkStartText(), "сетевая библиотека не запустилась");
+}
+
 // One table words a fault: the search's report, the window's download report
 // and the terminal's line all end in the same phrase.
 TEST(FailureText, TheSameFaultReadsTheSameInEveryReport)
