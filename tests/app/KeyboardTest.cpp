@@ -2,6 +2,7 @@
 // acts only while its button shows, Enter in the field still starts nothing,
 // and no button takes the focus.
 
+#include "ModalDriver.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,23 +143,21 @@ TEST_F(KeyboardTest, F1OpensAboutAndEscapeOrEnterClosesIt)
     TAboutForm *About = Form->About();
     for (Qt::Key Closing : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
     {
-        bool WasOpen = false;
-        QTimer::singleShot(100,
-                           [&]
-                           {
-                               WasOpen =
-                                   About->isVisible() && QApplication::activeModalWidget() == About;
-                               QTest::keyClick(About->windowHandle(), Closing);
-                           });
-        QTimer Stuck; // if the key did not close it, the test still ends
-        Stuck.setSingleShot(true);
-        QObject::connect(&Stuck, &QTimer::timeout, About, &QDialog::reject);
-        Stuck.start(5000);
+        SCOPED_TRACE(testing::Message() << "closed by key " << Closing);
         Form->activateWindow(); // offscreen, nothing gives it back after a modal window
         ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        // The key goes to the window once it shows as the modal one, however
+        // long the machine takes; one the key leaves open is closed and told.
+        bool WasOpen = false;
+        const QPointer<QTimer> Waiting = WhenModal<TAboutForm>(
+            [&](TAboutForm *Shown)
+            {
+                WasOpen = Shown == About && About->isVisible();
+                QTest::keyClick(About->windowHandle(), Closing);
+            });
         Press(Qt::Key_F1);
-        EXPECT_TRUE(Stuck.isActive()) << "not closed by key " << Closing;
-        EXPECT_TRUE(WasOpen);
+        delete Waiting.data(); // still waiting: F1 opened nothing
+        EXPECT_TRUE(WasOpen) << "F1 opened no About window";
         EXPECT_FALSE(About->isVisible());
     }
 }
