@@ -211,7 +211,7 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Form->DownloadCount(), 0);
 
     // One box for the batch, titled with the product name.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000));
     QTest::qWait(50);
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_EQ(Dialogs.Errors[0].toStdString(),
@@ -222,6 +222,8 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     Captions.clear();
     ASSERT_NO_FATAL_FAILURE(Choose("LTrack", "Скачать все композиции…"));
     ASSERT_TRUE(Ended.count() == 2 || Ended.wait(60000));
+    // The batch's report comes queued behind its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() >= 2; }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(Dialogs.Errors.size(), 2); // only the 404 again
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
@@ -296,7 +298,7 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
     // A folder that is not there is told, titled with the product name.
     Dialogs.SavePath = Path("missing/melody.m3u8");
     ASSERT_NO_FATAL_FAILURE(Choose("LUserName", "Сохранить плейлист…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000));
     EXPECT_TRUE(
         Dialogs.Errors[0].startsWith(QString::fromUtf8("Orvella|Не удалось сохранить плейлист")))
         << Dialogs.Errors[0].toStdString();
@@ -362,7 +364,7 @@ TEST_F(BatchLimitTest, FourRunAtOnceAndTheRestWaitTheirTurn)
 
     EXPECT_EQ(Form->DownloadCount(), 6);
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("6 файлов загружается - Orvella"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting == 4; }, 20000));
     QTest::qWait(300);
     EXPECT_EQ(Waiting, 4);
     QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);

@@ -34,10 +34,12 @@ class DownloadWindowTest : public TWindowTest
 protected:
     QTemporaryDir Folder;
     std::atomic<bool> Release{false};
+    std::atomic<int> Held{0}; // requests of /slow/ that have reached the server
 
     // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
-    // The waits for the service; a test of its own may want longer ones.
-    virtual std::chrono::milliseconds Waits() const { return std::chrono::milliseconds(2000); }
+    // The waits for the service: longer than any test holds a slow track, on a
+    // machine whose every core is busy.
+    virtual std::chrono::milliseconds Waits() const { return std::chrono::seconds(30); }
 
     void SetUp() override
     {
@@ -52,6 +54,7 @@ protected:
                     Connection.Send(HTTPReply(200, Playlist()));
                 else if (Target.rfind("/slow/", 0) == 0)
                 {
+                    ++Held;
                     while (!Release)
                         QThread::msleep(10);
                     Connection.Send(HTTPReply(200, Body));
@@ -273,7 +276,8 @@ TEST_F(SilentDownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
     Old.close();
     Save("a.mp3");
     Save("b.mp3");
-    QTest::qWait(100); // both transfers are waiting on the server
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Held == 2; }, 20000))
+        << "the transfers did not reach the server";
     Dialogs.CloseAnswer = true;
     QElapsedTimer Clock;
     Clock.start();

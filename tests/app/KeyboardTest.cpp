@@ -2,6 +2,7 @@
 // acts only while its button shows, Enter in the field still starts nothing,
 // and no button takes the focus.
 
+#include "ModalDriver.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,13 +143,16 @@ TEST_F(KeyboardTest, TheTrackShownIsSavedOpenedAndCopiedByKey)
 TEST_F(KeyboardTest, F1OpensAboutWhereEscapeAndEnterDoNothing)
 {
     TAboutForm *About = Form->About();
+    Form->activateWindow(); // offscreen, nothing gives it back after a modal window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    // The keys go to the window once it shows as the modal one, however long
+    // the machine takes; one that nothing closed is closed and told.
     bool WasOpen = false;
     bool StayedOpen = false;
-    QTimer::singleShot(
-        100,
-        [&]
+    const QPointer<QTimer> Waiting = WhenModal<TAboutForm>(
+        [&](TAboutForm *Shown)
         {
-            WasOpen = About->isVisible() && QApplication::activeModalWidget() == About;
+            WasOpen = Shown == About && About->isVisible();
             for (Qt::Key Key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
             {
                 QTest::keyClick(About->windowHandle(), Key);
@@ -156,14 +161,10 @@ TEST_F(KeyboardTest, F1OpensAboutWhereEscapeAndEnterDoNothing)
             StayedOpen = About->isVisible();
             QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
         });
-    QTimer Stuck; // if nothing closed it, the test still ends
-    Stuck.setSingleShot(true);
-    QObject::connect(&Stuck, &QTimer::timeout, About, &QDialog::reject);
-    Stuck.start(5000);
     Press(Qt::Key_F1);
-    EXPECT_TRUE(WasOpen);
+    delete Waiting.data(); // still waiting: F1 opened nothing
+    EXPECT_TRUE(WasOpen) << "F1 opened no About window";
     EXPECT_TRUE(StayedOpen) << "a key closed the About window";
-    EXPECT_TRUE(Stuck.isActive()) << "its button did not close it";
-    EXPECT_FALSE(About->isVisible());
+    EXPECT_FALSE(About->isVisible()) << "its button did not close it";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "OrvellaConfig.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -225,12 +225,12 @@ TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
 
     // From the About window: the mail link names its own kind of address.
     TAboutForm *About = Form->About();
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
-                           About->close();
-                       });
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
+        {
+            QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+            About->close();
+        });
     Click("ButtonAbout");
     WaitForErrors(3);
     ASSERT_EQ(Dialogs.Errors.size(), 3);
@@ -344,9 +344,8 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(About->pos(), QPoint(432, 365));
 
     bool WasModal = false;
-    QTimer::singleShot(
-        100,
-        [&]
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
         {
             WasModal = About->isVisible() && QApplication::activeModalWidget() == About;
             // Clicks on the links open them and leave the window open.
@@ -366,14 +365,13 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(Shell.Opened[2], Shell.Opened[1]);
 
     QPoint Again;
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           Again = About->pos();
-                           QTest::mouseClick(About->findChild<QToolButton *>("BClose"),
-                                             Qt::LeftButton);
-                           EXPECT_FALSE(About->isVisible());
-                       });
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
+        {
+            Again = About->pos();
+            QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+            EXPECT_FALSE(About->isVisible());
+        });
     Click("ButtonAbout");
     EXPECT_EQ(Again, QPoint(500, 420));
     EXPECT_EQ(Form->About(), About);
@@ -416,6 +414,9 @@ private:
     QByteArray FOldPath;
 };
 
+// A process started and ended: seconds on a machine whose every core is busy.
+constexpr int OpenerWaitMs = 30000;
+
 TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
 {
     TStandInOpener Opener;
@@ -433,11 +434,11 @@ TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
     // It took the address: nothing is said.
     ASSERT_NO_FATAL_FAILURE(Opener.EndWith(0));
     ClickButton(Form, "ButtonOpen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Opener.AskedFor().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Opener.AskedFor().size() == 1; }, OpenerWaitMs));
     // Nothing could open it (xdg-open's 3): told as "no program" is told.
     ASSERT_NO_FATAL_FAILURE(Opener.EndWith(3));
     ClickButton(Form, "ButtonOpen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, OpenerWaitMs));
     QTest::qWait(50);
     EXPECT_EQ(Opener.AskedFor(),
               QStringList({"https://music.host/1.mp3", "https://music.host/1.mp3"}));
@@ -448,7 +449,7 @@ TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
 
     // The uploader's link the same way.
     QTest::mouseClick(Form.findChild<QLabel *>("LUserName"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 2; }, OpenerWaitMs));
     EXPECT_TRUE(Dialogs.Errors[1].endsWith(QString::fromUtf8("для адресов http.")));
     EXPECT_EQ(Opener.AskedFor().last().toStdString(), Server.BaseURL() + "/showjournal.php?nick=a");
 }

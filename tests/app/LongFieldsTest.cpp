@@ -152,7 +152,8 @@ TEST_F(LongFieldsTest, AnAddressOverTheFieldsLimitIsRefusedInWordsNotCut)
     const QString TooLong = "http://h/" + QString(Limit, 'x');
     QGuiApplication::clipboard()->setText(TooLong);
     QTest::keyClick(Form->windowHandle(), Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000))
+        << "no report came";
     EXPECT_EQ(Field->text(), "http://kept/");
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_EQ(Dialogs.Errors[0],

@@ -340,8 +340,9 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
     Clock.start();
     Click("ButtonSearch");
     EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 1000));
-    EXPECT_LT(Clock.elapsed(), 1000);
+    // Far below the 30 s the given-up ones are held, on however busy a machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 10000));
+    EXPECT_LT(Clock.elapsed(), 10000);
     ExpectInfoView(false);
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
 

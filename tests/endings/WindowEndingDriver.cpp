@@ -109,9 +109,13 @@ int main(int argc, char *argv[])
                          [&Form]
                          {
                              Say("finished");
-                             // After the error reports, which come queued.
+                             // The error reports come queued, the last one
+                             // just before this: a quit queued behind them
+                             // comes after every one is told, however slow
+                             // the machine.
                              if (Form.DownloadCount() == 0)
-                                 QTimer::singleShot(200, &Form, [] { QCoreApplication::quit(); });
+                                 QMetaObject::invokeMethod(
+                                     &Form, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
                          });
         QSocketNotifier Input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&Input, &QSocketNotifier::activated, &Form,

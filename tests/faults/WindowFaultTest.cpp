@@ -317,6 +317,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // A report comes queued, after what the window shows: waited for where one
+    // is due; where none is, the passes of the loop that would have brought it.
+    void WaitForReport(bool Due)
+    {
+        if (Due)
+        {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 30000))
+                << "no report came";
+            return;
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
     fs::path Target() const { return fs::path(Folder.path().toStdString()) / "track.mp3"; }
 };
 
@@ -347,6 +361,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
             if (Lines.size() == 2)
                 EXPECT_FALSE(Lines[1].isEmpty());
         }
+        WaitForReport(Report);
         if (Report)
         {
             ASSERT_EQ(Dialogs.Errors.size(), 1);
@@ -372,8 +387,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     ClickButton(*Form, "ButtonSave");
     EXPECT_EQ(Form->DownloadCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 30000));
-    QApplication::processEvents();
-    QApplication::processEvents();
+    WaitForReport(Fault().DownloadReason != nullptr);
 
     EXPECT_EQ(FolderEntries(Target().parent_path()), std::vector<std::string>{"track.mp3"});
     if (Fault().DownloadReason != nullptr)
