@@ -8,8 +8,7 @@
 #include "download/TrackNames.h"
 #include "messages/BatchText.h"
 #include "platform/Platform.h"
-#include "search/TrackEntry.h"
-#include "text/Win1251.h"
+#include "search/Track.h"
 #include "ui_MainUnit.h"
 
 #include <QMenu>
@@ -88,10 +87,9 @@ void TMainForm::SaveAllClick()
     Fields.reserve(static_cast<std::size_t>(FTrackCount));
     for (int N = 1; N <= FTrackCount; ++N)
     {
-        const TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
-        Fields.push_back(
-            {N, FTrackCount, FromWin1251(Entry.Title), FromWin1251(Entry.Uploader), ""});
-        URLs.push_back(Entry.FileAddress);
+        TTrack Track = TrackAt(MBuffer, N, FServiceBase);
+        Fields.push_back({N, FTrackCount, Track.Title, Track.Uploader, ""});
+        URLs.push_back(std::move(Track.FileURL));
     }
     TNameBook Book;
     const std::vector<std::optional<std::string>> Names =
@@ -166,9 +164,9 @@ void TMainForm::SavePlaylistClick()
     Tracks.reserve(static_cast<std::size_t>(std::max(FTrackCount, 0)));
     for (int N = 1; N <= FTrackCount; ++N)
     {
-        const TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
+        TTrack Track = TrackAt(MBuffer, N, FServiceBase);
         Tracks.push_back(
-            {FromWin1251(Entry.Uploader), FromWin1251(Entry.Title), Entry.FileAddress});
+            {std::move(Track.Uploader), std::move(Track.Title), std::move(Track.FileURL)});
     }
     const std::string Bytes = M3U8Playlist(Tracks);
 

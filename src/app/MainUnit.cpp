@@ -20,7 +20,8 @@
 #include "messages/SearchText.h"
 #include "messages/WindowText.h"
 #include "net/Address.h"
-#include "search/TrackEntry.h"
+#include "search/ServiceAddress.h"
+#include "search/Track.h"
 #include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
@@ -85,7 +86,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
-      FServiceBase(std::move(ServiceBase)), FSettings(Settings),
+      FServiceBase(ServiceBaseOf(std::move(ServiceBase))), FSettings(Settings),
       ImageListMain(QStringLiteral("glyphs"), 8), ImageListTray(QStringLiteral("tray"), 8)
 {
     InitResources();
@@ -280,7 +281,7 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
+    std::string Address = DiaryAddressSent(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
     auto *Search = new QFutureWatcher<TSearchOutcome>(this);
@@ -364,39 +365,39 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 
 void TMainForm::ShowTrack(int N)
 {
-    TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
+    const TTrack Track = TrackAt(MBuffer, N, FServiceBase);
     FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
-    ShowUploader(Entry);
-    ShowTitle(Entry);
+    ShowUploader(Track);
+    ShowTitle(Track);
 }
 
 // What a line holds may be of any length: the labels and tooltips lay out a
 // bounded start of it, and the hints keep it whole for the actions.
-void TMainForm::ShowUploader(const TTrackEntry &Entry)
+void TMainForm::ShowUploader(const TTrack &Track)
 {
     QLabel &Label = *FUi->LUserName;
     bool Cut = false;
-    const QString Uploader = ShortServiceText(Entry.Uploader, LabelTextLimit, &Cut);
+    const QString Uploader = ShortUtf8Text(Track.Uploader, LabelTextLimit, &Cut);
     const bool Shortened = FitLabel(Label, Uploader, width() - Label.x() - 8, Cut);
-    SetHint(FUi->LUserName, Entry.UploaderAddress);
-    Label.setToolTip(Shortened ? PlainToolTip(WrappedText(
-                                     ShortServiceText(Entry.Uploader, TipTextLimit), TipWidth))
-                               : QString());
+    SetHint(FUi->LUserName, Track.UploaderAddress);
+    Label.setToolTip(
+        Shortened ? PlainToolTip(WrappedText(ShortUtf8Text(Track.Uploader, TipTextLimit), TipWidth))
+                  : QString());
 }
 
-void TMainForm::ShowTitle(const TTrackEntry &Entry)
+void TMainForm::ShowTitle(const TTrack &Track)
 {
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
     QLabel &Label = *FUi->LFileName;
-    FTitle = QString::fromStdString(FromWin1251(Entry.Title));
+    FTitle = QString::fromStdString(Track.Title);
     const QString Title = ShortText(FTitle, LabelTextLimit);
     const bool Shortened =
         FitLabel(Label, Title, width() - Label.x() - 8, Title.size() != FTitle.size());
-    SetHint(FUi->LFileName, Entry.FileAddress);
-    QString Tip = WrappedText(ShortServiceText(Entry.FileAddress, TipTextLimit), TipWidth);
+    SetHint(FUi->LFileName, Track.FileURL);
+    QString Tip = WrappedText(ShortUtf8Text(Track.FileAddress, TipTextLimit), TipWidth);
     if (Shortened)
         Tip = WrappedText(ShortText(FTitle, TipTextLimit), TipWidth) + QLatin1Char('\n') + Tip;
     Label.setToolTip(PlainToolTip(Tip));

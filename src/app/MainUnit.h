@@ -34,7 +34,7 @@ class QMenu;
 class TBatchDownload;
 struct TBatchJob;
 struct TDownloadResult;
-struct TTrackEntry;
+struct TTrack;
 
 // The program's one working window.
 class TMainForm : public QWidget
@@ -104,8 +104,8 @@ private:
     void GiveUpSearch();
     // Escape: the search running is given up and the user told so.
     void CancelSearch();
-    void ShowUploader(const TTrackEntry &Entry);
-    void ShowTitle(const TTrackEntry &Entry);
+    void ShowUploader(const TTrack &Track);
+    void ShowTitle(const TTrack &Track);
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);

@@ -145,6 +145,23 @@ TEST_F(MainFormTest, ASuccessfulSearchShowsTrackOne)
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 
+TEST_F(MainFormTest, AServiceAddressEndingInASlashIsTheSameService)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    const std::chrono::milliseconds Wait(1000);
+    Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL() + "/",
+                                       THTTPSettings{Wait, Wait});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Search(Server->BaseURL() + "/diary");
+
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    QTest::mouseClick(Get<QLabel>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0].toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
+}
+
 TEST_F(MainFormTest, NextAndPreviousWrapAround)
 {
     OpenService(DiaryPage("77"), ThreeTracks);
