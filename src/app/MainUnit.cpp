@@ -22,7 +22,6 @@
 #include "net/Address.h"
 #include "search/ServiceAddress.h"
 #include "search/Track.h"
-#include "text/Win1251.h"
 #include "ui_MainUnit.h"
 
 #include <QApplication>
@@ -52,7 +51,6 @@ static void InitResources()
 
 namespace
 {
-const char *const HintProperty = "OrvellaHint";
 // Characters a line of a tooltip holds at most.
 constexpr int TipWidth = 80;
 
@@ -260,17 +258,6 @@ void TMainForm::paintEvent(QPaintEvent *)
             Painter.drawPixmap(C * W, R * H, FBackground);
 }
 
-QByteArray TMainForm::Hint(const QWidget *Control)
-{
-    return Control->property(HintProperty).toByteArray();
-}
-
-void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
-{
-    Control->setProperty(HintProperty,
-                         QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
-}
-
 void TMainForm::ButtonSearchClick()
 {
     // A click while a search runs gives that one up and starts anew at once.
@@ -365,41 +352,39 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 
 void TMainForm::ShowTrack(int N)
 {
-    const TTrack Track = TrackAt(MBuffer, N, FServiceBase);
+    FTrack = TrackAt(MBuffer, N, FServiceBase);
     FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
-    ShowUploader(Track);
-    ShowTitle(Track);
+    ShowUploader();
+    ShowTitle();
 }
 
 // What a line holds may be of any length: the labels and tooltips lay out a
-// bounded start of it, and the hints keep it whole for the actions.
-void TMainForm::ShowUploader(const TTrack &Track)
+// bounded start of it, and FTrack keeps it whole for the actions.
+void TMainForm::ShowUploader()
 {
     QLabel &Label = *FUi->LUserName;
     bool Cut = false;
-    const QString Uploader = ShortUtf8Text(Track.Uploader, LabelTextLimit, &Cut);
+    const QString Uploader = ShortUtf8Text(FTrack.Uploader, LabelTextLimit, &Cut);
     const bool Shortened = FitLabel(Label, Uploader, width() - Label.x() - 8, Cut);
-    SetHint(FUi->LUserName, Track.UploaderAddress);
-    Label.setToolTip(
-        Shortened ? PlainToolTip(WrappedText(ShortUtf8Text(Track.Uploader, TipTextLimit), TipWidth))
-                  : QString());
+    Label.setToolTip(Shortened ? PlainToolTip(WrappedText(
+                                     ShortUtf8Text(FTrack.Uploader, TipTextLimit), TipWidth))
+                               : QString());
 }
 
-void TMainForm::ShowTitle(const TTrack &Track)
+void TMainForm::ShowTitle()
 {
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
     QLabel &Label = *FUi->LFileName;
-    FTitle = QString::fromStdString(Track.Title);
-    const QString Title = ShortText(FTitle, LabelTextLimit);
-    const bool Shortened =
-        FitLabel(Label, Title, width() - Label.x() - 8, Title.size() != FTitle.size());
-    SetHint(FUi->LFileName, Track.FileURL);
-    QString Tip = WrappedText(ShortUtf8Text(Track.FileAddress, TipTextLimit), TipWidth);
+    bool Cut = false;
+    const QString Title = ShortUtf8Text(FTrack.Title, LabelTextLimit, &Cut);
+    const bool Shortened = FitLabel(Label, Title, width() - Label.x() - 8, Cut);
+    QString Tip = WrappedText(ShortUtf8Text(FTrack.FileAddress, TipTextLimit), TipWidth);
     if (Shortened)
-        Tip = WrappedText(ShortText(FTitle, TipTextLimit), TipWidth) + QLatin1Char('\n') + Tip;
+        Tip = WrappedText(ShortUtf8Text(FTrack.Title, TipTextLimit), TipWidth) + QLatin1Char('\n') +
+              Tip;
     Label.setToolTip(PlainToolTip(Tip));
 }
 
@@ -472,7 +457,7 @@ void TMainForm::ButtonSaveClick()
     if (!FileAddressUsable())
         return;
     const QString Path = FDialogs.GetSaveFileName(
-        this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
+        this, QString::fromStdString(ProposedFileName(FTrack.Title, FTrack.Number)),
         QString::fromUtf8(SaveFilterText()));
     if (Path.isEmpty())
         return;
@@ -481,8 +466,8 @@ void TMainForm::ButtonSaveClick()
     Options.CancelFlag = &FCancel;
     // A child of the window, so that closing the window joins it; it takes
     // its address and path now and does not follow the track shown.
-    auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(), Path.toStdString(),
-                                 FSettings, Options, this);
+    auto *Task =
+        new TDOWNThread(true, FTrack.FileURL, Path.toStdString(), FSettings, Options, this);
     // Queued, so a completion never lands inside the click that started it.
     connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
             Qt::QueuedConnection);
@@ -542,33 +527,31 @@ void TMainForm::TrayTick()
 void TMainForm::ButtonOpenClick()
 {
     if (FileAddressUsable())
-        OpenAddress(Hint(FUi->LFileName), false);
+        OpenAddress(QByteArray::fromStdString(FTrack.FileURL), false);
 }
 
 void TMainForm::ButtonCopyClick()
 {
     // The clipboard hands nothing to another program: any address is
     // copied as it stands, and without one the clipboard keeps what it held.
-    const QByteArray Address = Hint(FUi->LFileName);
-    if (!Address.isEmpty())
-        CopyTextToClipboard(this, QString::fromStdString(FromWin1251(Address.toStdString())));
+    if (!FTrack.FileAddress.empty())
+        CopyTextToClipboard(this, QString::fromStdString(FTrack.FileAddress));
 }
 
 bool TMainForm::FileAddressUsable()
 {
     // What the download client would fetch; Save and Open tell the same
     // story of an address it would not, before any dialog opens.
-    const std::string Address = Hint(FUi->LFileName).toStdString();
-    if (ParseAddress(Address))
+    if (ParseAddress(FTrack.FileURL))
         return true;
     ReportError(QString::fromStdString(
-        NoFileAddressText(ShortServiceText(Address, BoxTextLimit).toStdString())));
+        NoFileAddressText(ShortUtf8Text(FTrack.FileAddress, BoxTextLimit).toStdString())));
     return false;
 }
 
 void TMainForm::LUserNameClick()
 {
-    OpenAddress(Hint(FUi->LUserName), false);
+    OpenAddress(QByteArray::fromStdString(FTrack.UploaderAddress), false);
 }
 
 void TMainForm::ButtonAboutClick()

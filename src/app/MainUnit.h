@@ -8,6 +8,7 @@
 #include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/PlaylistStore.h"
+#include "search/Track.h"
 
 #include <QFutureWatcher>
 #include <QPixmap>
@@ -34,7 +35,6 @@ class QMenu;
 class TBatchDownload;
 struct TBatchJob;
 struct TDownloadResult;
-struct TTrack;
 
 // The program's one working window.
 class TMainForm : public QWidget
@@ -64,9 +64,6 @@ public:
     std::int32_t DownloadCount() const { return FDownloadCount; }
     // The one About window, hidden between showings.
     TAboutForm *About();
-
-    // The address a label keeps for its actions, as bytes.
-    static QByteArray Hint(const QWidget *Control);
 
 signals:
     void SearchFinished();
@@ -104,15 +101,14 @@ private:
     void GiveUpSearch();
     // Escape: the search running is given up and the user told so.
     void CancelSearch();
-    void ShowUploader(const TTrack &Track);
-    void ShowTitle(const TTrack &Track);
+    void ShowUploader();
+    void ShowTitle();
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
     // False, and the user told, when the track shown has no file address
     // that can be downloaded.
     bool FileAddressUsable();
-    static void SetHint(QWidget *Control, const std::string &Bytes);
     void SetUpTrackMenu();
     void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
     void BatchFinished();
@@ -150,8 +146,10 @@ private:
     int FBatchSkipped = 0;
     std::vector<TBatchFailure> FBatchFailures;
 
-    // The title of the track shown, whole: the proposed file name.
-    QString FTitle;
+    // The track shown, whole, whatever its labels show of it: its title is
+    // the proposed file name, its FileURL what «Скачать» fetches and
+    // «Открыть» hands on, its FileAddress what «Копировать» copies.
+    TTrack FTrack;
 
     // The search whose outcome will be shown, and its own cancel flag; a
     // search given up keeps running until it sees its flag, unheard.

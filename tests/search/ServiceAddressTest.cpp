@@ -10,10 +10,14 @@ namespace
 TEST(ServiceAddress, TheServiceLosesTheSlashesItEndsWith)
 {
     const std::pair<std::string, std::string> Cases[] = {
-        {"http://h", "http://h"},       {"http://h/", "http://h"},
-        {"http://h///", "http://h"},    {"http://h/base/", "http://h/base"},
-        {"http://h/a/b", "http://h/a/b"}, {"/", "/"},
-        {"//", "/"},                    {"", ""},
+        {"http://h", "http://h"},
+        {"http://h/", "http://h"},
+        {"http://h///", "http://h"},
+        {"http://h/base/", "http://h/base"},
+        {"http://h/a/b", "http://h/a/b"},
+        {"/", "/"},
+        {"//", "/"},
+        {"", ""},
     };
     for (const auto &[Given, Base] : Cases)
         EXPECT_EQ(ServiceBaseOf(Given), Base) << Given;
