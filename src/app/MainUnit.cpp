@@ -14,6 +14,7 @@
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
 #include "app/ThreadChecks.h"
+#include "app/TrackMenu.h"
 #include "download/FileNames.h"
 #include "messages/LangFunctions.h"
 #include "messages/ReportText.h"
@@ -388,6 +389,27 @@ void TMainForm::ShowTitle()
     Label.setToolTip(PlainToolTip(Tip));
 }
 
+void TMainForm::SetUpTrackMenu()
+{
+    FTrackMenu = new TTrackMenu(
+        {.PlaylistCount = [this] { return FTrackCount; },
+         .PlaylistTrack = [this](int Number) { return TrackAt(MBuffer, Number, FServiceBase); },
+         .SaveShownTrack = [this] { ButtonSaveClick(); },
+         .CopyShownAddress = [this] { ButtonCopyClick(); },
+         .DownloadsStarted = [this](int Count) { AddDownloads(Count); },
+         .DownloadEnded = [this](bool Failed) { EndDownload(Failed); },
+         .Report = [this](const QString &Text, const QString &Title) { ReportError(Text, Title); }},
+        FDialogs, *this, FSettings, FCancel);
+    connect(FTrackMenu, &TTrackMenu::BatchEnded, this, &TMainForm::BatchEnded);
+    // The track's labels and «Скачать»: all of them are seen in the track
+    // view only, so is the menu.
+    for (QWidget *Control :
+         {static_cast<QWidget *>(FUi->LFileName), static_cast<QWidget *>(FUi->LUserName),
+          static_cast<QWidget *>(FUi->LTrack), static_cast<QWidget *>(FUi->InterLabelSoundTrack),
+          static_cast<QWidget *>(FUi->IUser), static_cast<QWidget *>(FUi->ButtonSave)})
+        FTrackMenu->AttachTo(*Control);
+}
+
 void TMainForm::ButtonNextClick()
 {
     ++FTrackIndex;
@@ -486,13 +508,24 @@ void TMainForm::ButtonSaveClick()
 
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
-    --FDownloadCount;
-    if (!Result.Succeeded() && !Result.Cancelled())
-        FDownloadFailed = true;
-    UpdateDownloadCaption();
+    EndDownload(!Result.Succeeded() && !Result.Cancelled());
     if (!Result.Succeeded() && !Closing())
         ReportError(DownloadReport(Result));
     emit DownloadFinished();
+}
+
+void TMainForm::AddDownloads(int Count)
+{
+    FDownloadCount += Count;
+    UpdateDownloadCaption();
+}
+
+void TMainForm::EndDownload(bool Failed)
+{
+    --FDownloadCount;
+    if (Failed)
+        FDownloadFailed = true;
+    UpdateDownloadCaption();
 }
 
 void TMainForm::UpdateDownloadCaption()

@@ -4,7 +4,6 @@
 // its link actions.
 
 #include "app/Icons.h"
-#include "messages/BatchText.h"
 #include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/PlaylistStore.h"
@@ -19,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Ui
 {
@@ -29,11 +27,9 @@ class TMainForm;
 class TDialogs;
 class TShell;
 class TAboutForm;
+class TTrackMenu;
 class QSystemTrayIcon;
 class QTimer;
-class QMenu;
-class TBatchDownload;
-struct TBatchJob;
 struct TDownloadResult;
 
 // The program's one working window.
@@ -85,10 +81,6 @@ private slots:
     void ButtonCopyClick();
     void ButtonAboutClick();
     void LUserNameClick();
-    // The track view's menu and its whole-diary actions (MainTrackMenu).
-    void TrackMenuRequested(const QPoint &At);
-    void SaveAllClick();
-    void SavePlaylistClick();
 
 private:
     void FormCreate();
@@ -110,8 +102,10 @@ private:
     // that can be downloaded.
     bool FileAddressUsable();
     void SetUpTrackMenu();
-    void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
-    void BatchFinished();
+    // The caption's count: Count more downloads run; one has ended, Failed
+    // when for a reason the caption tells.
+    void AddDownloads(int Count);
+    void EndDownload(bool Failed);
 
     std::unique_ptr<Ui::TMainForm> FUi;
     TDialogs &FDialogs;
@@ -138,13 +132,8 @@ private:
     // What the address field held last within its limit.
     QString FFieldText;
 
-    // The track view's menu, and the batch of "save all" while it runs with
-    // its tally so far.
-    QMenu *FTrackMenu = nullptr;
-    TBatchDownload *FBatch = nullptr;
-    int FBatchSaved = 0;
-    int FBatchSkipped = 0;
-    std::vector<TBatchFailure> FBatchFailures;
+    // The track view's menu, and with it the whole-diary save.
+    TTrackMenu *FTrackMenu = nullptr;
 
     // The track shown, whole, whatever its labels show of it: its title is
     // the proposed file name, its FileURL what «Скачать» fetches and

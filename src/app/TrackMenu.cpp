@@ -1,15 +1,14 @@
-// The main window's track menu: one track saved or copied, the whole diary
-// saved into a folder, the playlist written as an M3U8 file.
+// The track view's menu: the whole diary saved into a folder, the playlist
+// written as an M3U8 file, the one-track actions handed to the window.
+
+#include "app/TrackMenu.h"
 
 #include "app/BatchDownload.h"
 #include "app/Dialogs.h"
-#include "app/MainUnit.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
-#include "messages/BatchText.h"
 #include "platform/Platform.h"
 #include "search/Track.h"
-#include "ui_MainUnit.h"
 
 #include <QMenu>
 #include <QSaveFile>
@@ -19,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,40 +39,39 @@ QString Text(const char *Utf8)
 }
 } // namespace
 
-void TMainForm::SetUpTrackMenu()
+TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
+                       const THTTPSettings &Settings, const std::atomic<bool> &CancelFlag)
+    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window), FSettings(Settings),
+      FCancelFlag(CancelFlag)
 {
-    FTrackMenu = new QMenu(this);
-    FTrackMenu->setObjectName(QStringLiteral("TrackMenu"));
-    FTrackMenu->addAction(Text(SaveTrackActionText()), this, &TMainForm::ButtonSaveClick);
-    FTrackMenu->addAction(Text(SaveAllActionText()), this, &TMainForm::SaveAllClick);
-    FTrackMenu->addAction(Text(SavePlaylistActionText()), this, &TMainForm::SavePlaylistClick);
-    FTrackMenu->addAction(Text(CopyAddressActionText()), this, &TMainForm::ButtonCopyClick);
-    // The track's labels and «Скачать»: all of them are seen in the track
-    // view only, so is the menu.
-    for (QWidget *Control :
-         {static_cast<QWidget *>(FUi->LFileName), static_cast<QWidget *>(FUi->LUserName),
-          static_cast<QWidget *>(FUi->LTrack), static_cast<QWidget *>(FUi->InterLabelSoundTrack),
-          static_cast<QWidget *>(FUi->IUser), static_cast<QWidget *>(FUi->ButtonSave)})
-    {
-        Control->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(Control, &QWidget::customContextMenuRequested, this,
-                [this, Control](const QPoint &At)
-                { TrackMenuRequested(Control->mapToGlobal(At)); });
-    }
+    FMenu = new QMenu(&Window);
+    FMenu->setObjectName(QStringLiteral("TrackMenu"));
+    FMenu->addAction(Text(SaveTrackActionText()), this, [this] { FHost.SaveShownTrack(); });
+    FSaveAll = FMenu->addAction(Text(SaveAllActionText()), this, &TTrackMenu::SaveAllClick);
+    FMenu->addAction(Text(SavePlaylistActionText()), this, &TTrackMenu::SavePlaylistClick);
+    FMenu->addAction(Text(CopyAddressActionText()), this, [this] { FHost.CopyShownAddress(); });
 }
 
-void TMainForm::TrackMenuRequested(const QPoint &At)
+void TTrackMenu::AttachTo(QWidget &Control)
+{
+    Control.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&Control, &QWidget::customContextMenuRequested, this,
+            [this, &Control](const QPoint &At) { PopUp(Control.mapToGlobal(At)); });
+}
+
+void TTrackMenu::PopUp(const QPoint &At)
 {
     // One batch at a time: a second would count its tracks twice.
-    FTrackMenu->actions()[1]->setEnabled(FBatch == nullptr);
-    FTrackMenu->popup(At);
+    FSaveAll->setEnabled(FBatch == nullptr);
+    FMenu->popup(At);
 }
 
-void TMainForm::SaveAllClick()
+void TTrackMenu::SaveAllClick()
 {
-    if (FBatch != nullptr || FTrackCount <= 0)
+    const int Count = FHost.PlaylistCount();
+    if (FBatch != nullptr || Count <= 0)
         return;
-    const QString Folder = FDialogs.GetFolder(this);
+    const QString Folder = FDialogs.GetFolder(&FWindow);
     if (Folder.isEmpty())
         return;
     // The core takes UTF-8 names on every system (encodeName is the ANSI code
@@ -84,11 +81,11 @@ void TMainForm::SaveAllClick()
     // Named as the terminal program names a whole diary, repeats numbered.
     std::vector<TTrackFields> Fields;
     std::vector<std::string> URLs;
-    Fields.reserve(static_cast<std::size_t>(FTrackCount));
-    for (int N = 1; N <= FTrackCount; ++N)
+    Fields.reserve(static_cast<std::size_t>(Count));
+    for (int N = 1; N <= Count; ++N)
     {
-        TTrack Track = TrackAt(MBuffer, N, FServiceBase);
-        Fields.push_back({N, FTrackCount, Track.Title, Track.Uploader, ""});
+        TTrack Track = FHost.PlaylistTrack(N);
+        Fields.push_back({N, Count, Track.Title, Track.Uploader, ""});
         URLs.push_back(std::move(Track.FileURL));
     }
     TNameBook Book;
@@ -117,18 +114,17 @@ void TMainForm::SaveAllClick()
     }
 
     const auto Waiting = static_cast<std::int32_t>(Jobs.size());
-    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancel, this, this);
-    connect(FBatch, &TBatchDownload::TrackFinished, this, &TMainForm::BatchTrackFinished);
-    connect(FBatch, &TBatchDownload::Finished, this, &TMainForm::BatchFinished);
+    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancelFlag, &FWindow, this);
+    connect(FBatch, &TBatchDownload::TrackFinished, this, &TTrackMenu::BatchTrackFinished);
+    connect(FBatch, &TBatchDownload::Finished, this, &TTrackMenu::BatchFinished);
     // Every track waiting counts, so the caption counts the batch down.
-    FDownloadCount += Waiting;
-    UpdateDownloadCaption();
+    FHost.DownloadsStarted(Waiting);
     FBatch->Start();
 }
 
-void TMainForm::BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result)
+void TTrackMenu::BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result)
 {
-    --FDownloadCount;
+    bool Failed = false;
     if (Result.Succeeded())
         ++FBatchSaved;
     else if (Result.Failure == TDownloadFailure::NameTaken)
@@ -136,35 +132,37 @@ void TMainForm::BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &
     else if (!Result.Cancelled())
     {
         FBatchFailures.push_back({Job.FileName, Result});
-        FDownloadFailed = true;
+        Failed = true;
     }
-    UpdateDownloadCaption();
+    FHost.DownloadEnded(Failed);
 }
 
-void TMainForm::BatchFinished()
+void TTrackMenu::BatchFinished()
 {
     if (FBatch != nullptr)
         FBatch->deleteLater();
     FBatch = nullptr;
-    // Told once for the whole batch, titled as a download's failure is.
-    if (!FBatchFailures.empty() && !Closing())
-        ReportError(
+    // Told once for the whole batch, titled as a download's failure is; once
+    // the window has agreed to close, nothing more is told.
+    if (!FBatchFailures.empty() && !FCancelFlag.load())
+        FHost.Report(
             QString::fromStdString(BatchReportText(FBatchSaved, FBatchSkipped, FBatchFailures)),
             QStringLiteral("Orvella"));
     emit BatchEnded();
 }
 
-void TMainForm::SavePlaylistClick()
+void TTrackMenu::SavePlaylistClick()
 {
     const QString Path =
-        FDialogs.GetSaveFileName(this, Text(PlaylistFileName()), Text(PlaylistFilterText()));
+        FDialogs.GetSaveFileName(&FWindow, Text(PlaylistFileName()), Text(PlaylistFilterText()));
     if (Path.isEmpty())
         return;
+    const int Count = FHost.PlaylistCount();
     std::vector<TPlaylistTrack> Tracks;
-    Tracks.reserve(static_cast<std::size_t>(std::max(FTrackCount, 0)));
-    for (int N = 1; N <= FTrackCount; ++N)
+    Tracks.reserve(static_cast<std::size_t>(std::max(Count, 0)));
+    for (int N = 1; N <= Count; ++N)
     {
-        TTrack Track = TrackAt(MBuffer, N, FServiceBase);
+        TTrack Track = FHost.PlaylistTrack(N);
         Tracks.push_back(
             {std::move(Track.Uploader), std::move(Track.Title), std::move(Track.FileURL)});
     }
@@ -177,6 +175,6 @@ void TMainForm::SavePlaylistClick()
                              static_cast<qint64>(Bytes.size()) &&
                          File.commit();
     if (!Written)
-        ReportError(QString::fromStdString(PlaylistFailureText(Path.toStdString(), errno)),
-                    QStringLiteral("Orvella"));
+        FHost.Report(QString::fromStdString(PlaylistFailureText(Path.toStdString(), errno)),
+                     QStringLiteral("Orvella"));
 }
