@@ -10,7 +10,7 @@
 #include "net/NetworkLayer.h"
 #include "net/TextPlus.h"
 #include "platform/Platform.h"
-#include "text/Win1251.h"
+#include "search/ServiceAddress.h"
 
 #include <cerrno>
 #include <clocale>
@@ -112,14 +112,11 @@ int main(int argc, char **argv)
     for (const std::string &Address : Arguments.Addresses)
     {
         std::string Shown = Text.Decode(Address);
-        // The window sends what its edit holds as Windows-1251; so do we.
-        std::string Sent = ToWin1251(Shown);
+        std::string Sent = DiaryAddressSent(Shown);
         Diaries.push_back({std::move(Shown), std::move(Sent)});
     }
 
-    std::string Service = Arguments.Service;
-    while (Service.size() > 1 && Service.back() == '/')
-        Service.pop_back();
+    const std::string Service = ServiceBaseOf(Arguments.Service);
 
     // Before any thread exists: libcurl's set-up is not thread-safe.
     const TNetworkLayer NetworkLayer;

@@ -109,7 +109,8 @@ TEST_F(LongFieldsTest, TheWindowAnswersOnATrackWithTwentyMegabyteFields)
         EXPECT_LE(Shown->geometry().right(), Form->width() - 1);
     }
     // The actions still take the fields whole.
-    EXPECT_EQ(TMainForm::Hint(Label("LFileName")).size(),
+    Click("ButtonCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(),
               static_cast<qsizetype>(HugeAddress.size()));
 
     // The refusal quotes a shortened address.

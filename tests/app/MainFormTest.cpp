@@ -63,6 +63,20 @@ protected:
     }
 
     QString Text(const char *Name) const { return Get<QLabel>(Name)->text(); }
+    // What «Открыть» hands the shell for the track shown.
+    QByteArray FileOpened()
+    {
+        Shell.Opened.clear();
+        Click("ButtonOpen");
+        return Shell.Opened.value(0);
+    }
+    // What a click on the uploader hands the shell.
+    QByteArray DiaryOpened()
+    {
+        Shell.Opened.clear();
+        QTest::mouseClick(Get<QLabel>("LUserName"), Qt::LeftButton);
+        return Shell.Opened.value(0);
+    }
     bool Shown(const char *Name) const { return Get<QWidget>(Name)->isVisible(); }
 
     static constexpr const char *TrackControls[] = {
@@ -136,13 +150,30 @@ TEST_F(MainFormTest, ASuccessfulSearchShowsTrackOne)
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
     EXPECT_EQ(Text("LUserName"), QString::fromUtf8("Лена"));
     EXPECT_EQ(Text("LFileName"), QString::fromUtf8("Первая"));
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/1.mp3");
+    EXPECT_EQ(FileOpened(), "http://h/1.mp3");
     // The uploader is one query value of its diary's address.
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LUserName")).toStdString(),
+    EXPECT_EQ(DiaryOpened().toStdString(),
               Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
     EXPECT_EQ(Form->TrackIndex(), 1);
     EXPECT_EQ(Form->TrackCount(), 3);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, AServiceAddressEndingInASlashIsTheSameService)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    const std::chrono::milliseconds Wait(1000);
+    Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL() + "/",
+                                       THTTPSettings{Wait, Wait});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Search(Server->BaseURL() + "/diary");
+
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    QTest::mouseClick(Get<QLabel>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0].toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
 }
 
 TEST_F(MainFormTest, NextAndPreviousWrapAround)
@@ -160,7 +191,7 @@ TEST_F(MainFormTest, NextAndPreviousWrapAround)
     Click("ButtonPre");
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("3 из 3"));
     EXPECT_EQ(Text("LUserName"), "eve");
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/3.mp3");
+    EXPECT_EQ(FileOpened(), "http://h/3.mp3");
 }
 
 TEST_F(MainFormTest, OneTrackStaysOnItself)
@@ -458,7 +489,7 @@ TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
     Search(Server->BaseURL() + "/diary");
     Click("ButtonNext");
     const QString Track = Text("LTrack"), Title = Text("LFileName"), User = Text("LUserName");
-    const QByteArray FileHint = TMainForm::Hint(Get<QLabel>("LFileName"));
+    const QByteArray File = FileOpened();
     Form->SetInfoMode(true);
     ExpectInfoView(true);
     Form->SetInfoMode(false);
@@ -466,7 +497,7 @@ TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
     EXPECT_EQ(Text("LTrack"), Track);
     EXPECT_EQ(Text("LFileName"), Title);
     EXPECT_EQ(Text("LUserName"), User);
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), FileHint);
+    EXPECT_EQ(FileOpened(), File);
     EXPECT_EQ(Form->TrackIndex(), 2);
 }
 

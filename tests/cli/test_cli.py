@@ -181,6 +181,17 @@ class TListTest(TCLITestCase):
                          f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\t"
                          f"{self.Diary('solo')}\n")
 
+    def test_a_service_ending_in_a_slash_is_the_same_service(self):
+        Result = subprocess.run([CLI, "--service", self.Base + "//", "list", "--json",
+                                 self.Diary("solo")],
+                                cwd=self.Folder, env=ChildEnvironment(), capture_output=True,
+                                timeout=RUN_TIMEOUT)
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        Track = json.loads(Result.stdout.decode("utf-8"))
+        self.assertEqual(Track["url"], f"{self.Base}/music/13.mp3")
+        self.assertTrue(Track["uploader_url"].startswith(f"{self.Base}/showjournal.php?nick="),
+                        Track["uploader_url"])
+
     @unittest.skipIf(ON_WINDOWS, WINDOWS_HAS_NO_LOCALE)
     def test_a_locale_without_cyrillic_gets_its_own_codeset(self):
         Result = self.Run("list", "--tsv", self.Diary("solo"), Locale="C")
