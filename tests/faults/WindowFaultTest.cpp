@@ -359,7 +359,9 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
             ASSERT_EQ(Lines.size(), Expected == TSearchResult::GenericFailure ? 2 : 1)
                 << Info()->text().toStdString();
             if (Lines.size() == 2)
+            {
                 EXPECT_FALSE(Lines[1].isEmpty());
+            }
         }
         WaitForReport(Report);
         if (Report)
