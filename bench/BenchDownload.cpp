@@ -3,10 +3,9 @@
 // The launcher times the process and reads its peak memory.
 #include "app/DownloadFileTHead.h"
 #include "messages/FailureText.h"
+#include "net/NetworkLayer.h"
 
 #include <QCoreApplication>
-
-#include <curl/curl.h>
 
 #include <atomic>
 #include <cstdio>
@@ -19,7 +18,8 @@ int main(int argc, char *argv[])
         std::fputs("usage: bench_download URL TARGET-FILE\n", stderr);
         return 2;
     }
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
         return 1;
     int Code = 1;
     {
@@ -47,6 +47,5 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", DownloadFailureText(Outcome).c_str());
         Code = Outcome.Succeeded() ? 0 : 1;
     }
-    curl_global_cleanup();
     return Code;
 }

@@ -14,6 +14,7 @@
 #include "FakeShell.h"
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
+#include "net/NetworkLayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,8 +22,6 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
-
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -191,7 +190,8 @@ int main(int argc, char *argv[])
                    stderr);
         return 2;
     }
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
         return 1;
     int Code = 1;
     {
@@ -212,6 +212,5 @@ int main(int argc, char *argv[])
                                 std::atoi(argv[5]));
         std::fflush(stdout);
     }
-    curl_global_cleanup();
     return Code;
 }

@@ -83,15 +83,15 @@ bool TAboutForm::eventFilter(QObject *Watched, QEvent *Event)
 
 void TAboutForm::keyPressEvent(QKeyEvent *Event)
 {
-    // The window has no default and no cancel button; these keys close it as
-    // its button does.
+    // The window has no default and no cancel button: these keys do nothing
+    // (a dialog would otherwise close on Escape). Alt+F4 and the close box
+    // close it.
     switch (Event->key())
     {
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Escape:
         Event->accept();
-        BCloseClick();
         return;
     default:
         QDialog::keyPressEvent(Event);

@@ -4,6 +4,7 @@
 
 #include "app/Dialogs.h"
 #include "messages/WindowText.h"
+#include "platform/Platform.h"
 
 #include <QApplication>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <utility>
 
 namespace
@@ -88,4 +90,14 @@ void QueueErrorReport(TDialogs &Dialogs, QWidget *Owner, const QString &Text, co
             ShowNextReport();
         },
         Qt::QueuedConnection);
+}
+
+void ReportStartFailure(TDialogs &Dialogs, const std::string &Reason)
+{
+    WriteText(stderr, "orvella: " + Reason + "\n");
+    std::fflush(stderr);
+    QString Sentence = QString::fromUtf8(Reason);
+    if (!Sentence.isEmpty())
+        Sentence[0] = Sentence[0].toUpper();
+    Dialogs.ShowError(nullptr, QString::fromUtf8(ProgramName()), ErrorReportText(Sentence));
 }

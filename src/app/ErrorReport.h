@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 class TDialogs;
 
@@ -26,3 +28,10 @@ QString ApplicationTitle();
 // application title unless Title is given.
 void QueueErrorReport(TDialogs &Dialogs, QWidget *Owner, const QString &Text,
                       const QString &Title = QString());
+
+// Why the program cannot start, before any window: Reason, the end of a
+// sentence (UTF-8), goes to standard error after the program's name, and as
+// a sentence of its own into the standard error report's box, which is shown
+// at once and waits for its OK (on Windows the window program has no console,
+// so the line alone is seen by nobody). Needs the application object.
+void ReportStartFailure(TDialogs &Dialogs, const std::string &Reason);

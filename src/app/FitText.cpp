@@ -59,6 +59,18 @@ QString ShortServiceText(std::string_view Bytes, int Limit, bool *Shortened)
     return Cut(Text, Limit, Long);
 }
 
+QString ShortUtf8Text(std::string_view Utf8, int Limit, bool *Shortened)
+{
+    // At most four bytes a code point: a sequence split at the end of what
+    // is taken lies beyond the cut.
+    const std::size_t Taken = std::min(Utf8.size(), static_cast<std::size_t>(Limit) * 4 + 8);
+    const QString Text = QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Taken));
+    const bool Long = Taken < Utf8.size() || Text.size() > Limit;
+    if (Shortened)
+        *Shortened = Long;
+    return Cut(Text, Limit, Long);
+}
+
 bool FitLabel(QLabel &Label, const QString &Text, int Room, bool Shortened)
 {
     const QString Shown = Label.fontMetrics().elidedText(Text, Qt::ElideRight, std::max(Room, 0));

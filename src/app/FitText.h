@@ -25,6 +25,9 @@ QString ShortText(const QString &Text, int Limit);
 // ShortText cuts them; only the start of a huge field is decoded. Shortened,
 // when given, tells whether anything was cut.
 QString ShortServiceText(std::string_view Bytes, int Limit, bool *Shortened = nullptr);
+// The same for text already decoded (UTF-8): only the start of a huge field
+// is made a QString.
+QString ShortUtf8Text(std::string_view Utf8, int Limit, bool *Shortened = nullptr);
 
 // Sets Label's text to Text, shortened with "…" to Room pixels, and sizes the
 // label to it. True when what the label shows is not all of Whole (Text may

@@ -14,14 +14,15 @@
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
 #include "app/ThreadChecks.h"
+#include "app/TrackMenu.h"
 #include "download/FileNames.h"
 #include "messages/LangFunctions.h"
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
 #include "messages/WindowText.h"
 #include "net/Address.h"
-#include "search/TrackEntry.h"
-#include "text/Win1251.h"
+#include "search/ServiceAddress.h"
+#include "search/Track.h"
 #include "ui_MainUnit.h"
 
 #include <QApplication>
@@ -51,7 +52,6 @@ static void InitResources()
 
 namespace
 {
-const char *const HintProperty = "OrvellaHint";
 // Characters a line of a tooltip holds at most.
 constexpr int TipWidth = 80;
 
@@ -85,7 +85,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       FUi(std::make_unique<Ui::TMainForm>()), FDialogs(Dialogs), FShell(Shell),
-      FServiceBase(std::move(ServiceBase)), FSettings(Settings),
+      FServiceBase(ServiceBaseOf(std::move(ServiceBase))), FSettings(Settings),
       ImageListMain(QStringLiteral("glyphs"), 8), ImageListTray(QStringLiteral("tray"), 8)
 {
     InitResources();
@@ -188,6 +188,8 @@ void TMainForm::InstallKeys()
                         Button->click();
                 });
     }
+    connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
+            &TMainForm::CancelSearch);
 }
 
 void TMainForm::LimitAddressField()
@@ -257,17 +259,6 @@ void TMainForm::paintEvent(QPaintEvent *)
             Painter.drawPixmap(C * W, R * H, FBackground);
 }
 
-QByteArray TMainForm::Hint(const QWidget *Control)
-{
-    return Control->property(HintProperty).toByteArray();
-}
-
-void TMainForm::SetHint(QWidget *Control, const std::string &Bytes)
-{
-    Control->setProperty(HintProperty,
-                         QByteArray(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
-}
-
 void TMainForm::ButtonSearchClick()
 {
     // A click while a search runs gives that one up and starts anew at once.
@@ -278,7 +269,7 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    std::string Address = ToWin1251(FUi->EditLink->text().toStdString());
+    std::string Address = DiaryAddressSent(FUi->EditLink->text().toStdString());
 
     // The requests run on a worker, so the window keeps painting meanwhile.
     auto *Search = new QFutureWatcher<TSearchOutcome>(this);
@@ -322,8 +313,21 @@ void TMainForm::GiveUpSearch()
     FSearchCancel.reset();
 }
 
+void TMainForm::CancelSearch()
+{
+    if (!FSearch)
+        return;
+    // The flag ends its transfer at once; what it ends with is dropped.
+    GiveUpSearch();
+    FUi->InterLabelInfo->setText(QString::fromUtf8(SearchCancelledText()));
+    SetInfoMode(true);
+}
+
 void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 {
+    // Read before the store is taken: the cause may lie in the page it holds.
+    const std::string Reason =
+        Outcome.Result == TSearchResult::GenericFailure ? SearchReasonText(Outcome) : "";
     if (Outcome.Store)
         MBuffer = std::move(*Outcome.Store);
     if (Outcome.TrackCount)
@@ -336,7 +340,12 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
     }
     else
     {
-        FUi->InterLabelInfo->setText(QString::fromUtf8(SearchResultText(Outcome.Result)));
+        // One sentence covers every cause; the line under it tells which, in
+        // the terminal program's words.
+        QString Text = QString::fromUtf8(SearchResultText(Outcome.Result));
+        if (!Reason.empty())
+            Text += QLatin1Char('\n') + ShortText(QString::fromStdString(Reason), LabelTextLimit);
+        FUi->InterLabelInfo->setText(Text);
     }
     if (const std::string Error = SearchErrorText(Outcome.Error); !Error.empty())
         ReportError(QString::fromStdString(Error));
@@ -344,42 +353,61 @@ void TMainForm::ApplySearchOutcome(TSearchOutcome Outcome)
 
 void TMainForm::ShowTrack(int N)
 {
-    TTrackEntry Entry = MakeTrackEntry(MBuffer.Line(N - 1), FServiceBase);
+    FTrack = TrackAt(MBuffer, N, FServiceBase);
     FUi->LTrack->setText(QString::fromStdString(TrackPositionText(N, FTrackCount)));
     FUi->LTrack->adjustSize();
 
-    ShowUploader(Entry);
-    ShowTitle(Entry);
+    ShowUploader();
+    ShowTitle();
 }
 
 // What a line holds may be of any length: the labels and tooltips lay out a
-// bounded start of it, and the hints keep it whole for the actions.
-void TMainForm::ShowUploader(const TTrackEntry &Entry)
+// bounded start of it, and FTrack keeps it whole for the actions.
+void TMainForm::ShowUploader()
 {
     QLabel &Label = *FUi->LUserName;
     bool Cut = false;
-    const QString Uploader = ShortServiceText(Entry.Uploader, LabelTextLimit, &Cut);
+    const QString Uploader = ShortUtf8Text(FTrack.Uploader, LabelTextLimit, &Cut);
     const bool Shortened = FitLabel(Label, Uploader, width() - Label.x() - 8, Cut);
-    SetHint(FUi->LUserName, Entry.UploaderAddress);
     Label.setToolTip(Shortened ? PlainToolTip(WrappedText(
-                                     ShortServiceText(Entry.Uploader, TipTextLimit), TipWidth))
+                                     ShortUtf8Text(FTrack.Uploader, TipTextLimit), TipWidth))
                                : QString());
 }
 
-void TMainForm::ShowTitle(const TTrackEntry &Entry)
+void TMainForm::ShowTitle()
 {
     // The caption is the proposed file name; only its display is shortened
     // where a long title would run off the window.
     QLabel &Label = *FUi->LFileName;
-    FTitle = QString::fromStdString(FromWin1251(Entry.Title));
-    const QString Title = ShortText(FTitle, LabelTextLimit);
-    const bool Shortened =
-        FitLabel(Label, Title, width() - Label.x() - 8, Title.size() != FTitle.size());
-    SetHint(FUi->LFileName, Entry.FileAddress);
-    QString Tip = WrappedText(ShortServiceText(Entry.FileAddress, TipTextLimit), TipWidth);
+    bool Cut = false;
+    const QString Title = ShortUtf8Text(FTrack.Title, LabelTextLimit, &Cut);
+    const bool Shortened = FitLabel(Label, Title, width() - Label.x() - 8, Cut);
+    QString Tip = WrappedText(ShortUtf8Text(FTrack.FileAddress, TipTextLimit), TipWidth);
     if (Shortened)
-        Tip = WrappedText(ShortText(FTitle, TipTextLimit), TipWidth) + QLatin1Char('\n') + Tip;
+        Tip = WrappedText(ShortUtf8Text(FTrack.Title, TipTextLimit), TipWidth) + QLatin1Char('\n') +
+              Tip;
     Label.setToolTip(PlainToolTip(Tip));
+}
+
+void TMainForm::SetUpTrackMenu()
+{
+    FTrackMenu = new TTrackMenu(
+        {.PlaylistCount = [this] { return FTrackCount; },
+         .PlaylistTrack = [this](int Number) { return TrackAt(MBuffer, Number, FServiceBase); },
+         .SaveShownTrack = [this] { ButtonSaveClick(); },
+         .CopyShownAddress = [this] { ButtonCopyClick(); },
+         .DownloadsStarted = [this](int Count) { AddDownloads(Count); },
+         .DownloadEnded = [this](bool Failed) { EndDownload(Failed); },
+         .Report = [this](const QString &Text, const QString &Title) { ReportError(Text, Title); }},
+        FDialogs, *this, FSettings, FCancel);
+    connect(FTrackMenu, &TTrackMenu::BatchEnded, this, &TMainForm::BatchEnded);
+    // The track's labels and «Скачать»: all of them are seen in the track
+    // view only, so is the menu.
+    for (QWidget *Control :
+         {static_cast<QWidget *>(FUi->LFileName), static_cast<QWidget *>(FUi->LUserName),
+          static_cast<QWidget *>(FUi->LTrack), static_cast<QWidget *>(FUi->InterLabelSoundTrack),
+          static_cast<QWidget *>(FUi->IUser), static_cast<QWidget *>(FUi->ButtonSave)})
+        FTrackMenu->AttachTo(*Control);
 }
 
 void TMainForm::ButtonNextClick()
@@ -451,7 +479,7 @@ void TMainForm::ButtonSaveClick()
     if (!FileAddressUsable())
         return;
     const QString Path = FDialogs.GetSaveFileName(
-        this, QString::fromStdString(ProposedFileName(FTitle.toStdString(), FTrackIndex)),
+        this, QString::fromStdString(ProposedFileName(FTrack.Title, FTrack.Number)),
         QString::fromUtf8(SaveFilterText()));
     if (Path.isEmpty())
         return;
@@ -460,8 +488,8 @@ void TMainForm::ButtonSaveClick()
     Options.CancelFlag = &FCancel;
     // A child of the window, so that closing the window joins it; it takes
     // its address and path now and does not follow the track shown.
-    auto *Task = new TDOWNThread(true, Hint(FUi->LFileName).toStdString(), Path.toStdString(),
-                                 FSettings, Options, this);
+    auto *Task =
+        new TDOWNThread(true, FTrack.FileURL, Path.toStdString(), FSettings, Options, this);
     // Queued, so a completion never lands inside the click that started it.
     connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
             Qt::QueuedConnection);
@@ -480,11 +508,24 @@ void TMainForm::ButtonSaveClick()
 
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
-    --FDownloadCount;
-    UpdateDownloadCaption();
+    EndDownload(!Result.Succeeded() && !Result.Cancelled());
     if (!Result.Succeeded() && !Closing())
         ReportError(DownloadReport(Result));
     emit DownloadFinished();
+}
+
+void TMainForm::AddDownloads(int Count)
+{
+    FDownloadCount += Count;
+    UpdateDownloadCaption();
+}
+
+void TMainForm::EndDownload(bool Failed)
+{
+    --FDownloadCount;
+    if (Failed)
+        FDownloadFailed = true;
+    UpdateDownloadCaption();
 }
 
 void TMainForm::UpdateDownloadCaption()
@@ -503,7 +544,10 @@ void TMainForm::UpdateDownloadCaption()
         FTrayTimer->stop();
         TrayIcon->hide();
     }
-    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount)));
+    setWindowTitle(QString::fromStdString(DownloadCaption(FDownloadCount, FDownloadFailed)));
+    // The caption at 0 has told of the failures; the next downloads start clean.
+    if (FDownloadCount <= 0)
+        FDownloadFailed = false;
 }
 
 void TMainForm::TrayTick()
@@ -516,31 +560,31 @@ void TMainForm::TrayTick()
 void TMainForm::ButtonOpenClick()
 {
     if (FileAddressUsable())
-        OpenAddress(Hint(FUi->LFileName), false);
+        OpenAddress(QByteArray::fromStdString(FTrack.FileURL), false);
 }
 
 void TMainForm::ButtonCopyClick()
 {
-    if (FileAddressUsable())
-        CopyTextToClipboard(
-            this, QString::fromStdString(FromWin1251(Hint(FUi->LFileName).toStdString())));
+    // The clipboard hands nothing to another program: any address is
+    // copied as it stands, and without one the clipboard keeps what it held.
+    if (!FTrack.FileAddress.empty())
+        CopyTextToClipboard(this, QString::fromStdString(FTrack.FileAddress));
 }
 
 bool TMainForm::FileAddressUsable()
 {
-    // What the download client would fetch; the three actions tell the same
+    // What the download client would fetch; Save and Open tell the same
     // story of an address it would not, before any dialog opens.
-    const std::string Address = Hint(FUi->LFileName).toStdString();
-    if (ParseAddress(Address))
+    if (ParseAddress(FTrack.FileURL))
         return true;
     ReportError(QString::fromStdString(
-        NoFileAddressText(ShortServiceText(Address, BoxTextLimit).toStdString())));
+        NoFileAddressText(ShortUtf8Text(FTrack.FileAddress, BoxTextLimit).toStdString())));
     return false;
 }
 
 void TMainForm::LUserNameClick()
 {
-    OpenAddress(Hint(FUi->LUserName), false);
+    OpenAddress(QByteArray::fromStdString(FTrack.UploaderAddress), false);
 }
 
 void TMainForm::ButtonAboutClick()

@@ -4,10 +4,10 @@
 // its link actions.
 
 #include "app/Icons.h"
-#include "messages/BatchText.h"
 #include "net/HTTPSettings.h"
 #include "search/JournalSearch.h"
 #include "search/PlaylistStore.h"
+#include "search/Track.h"
 
 #include <QFutureWatcher>
 #include <QPixmap>
@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Ui
 {
@@ -28,13 +27,10 @@ class TMainForm;
 class TDialogs;
 class TShell;
 class TAboutForm;
+class TTrackMenu;
 class QSystemTrayIcon;
 class QTimer;
-class QMenu;
-class TBatchDownload;
-struct TBatchJob;
 struct TDownloadResult;
-struct TTrackEntry;
 
 // The program's one working window.
 class TMainForm : public QWidget
@@ -65,9 +61,6 @@ public:
     // The one About window, hidden between showings.
     TAboutForm *About();
 
-    // The address a label keeps for its actions, as bytes.
-    static QByteArray Hint(const QWidget *Control);
-
 signals:
     void SearchFinished();
     void DownloadFinished();
@@ -88,10 +81,6 @@ private slots:
     void ButtonCopyClick();
     void ButtonAboutClick();
     void LUserNameClick();
-    // The track view's menu and its whole-diary actions (MainTrackMenu).
-    void TrackMenuRequested(const QPoint &At);
-    void SaveAllClick();
-    void SavePlaylistClick();
 
 private:
     void FormCreate();
@@ -102,18 +91,21 @@ private:
     bool FormCloseQuery();
     void ApplySearchOutcome(TSearchOutcome Outcome);
     void GiveUpSearch();
-    void ShowUploader(const TTrackEntry &Entry);
-    void ShowTitle(const TTrackEntry &Entry);
+    // Escape: the search running is given up and the user told so.
+    void CancelSearch();
+    void ShowUploader();
+    void ShowTitle();
     void DownloadCompleted(const TDownloadResult &Result);
     void TrayTick();
     void OpenAddress(const QByteArray &Address, bool AllowMail);
     // False, and the user told, when the track shown has no file address
     // that can be downloaded.
     bool FileAddressUsable();
-    static void SetHint(QWidget *Control, const std::string &Bytes);
     void SetUpTrackMenu();
-    void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
-    void BatchFinished();
+    // The caption's count: Count more downloads run; one has ended, Failed
+    // when for a reason the caption tells.
+    void AddDownloads(int Count);
+    void EndDownload(bool Failed);
 
     std::unique_ptr<Ui::TMainForm> FUi;
     TDialogs &FDialogs;
@@ -125,6 +117,8 @@ private:
     std::int32_t FTrackIndex = 0;
     std::int32_t FTrackCount = 0;
     std::int32_t FDownloadCount = 0;
+    // Whether a download failed since the count was last 0.
+    bool FDownloadFailed = false;
 
     TPlaylistStore MBuffer;
     TImageList ImageListMain;
@@ -138,16 +132,13 @@ private:
     // What the address field held last within its limit.
     QString FFieldText;
 
-    // The track view's menu, and the batch of "save all" while it runs with
-    // its tally so far.
-    QMenu *FTrackMenu = nullptr;
-    TBatchDownload *FBatch = nullptr;
-    int FBatchSaved = 0;
-    int FBatchSkipped = 0;
-    std::vector<TBatchFailure> FBatchFailures;
+    // The track view's menu, and with it the whole-diary save.
+    TTrackMenu *FTrackMenu = nullptr;
 
-    // The title of the track shown, whole: the proposed file name.
-    QString FTitle;
+    // The track shown, whole, whatever its labels show of it: its title is
+    // the proposed file name, its FileURL what «Скачать» fetches and
+    // «Открыть» hands on, its FileAddress what «Копировать» copies.
+    TTrack FTrack;
 
     // The search whose outcome will be shown, and its own cancel flag; a
     // search given up keeps running until it sees its flag, unheard.

@@ -1,30 +1,33 @@
-// The window program: libcurl and Qt set up, the main window shown.
+// The window program: the network layer and Qt set up, the main window shown.
 
 #include "OrvellaConfig.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/EndSignals.h"
+#include "app/ErrorReport.h"
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
 #include "app/Shell.h"
 #include "app/Translations.h"
+#include "messages/FailureText.h"
 #include "messages/WindowText.h"
+#include "net/NetworkLayer.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
 #include <QFont>
 
-#include <curl/curl.h>
-
-#include <cstdio>
-#include <string>
-
 int main(int argc, char *argv[])
 {
-    // Before any thread exists: libcurl's global set-up is not thread-safe.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    // Before Qt or any thread starts: libcurl's set-up is not thread-safe.
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
     {
-        std::fputs("orvella: the network layer cannot start\n", stderr);
+        // On Windows the window program has no console: only a box is seen.
+        TApplication Application(argc, argv);
+        InstallQtTranslations();
+        TQtDialogs Dialogs;
+        ReportStartFailure(Dialogs, NetworkStartText());
         return 1;
     }
     // The installer and the uninstaller look for it before they touch a file.
@@ -46,7 +49,6 @@ int main(int argc, char *argv[])
         MainForm.show();
         Result = QApplication::exec();
     }
-    curl_global_cleanup();
     // Ended by a signal, the exit status tells which, as a shell expects.
     return EndSignals.ExitStatus() != 0 ? EndSignals.ExitStatus() : Result;
 }

@@ -19,6 +19,7 @@
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
 #include "platform/Platform.h"
+#include "search/Track.h"
 
 #include <algorithm>
 #include <atomic>
@@ -168,6 +169,7 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
     { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
     Options.OnStartOver = [&Board, &Job] { Board.Print(StartOverLine(Job.FileName)); };
+    Options.OnUnchecked = [&Board, &Job] { Board.Print(UncheckedRestLine(Job.FileName)); };
     Options.OnProgress = [&Board, Slot](std::int64_t Received, std::int64_t Total)
     { Board.Update(Slot, Received, Total); };
     TDownloadResult Result;
@@ -362,7 +364,7 @@ TDiaryNames NameTracks(const TDiary &Diary, const std::vector<int> &Chosen, TGet
     {
         if (N % 256 == 0 && Cancelled())
             break;
-        const TTrack Track = TrackAt(Diary, N, Run.ServiceBase);
+        const TTrack Track = TrackAt(Diary.Store, N, Run.ServiceBase);
         // A body on the standard output has no file name: it goes by its title.
         const std::optional<std::string> Name =
             ExpandTemplate(Run.Arguments.ToStdout ? "{title}" : Run.Arguments.Template,
@@ -387,7 +389,7 @@ std::vector<int> PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen,
     for (std::size_t I = 0; I < Chosen.size() && !Cancelled(); ++I)
     {
         const int N = Chosen[I];
-        const TTrack Track = TrackAt(Diary, N, Run.ServiceBase);
+        const TTrack Track = TrackAt(Diary.Store, N, Run.ServiceBase);
         const std::optional<std::string> Name = Names.Name(N);
         if (Run.Archive.Active() && Run.Archive.Contains(Track.FileAddress))
         {
@@ -426,7 +428,7 @@ void RunDiaryJobs(const TDiary &Diary, const std::vector<int> &Queue, const TDia
         [&](std::size_t Index)
         {
             ++Started;
-            const TTrack Track = TrackAt(Diary, Queue[Index], Run.ServiceBase);
+            const TTrack Track = TrackAt(Diary.Store, Queue[Index], Run.ServiceBase);
             TJob Job;
             Job.FileName = *Names.Name(Queue[Index]);
             Job.FileAddress = Track.FileAddress;

@@ -7,7 +7,6 @@
 #include "messages/FailureText.h"
 #include "messages/SearchText.h"
 #include "search/JournalSearch.h"
-#include "search/TrackEntry.h"
 #include "text/Win1251.h"
 
 #include <cerrno>
@@ -50,17 +49,6 @@ std::optional<TDiary> SearchDiary(const TDiaryAddress &Address, bool Several,
 bool Cancelled()
 {
     return CancelFlag().load();
-}
-
-TTrack TrackAt(const TDiary &Diary, int Number, const std::string &ServiceBase)
-{
-    const TTrackEntry Entry = MakeTrackEntry(Diary.Store.Line(Number - 1), ServiceBase);
-    return {Number,
-            FromWin1251(Entry.Uploader),
-            FromWin1251(Entry.Title),
-            FromWin1251(Entry.FileAddress),
-            FromWin1251(Entry.UploaderAddress),
-            Entry.FileAddress};
 }
 
 THTTPSettings SettingsFor(const TArguments &Arguments)

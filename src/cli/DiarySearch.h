@@ -15,16 +15,6 @@
 #include <string>
 #include <vector>
 
-struct TTrack
-{
-    int Number = 0;
-    std::string Uploader;
-    std::string Title;
-    std::string FileAddress;
-    std::string UploaderAddress;
-    std::string FileURL; // service bytes, sent as they came
-};
-
 // One diary found: its playlist as the search loaded it, a track made from
 // its line only when asked for, so a diary costs little more than its page.
 struct TDiary
@@ -36,9 +26,6 @@ struct TDiary
 };
 
 bool Cancelled();
-
-// Track Number (from 1) of the diary.
-TTrack TrackAt(const TDiary &Diary, int Number, const std::string &ServiceBase);
 
 // The terminal program goes through a proxy as curl would; the window never does.
 THTTPSettings SettingsFor(const TArguments &Arguments);

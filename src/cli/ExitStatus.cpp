@@ -70,6 +70,8 @@ TExitStatus SearchExitStatus(const TSearchOutcome &Outcome)
     }
     if (Error.Fault == TSearchFault::UnreadableStatus)
         return ExitProtocol;
+    if (Error.Fault == TSearchFault::None && Outcome.PlaylistStatus != 0)
+        return ExitServerError;
     if (Error.Fault == TSearchFault::None && Outcome.DiaryPage)
     {
         const TSearchPage &Page = *Outcome.DiaryPage;

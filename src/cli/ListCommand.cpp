@@ -8,6 +8,7 @@
 #include "download/Playlists.h"
 #include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
+#include "search/Track.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -115,7 +116,8 @@ bool ListDiary(const TDiary &Diary, const TArguments &Arguments, const std::stri
     {
         if (N % 256 == 0 && Cancelled())
             break;
-        if (!Output.Write(ListLine(TrackAt(Diary, N, ServiceBase), Diary, Digits, Arguments, Text)))
+        if (!Output.Write(
+                ListLine(TrackAt(Diary.Store, N, ServiceBase), Diary, Digits, Arguments, Text)))
             return false;
     }
     return Output.Flush();

@@ -7,11 +7,10 @@
 #include "cli/TerminalText.h"
 #include "cli/UserFiles.h"
 #include "messages/FailureText.h"
+#include "net/NetworkLayer.h"
 #include "net/TextPlus.h"
 #include "platform/Platform.h"
-#include "text/Win1251.h"
-
-#include <curl/curl.h>
+#include "search/ServiceAddress.h"
 
 #include <cerrno>
 #include <clocale>
@@ -67,9 +66,16 @@ bool ReadBatch(const std::string &Path, std::vector<std::string> &Addresses, std
 
 int main(int argc, char **argv)
 {
+    // Before anything opens a file, which would take a closed stream's number.
+    const int Unguarded = GuardStandardStreams();
     std::setlocale(LC_ALL, "");
     PrepareStandardStreams();
     const TTerminalText Text;
+    if (Unguarded != 0)
+    {
+        PrintLine(stderr, Text.Encode("orvella-cli: " + ClosedStreamText(Unguarded)) + "\n");
+        return ExitFailed;
+    }
 
     // getopt_long takes C strings; these are UTF-8 wherever the program runs.
     std::vector<std::string> Words = ProgramArguments(argc, argv);
@@ -106,25 +112,20 @@ int main(int argc, char **argv)
     for (const std::string &Address : Arguments.Addresses)
     {
         std::string Shown = Text.Decode(Address);
-        // The window sends what its edit holds as Windows-1251; so do we.
-        std::string Sent = ToWin1251(Shown);
+        std::string Sent = DiaryAddressSent(Shown);
         Diaries.push_back({std::move(Shown), std::move(Sent)});
     }
 
-    std::string Service = Arguments.Service;
-    while (Service.size() > 1 && Service.back() == '/')
-        Service.pop_back();
+    const std::string Service = ServiceBaseOf(Arguments.Service);
 
-    // Before any thread exists: libcurl's global set-up is not thread-safe.
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    // Before any thread exists: libcurl's set-up is not thread-safe.
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
     {
-        PrintLine(stderr, Text.Encode("orvella-cli: сетевая библиотека не запустилась\n"));
+        PrintLine(stderr, Text.Encode(std::string("orvella-cli: ") + NetworkStartText() + "\n"));
         return ExitFailed;
     }
     InstallCancelHandlers();
-    const int Status = Arguments.Command == TCommand::List
-                           ? RunList(Arguments, Diaries, Service, Text)
-                           : RunGet(Arguments, Diaries, Service, Text);
-    curl_global_cleanup();
-    return Status;
+    return Arguments.Command == TCommand::List ? RunList(Arguments, Diaries, Service, Text)
+                                               : RunGet(Arguments, Diaries, Service, Text);
 }

@@ -3,7 +3,11 @@
 
 #include "download/DownloadLoop.h"
 
+#include "download/BodyWriter.h"
 #include "download/DownloadSteps.h"
+#include "download/NewFileTarget.h"
+#include "download/OutputTarget.h"
+#include "download/PartialFileTarget.h"
 #include "net/Address.h"
 
 #include <cstdint>
@@ -34,10 +38,10 @@ private:
         Stop,  // the download failed; the result says why
     };
 
-    THTTPOutcome Request(THTTPSend &HTTP);
+    THTTPOutcome Request();
     bool CheckTransfer(THTTPOutcome Outcome);
-    TTurn NextTurn(const THTTPSend &HTTP, int Followed);
-    TTurn Follow(const THTTPSend &HTTP, int Followed);
+    TTurn NextTurn(int Followed);
+    TTurn Follow(int Followed);
     void PutInPlace();
 
     TTurn Stop(TDownloadFailure Failure, int ErrorNumber = 0)
@@ -59,16 +63,15 @@ TDownloadResult TDownloadRun::Run()
     int Error = 0;
     if (const TDownloadFailure Failure = FWriter.Open(Error); Failure != TDownloadFailure::None)
         return Failed(FResult, Failure, Error);
-    if (FWriter.Held() > 0 && FOptions.OnResume)
-        FOptions.OnResume(FWriter.Held(), !FWriter.Validator().empty());
+    if (const THeld &Held = FWriter.Held(); Held.Bytes > 0 && FOptions.OnResume)
+        FOptions.OnResume(Held.Bytes, !Held.Validator.empty());
     for (int Followed = 0;; ++Followed)
     {
         if (Raised(FOptions.CancelFlag))
             return FailedTransfer(FResult, THTTPOutcome::Cancelled);
-        THTTPSend HTTP(FSettings);
-        if (!CheckTransfer(Request(HTTP)))
+        if (!CheckTransfer(Request()))
             return FResult;
-        switch (NextTurn(HTTP, Followed))
+        switch (NextTurn(Followed))
         {
         case TTurn::Again:
             continue;
@@ -81,11 +84,12 @@ TDownloadResult TDownloadRun::Run()
     }
 }
 
-THTTPOutcome TDownloadRun::Request(THTTPSend &HTTP)
+THTTPOutcome TDownloadRun::Request()
 {
+    THTTPSend HTTP(FSettings);
     HTTP.CancelFlag = FOptions.CancelFlag;
     HTTP.Range = FWriter.Range();
-    HTTP.IfRange = FWriter.Validator();
+    HTTP.IfRange = FWriter.Held().Validator;
     if (FOptions.OnProgress)
     {
         // The bar counts what a partial file held already once the server sends the rest.
@@ -95,9 +99,9 @@ THTTPOutcome TDownloadRun::Request(THTTPSend &HTTP)
             FOptions.OnProgress(Received + Offset, Total >= 0 ? Total + Offset : -1);
         };
     }
-    FWriter.Begin(HTTP);
+    FWriter.Begin();
     const THTTPOutcome Outcome = HTTP.HTTPMethod("GET", FCurrent, &FWriter);
-    FResult.Status = HTTP.ResultCode();
+    FResult.Status = FWriter.Head().Status;
     return Outcome;
 }
 
@@ -132,31 +136,32 @@ bool TDownloadRun::CheckTransfer(THTTPOutcome Outcome)
 }
 
 // The redirect rule and the status rules.
-TDownloadRun::TTurn TDownloadRun::NextTurn(const THTTPSend &HTTP, int Followed)
+TDownloadRun::TTurn TDownloadRun::NextTurn(int Followed)
 {
     const int Status = FResult.Status;
     if (IsRedirect(Status))
-        return Follow(HTTP, Followed);
-    if (FWriter.Placement() == TPlacement::Whole)
+        return Follow(Followed);
+    if (FWriter.Placed() == TPlacement::Whole)
         return TTurn::Place;
-    if (FWriter.MustStartOver(Status))
+    if (FWriter.MustStartOver())
     {
         // The partial file cannot be continued (the file may have changed): start over.
         if (const int Error = FWriter.Restart(); Error != 0)
             return Stop(TDownloadFailure::CannotWrite, Error);
         return TTurn::Again;
     }
-    if (Status < 200 || Status > 299 || FWriter.Placement() == TPlacement::Mismatched)
+    if (Status < 200 || Status > 299 || FWriter.Placed() == TPlacement::Mismatched ||
+        FWriter.Placed() == TPlacement::Changed)
         return Stop(TDownloadFailure::BadStatus);
     return TTurn::Place;
 }
 
 // The redirect's own body never reached the file.
-TDownloadRun::TTurn TDownloadRun::Follow(const THTTPSend &HTTP, int Followed)
+TDownloadRun::TTurn TDownloadRun::Follow(int Followed)
 {
     if (Followed == MaxRedirects)
         return Stop(TDownloadFailure::TooManyRedirects);
-    const std::optional<std::string> &Location = HTTP.ReplyHead().Location;
+    const std::optional<std::string> &Location = FWriter.Head().Location;
     const std::optional<std::string> Next =
         Location && !Location->empty() ? ResolveAddress(FCurrent, *Location) : std::nullopt;
     if (!Next)
@@ -196,26 +201,45 @@ void TDownloadRun::PutInPlace()
     }
     FResult.BytesWritten = FWriter.Size();
 }
+
+// The one run of a download onto Target, and what becomes of the target after a failure.
+TDownloadResult RunOnto(const std::string &URL, const std::string &TargetPath,
+                        const THTTPSettings &Settings, const TDownloadOptions &Options,
+                        TBodyPolicy Policy, TBodyTarget &Target, std::int64_t *Sent = nullptr)
+{
+    TBodyWriter Writer(Policy, Target, Options);
+    TDownloadResult Result = TDownloadRun(URL, TargetPath, Settings, Options, Writer).Run();
+    if (!Result.Succeeded())
+    {
+        Writer.Keep(); // what came stays for the next try, or goes out
+        Writer.Abandon(Result);
+    }
+    if (Sent != nullptr)
+        *Sent = Writer.Sent();
+    return Result;
+}
 } // namespace
 
 TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPath,
                             const THTTPSettings &Settings, const TDownloadOptions &Options,
                             TBodyPolicy Policy)
 {
-    TBodyWriter Writer(Policy, TargetPath, Options);
-    TDownloadResult Result = TDownloadRun(URL, TargetPath, Settings, Options, Writer).Run();
-    if (!Result.Succeeded())
-        Writer.Abandon(Result);
-    return Result;
+    if (Policy == TBodyPolicy::PartialFile)
+    {
+        TPartialFileTarget Target(TargetPath, Options.Within, Options.KeepPartialFiles);
+        return RunOnto(URL, TargetPath, Settings, Options, Policy, Target);
+    }
+    TNewFileTarget Target(TargetPath, Options.Within);
+    return RunOnto(URL, TargetPath, Settings, Options, TBodyPolicy::NewFile, Target);
 }
 
 TDownloadResult RunDownloadToOutput(const std::string &URL, const THandle &Output,
                                     const THTTPSettings &Settings, const TDownloadOptions &Options)
 {
-    TBodyWriter Writer(Output, Options);
-    TDownloadResult Result = TDownloadRun(URL, "-", Settings, Options, Writer).Run();
-    if (!Result.Succeeded())
-        Writer.Keep(); // what came goes out, as after a broken transfer
-    Result.BytesSent = Writer.Sent();
+    TOutputTarget Target(Output);
+    std::int64_t Sent = 0;
+    TDownloadResult Result =
+        RunOnto(URL, "-", Settings, Options, TBodyPolicy::Output, Target, &Sent);
+    Result.BytesSent = Sent;
     return Result;
 }

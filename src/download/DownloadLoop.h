@@ -4,15 +4,15 @@
 // to a file under the target's name or onto an output, whichever way its body
 // is kept.
 
-#include "download/BodyWriter.h"
 #include "download/DownloadTypes.h"
 #include "net/HTTPSettings.h"
+#include "platform/Platform.h"
 
 #include <string>
 
-// Fetches URL into TargetPath, the body kept as Policy says. Follows up to
-// MaxRedirects redirects; only a whole file of a 2xx becomes the target, and
-// a failure leaves the target as it was.
+// Fetches URL into TargetPath, the body kept as Policy says (NewFile or
+// PartialFile). Follows up to MaxRedirects redirects; only a whole file of a
+// 2xx becomes the target, and a failure leaves the target as it was.
 TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPath,
                             const THTTPSettings &Settings, const TDownloadOptions &Options,
                             TBodyPolicy Policy);

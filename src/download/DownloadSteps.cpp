@@ -2,8 +2,6 @@
 
 #include "download/DownloadSteps.h"
 
-#include "download/FolderPlus.h"
-
 #include <cerrno>
 
 bool IsRedirect(int Status)
@@ -37,11 +35,11 @@ TDownloadResult &FailedWrite(TDownloadResult &Result, TDownloadFailure Refusal, 
     return Failed(Result, TDownloadFailure::CannotWrite, Error != 0 ? Error : EIO);
 }
 
-bool TBodyLimit::Admits(const THandle &File, std::int64_t Total, std::int64_t Offset)
+bool TBodyLimit::Admits(std::int64_t Total, bool Room)
 {
     if (!Holds(Total))
         return false;
-    if (!FitsFreeSpace(File, Total - Offset))
+    if (!Room)
     {
         FRefusal = TDownloadFailure::NoRoom;
         return false;
@@ -58,6 +56,11 @@ bool TBodyLimit::Holds(std::int64_t Length)
         return false;
     }
     return true;
+}
+
+TDownloadFailure FolderFailure(int Error)
+{
+    return Error == ELOOP ? TDownloadFailure::LinkedFolder : TDownloadFailure::CannotWrite;
 }
 
 TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting)

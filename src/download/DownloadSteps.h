@@ -5,7 +5,6 @@
 // of putting a file in place.
 
 #include "download/DownloadTypes.h"
-#include "platform/Platform.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,9 +30,9 @@ class TBodyLimit
 public:
     explicit TBodyLimit(std::optional<std::int64_t> Limit) : FLimit(Limit) {}
 
-    // Whether a file Total bytes long (-1 when not told), Offset of them on
-    // disk already in File, may come.
-    bool Admits(const THandle &File, std::int64_t Total, std::int64_t Offset);
+    // Whether a file Total bytes long (-1 when not told) may come; Room
+    // tells whether the rest of it fits the disk.
+    bool Admits(std::int64_t Total, bool Room);
     // Whether the file may grow to Length bytes.
     bool Holds(std::int64_t Length);
     // TooLarge or NoRoom once it refused, None until then.
@@ -46,6 +45,9 @@ private:
     TDownloadFailure FRefusal = TDownloadFailure::None;
     std::int64_t FRefusedSize = -1;
 };
+
+// The failure of opening the target's folder, from its errno.
+TDownloadFailure FolderFailure(int Error);
 
 // The failure of the last step, putting the file under its name, from its errno.
 TDownloadFailure PlaceFailure(int Error, bool ReplaceExisting);

@@ -2,7 +2,7 @@
 
 // The values a download takes and gives: its options, its failure and its result.
 
-#include "net/HTTPSend.h"
+#include "net/HTTPOutcome.h"
 
 #include <atomic>
 #include <cstdint>
@@ -58,9 +58,22 @@ struct TDownloadOptions
     // does not continue it (it sent the whole file, or refused the range), as
     // the download starts over from the first byte.
     std::function<void()> OnStartOver;
+    // Called when the 206 that continues a partial file names no validator
+    // to hold against the one the request sent, so whether the file changed
+    // cannot be told; its rest is appended.
+    std::function<void()> OnUnchecked;
 };
 
 constexpr int MaxRedirects = 5;
+
+// How a download keeps its body.
+enum class TBodyPolicy
+{
+    NewFile,     // a hidden temporary file, put under the target's name once whole
+    PartialFile, // the visible NAME.part, continued by a Range request, kept for a later try
+    Output,      // an output open already (the standard output): written as it comes, only
+                 // a 200's body, never committed; what went out stays out
+};
 
 // What became of one download, as a value that can cross threads.
 struct TDownloadResult

@@ -122,16 +122,34 @@ std::string PortableFileName(std::string Name)
     return Name;
 }
 
+std::string UnreservedFileName(std::string Name)
+{
+    constexpr std::string_view Partial = ".part";
+    if (Name.size() < Partial.size())
+        return Name;
+    const std::string_view End = std::string_view(Name).substr(Name.size() - Partial.size());
+    for (std::size_t I = 0; I < Partial.size(); ++I)
+    {
+        const char C = End[I];
+        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Partial[I])
+            return Name;
+    }
+    return Name + '_';
+}
+
 std::string FittedFileName(const std::string &Stem, const std::string &Tail)
 {
-    // Cut first, then made portable, so the cut cannot leave a dot or a blank
-    // at the end; a device's "_" takes one more byte of the stem.
+    // Cut first, then made portable and unreserved, so the cut cannot leave a
+    // dot or a blank at the end; each "_" they add takes a byte of the stem.
     const std::size_t Room =
         Tail.size() < MaxFileNameBytes ? MaxFileNameBytes - Tail.size() : std::size_t{0};
-    std::string Name = PortableFileName(std::string(CutAtCharacter(Stem, Room)) + Tail);
-    if (Name.size() > MaxFileNameBytes && Room > 0)
-        Name = PortableFileName(std::string(CutAtCharacter(Stem, Room - 1)) + Tail);
-    return Name;
+    for (std::size_t Cut = Room;; --Cut)
+    {
+        std::string Name =
+            UnreservedFileName(PortableFileName(std::string(CutAtCharacter(Stem, Cut)) + Tail));
+        if (Name.size() <= MaxFileNameBytes || Cut == 0)
+            return Name;
+    }
 }
 
 std::string ProposedFileName(const std::string &Title, int Number)

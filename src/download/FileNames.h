@@ -23,7 +23,8 @@ std::string ProposedFileName(const std::string &Title, int Number);
 std::string FileNameStem(const std::string &Title, int Number);
 
 // Stem followed by Tail, Stem shortened at a character boundary so that the
-// whole takes at most MaxFileNameBytes, then made portable (PortableFileName).
+// whole takes at most MaxFileNameBytes, then made portable (PortableFileName)
+// and unreserved (UnreservedFileName).
 std::string FittedFileName(const std::string &Stem, const std::string &Tail);
 
 // A whole name (one path component) that also stands on Windows, on a FAT or
@@ -34,6 +35,14 @@ std::string FittedFileName(const std::string &Stem, const std::string &Tail);
 // after it ("con.mp3" -> "con_.mp3", "COM1 .mp3" -> "COM1_ .mp3"). Only the
 // latter makes a name longer, by one byte.
 std::string PortableFileName(std::string Name);
+
+// A whole name that none of a download's own files beside its target can
+// have, so no track's file is ever taken for another track's partial file:
+// a name that ends ".part" (NAME.part, and .NAME.orvella-PID-TAG.part), in
+// any letter case, gets "_" after it ("x.part" -> "x.part_"). The hidden
+// ones (.NAME.part.validator, the temporary file) begin with ".", which
+// FileNameStem never leaves first. Makes a name longer by one byte at most.
+std::string UnreservedFileName(std::string Name);
 
 // The one split of a template or a path: its components between "/", empty
 // ones too unless SkipEmpty.

@@ -3,21 +3,10 @@
 // ResumeToFile: a download that can pick up where an interrupted one ended.
 
 #include "download/DownloadTypes.h"
+#include "download/PartialNames.h"
 #include "net/HTTPSettings.h"
 
 #include <string>
-
-// The ".part" file a resumable download of TargetPath keeps beside it.
-std::string ResumeFilePath(const std::string &TargetPath);
-
-// The partial file's name for a target named Name: Name + ".part" while that
-// and its validator's name fit a folder; a longer name is cut between
-// characters and given a hash of the whole, so two targets never share one.
-std::string PartialFileName(const std::string &Name);
-
-// The hidden file beside the partial file named PartialName that keeps the
-// validator (ETag or Last-Modified) of the reply its bytes came from.
-std::string ValidatorFileName(const std::string &PartialName);
 
 // Fetches URL into TargetPath through a visible partial file (see
 // ResumeFilePath) that outlives a failure. The partial file is opened only
@@ -25,8 +14,9 @@ std::string ValidatorFileName(const std::string &PartialName);
 // is locked while in use: a partial file another download holds is left
 // alone (PartialFileBusy). When it holds bytes, the request asks for the rest
 // (Range, with If-Range and the first reply's validator when it gave one); a
-// 206 whose Content-Range starts where the partial file ends is appended, any
-// other 2xx starts the partial file over. The partial file becomes the target
+// 206 whose Content-Range starts where the partial file ends is appended
+// unless it names another validator than the one sent, and any other 2xx
+// starts the partial file over. The partial file becomes the target
 // by a rename only once its size matches the length the server gave, so a
 // damaged file never takes the target's name. A failed or interrupted
 // download keeps the partial file for the next try, unless the disk was full

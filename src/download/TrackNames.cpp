@@ -5,11 +5,11 @@
 #include "download/FileNames.h"
 
 #include <unicase.h>
+#include <unistr.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string_view>
 
@@ -87,8 +87,12 @@ std::optional<std::string> ExpandTemplate(const std::string &Template, const TTr
 
 namespace
 {
-// One component as a file system that ignores case compares it: Unicode's
-// full case folding, the same in every locale, no normalization (NTFS and FAT
+// One component as a file system that ignores case compares it: a character
+// at a time by a one-to-one table, as Windows's upper-case table does ("ß" is
+// no "ss" there, so "Straße" and "STRASSE" are two files). Each character
+// goes by its upper case, then by that one's lower case, so what Windows's
+// table or Unicode's simple folding takes as one ("ı" and "I", "ẞ" and "ß")
+// is one here too; the same in every locale, no normalization (NTFS and FAT
 // keep "é" and "e" with an accent apart).
 void AppendFolded(std::string &Out, std::string_view Component)
 {
@@ -99,18 +103,20 @@ void AppendFolded(std::string &Out, std::string_view Component)
             Out += C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
         return;
     }
-    std::uint8_t Buffer[512];
-    std::size_t Size = sizeof Buffer;
-    std::uint8_t *Folded = u8_casefold(reinterpret_cast<const std::uint8_t *>(Component.data()),
-                                       Component.size(), nullptr, nullptr, Buffer, &Size);
-    if (Folded == nullptr)
+    const auto *Units = reinterpret_cast<const std::uint8_t *>(Component.data());
+    if (u8_check(Units, Component.size()) != nullptr)
     {
         Out += Component; // not UTF-8: compared as it stands
         return;
     }
-    Out.append(reinterpret_cast<const char *>(Folded), Size);
-    if (Folded != Buffer)
-        std::free(Folded);
+    for (std::size_t At = 0; At < Component.size();)
+    {
+        ucs4_t Code = 0;
+        At += static_cast<std::size_t>(u8_mbtouc_unsafe(&Code, Units + At, Component.size() - At));
+        std::uint8_t Encoded[6];
+        const int Length = u8_uctomb(Encoded, uc_tolower(uc_toupper(Code)), sizeof Encoded);
+        Out.append(reinterpret_cast<const char *>(Encoded), static_cast<std::size_t>(Length));
+    }
 }
 
 // "Эхо.mp3" and "ЭХО.mp3" are one file on Windows and on a FAT or NTFS disk

@@ -35,9 +35,10 @@ std::optional<std::string> ExpandTemplate(const std::string &Template, const TTr
 
 // Hands out paths so that none is given twice: a repeat gets " (2)",
 // " (3)" ... before the extension of its last component. Paths that differ
-// only in letter case, in any component, are repeats (Unicode case folding:
-// "ЭХО" repeats "Эхо", "STRASSE" repeats "Straße"), as on a disk that folds
-// case; the path handed out keeps the letters it came with. Each claim costs
+// only in letter case, in any component, are repeats, as on a disk that
+// folds case: a character at a time, one to one ("ЭХО" repeats "Эхо",
+// "STRASSE" and "Straße" are two); the path handed out keeps the letters it
+// came with. Each claim costs
 // the same however many came before. A path is kept as a 64-bit hash, eight
 // bytes in an open table, so a run of millions of tracks stays small; two
 // paths of one hash (about one run in 10^7 at a million paths) give the

@@ -69,6 +69,8 @@ constexpr TErrorNumberRow ErrorNumberRows[] = {
     {EMFILE, "открыто слишком много файлов", nullptr},
     {ENFILE, "открыто слишком много файлов", nullptr},
     {EIO, "ошибка ввода-вывода", nullptr},
+    // Only a standard stream closed when the program started gives it.
+    {EBADF, "ввод закрыт", "вывод закрыт"},
     {ESTALE, "файл подменён во время загрузки", nullptr},
 };
 } // namespace
@@ -81,6 +83,17 @@ std::string ErrorNumberText(int ErrorNumber, TFileAction Action)
             return Action == TFileAction::Write && Row.Write != nullptr ? Row.Write : Row.Read;
     }
     return "ошибка " + std::to_string(ErrorNumber);
+}
+
+std::string ClosedStreamText(int ErrorNumber)
+{
+    return "стандартный поток закрыт, а замену ему открыть не удалось: " +
+           ErrorNumberText(ErrorNumber, TFileAction::Read);
+}
+
+const char *NetworkStartText()
+{
+    return "сетевая библиотека не запустилась";
 }
 
 namespace

@@ -4,7 +4,7 @@
 // for the outcomes of a request, one for errno, shared by every report.
 
 #include "download/DownloadTypes.h"
-#include "net/HTTPSend.h"
+#include "net/HTTPOutcome.h"
 
 #include <string>
 
@@ -22,6 +22,14 @@ enum class TFileAction
 // An errno as the end of a sentence: "на диске нет места"; one the table does
 // not know reads "ошибка N".
 std::string ErrorNumberText(int ErrorNumber, TFileAction Action);
+
+// Why the program does not start: a standard stream is closed, and the
+// stand-in that keeps its place could not be opened (errno).
+std::string ClosedStreamText(int ErrorNumber);
+
+// Why the program does not start: libcurl's global set-up failed. The end of
+// a sentence, as ClosedStreamText: "сетевая библиотека не запустилась".
+const char *NetworkStartText();
 
 // Why a download did not produce its file: "сервер ответил кодом 404".
 std::string DownloadFailureText(const TDownloadResult &Result);

@@ -17,10 +17,10 @@ std::uint8_t PluralForm(std::int32_t N)
     return 3;
 }
 
-std::string DownloadCaption(std::int32_t Count)
+std::string DownloadCaption(std::int32_t Count, bool SomeFailed)
 {
     if (Count <= 0)
-        return "Все файлы загружены - Orvella";
+        return SomeFailed ? "Не все файлы загружены - Orvella" : "Все файлы загружены - Orvella";
     static const char *const Suffixes[] = {" файл загружается", " файла загружается",
                                            " файлов загружается"};
     return std::to_string(Count) + Suffixes[PluralForm(Count) - 1] + " - Orvella";

@@ -9,5 +9,6 @@
 // "2 файла", 3 as in "5 файлов". Counts of 0 and below take 3.
 std::uint8_t PluralForm(std::int32_t N);
 
-// The window caption for Count downloads in progress (UTF-8).
-std::string DownloadCaption(std::int32_t Count);
+// The window caption for Count downloads in progress (UTF-8). Once none
+// runs, SomeFailed tells whether any of those since none ran last failed.
+std::string DownloadCaption(std::int32_t Count, bool SomeFailed = false);

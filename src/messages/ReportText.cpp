@@ -27,6 +27,11 @@ std::string UncheckedResumeText()
     return "нельзя проверить, не изменился ли файл на сервере";
 }
 
+std::string UncheckedRestLine(const std::string &FileName)
+{
+    return FileName + ": " + UncheckedResumeText();
+}
+
 std::string StartOverLine(const std::string &FileName)
 {
     return FileName + ": сервер не продолжает загрузку: файл загружается заново";

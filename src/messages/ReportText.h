@@ -25,6 +25,11 @@ std::string ResumeLine(const std::string &FileName, const std::string &Held, boo
 // «нельзя проверить, не изменился ли файл на сервере»
 std::string UncheckedResumeText();
 
+// The terminal's line when the reply that continues a partial file gives
+// nothing to tell a changed file by, though the request asked with one:
+// «a.mp3: нельзя проверить, не изменился ли файл на сервере».
+std::string UncheckedRestLine(const std::string &FileName);
+
 // The terminal's line when the server does not continue a partial file (it
 // sends the whole file instead) and the download starts over:
 // «a.mp3: сервер не продолжает загрузку: файл загружается заново».

@@ -72,14 +72,25 @@ std::string SearchErrorText(const TSearchError &Error)
     return Error.Detail;
 }
 
+const char *SearchCancelledText()
+{
+    return "Поиск отменён.";
+}
+
 std::string SearchReasonText(const TSearchOutcome &Outcome)
 {
     if (Outcome.Error.Fault != TSearchFault::None)
         return SearchErrorText(Outcome.Error);
+    if (Outcome.PlaylistStatus != 0)
+        return "Плейлист дневника не получен: сервер ответил кодом " +
+               std::to_string(Outcome.PlaylistStatus);
+    const bool Generic = Outcome.Result == TSearchResult::GenericFailure;
     if (!Outcome.DiaryPage)
-        return "";
+        return Generic ? "Адрес дневника не введён" : "";
     const TSearchPage &Page = *Outcome.DiaryPage;
-    if (Page.Transfer != THTTPOutcome::Complete && Page.Transfer != THTTPOutcome::Cancelled)
+    if (Page.Transfer == THTTPOutcome::Cancelled)
+        return "";
+    if (Page.Transfer != THTTPOutcome::Complete)
     {
         TSearchError Error;
         Error.Fault = TSearchFault::NoReply;
@@ -89,5 +100,9 @@ std::string SearchReasonText(const TSearchOutcome &Outcome)
     }
     if (Page.Status >= 400)
         return "Страница дневника не получена: сервер ответил кодом " + std::to_string(Page.Status);
-    return "";
+    if (!Generic)
+        return "";
+    if (!Outcome.Store || Outcome.Store->Empty())
+        return "Сервер прислал пустую страницу";
+    return "На странице нет номера дневника: это не страница дневника";
 }

@@ -54,10 +54,9 @@ std::string NoProgramForText(const std::string &Scheme)
 std::string NoFileAddressText(const std::string &Address)
 {
     if (Address.empty())
-        return "У этой композиции нет адреса файла: её нельзя скачать, открыть или скопировать";
-    return "У этой композиции нет адреса файла, который можно скачать, открыть или скопировать: "
-           "«" +
-           Address + "» не адрес http:// или https://";
+        return "У этой композиции нет адреса файла: её нельзя скачать или открыть";
+    return "У этой композиции нет адреса файла, который можно скачать или открыть: «" + Address +
+           "» не адрес http:// или https://";
 }
 
 std::string AddressTooLongText(int Limit)

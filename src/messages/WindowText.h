@@ -29,9 +29,9 @@ std::string AddressRefusedText(const std::string &Address, bool Malformed);
 // No program of the system takes addresses of Scheme.
 std::string NoProgramForText(const std::string &Scheme);
 
-// The track shown has no file address that can be downloaded, opened or
-// copied: Address is what its line holds (already shortened for a box),
-// possibly empty. One text for all three actions.
+// The track shown has no file address that can be downloaded or opened:
+// Address is what its line holds (already shortened for a box), possibly
+// empty. One text for both actions.
 std::string NoFileAddressText(const std::string &Address);
 
 // A pasted or typed address longer than the field takes (Limit characters)

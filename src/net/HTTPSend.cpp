@@ -3,8 +3,10 @@
 #include "net/HTTPSend.h"
 
 #include "net/Address.h"
+#include "net/CurlHandle.h"
 #include "net/CurlOutcome.h"
 #include "net/ReplyHead.h"
+#include "net/StallWatch.h"
 #include "net/TextPlus.h"
 
 #include <curl/curl.h>
@@ -39,19 +41,6 @@ long ReceiveBuffer(const THTTPSettings &Settings)
 bool HoldsLineBreak(std::string_view Text)
 {
     return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-bool IsToken(const std::string &Text)
-{
-    if (Text.empty())
-        return false;
-    for (char C : Text)
-    {
-        bool Letter = (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
-        if (!Letter && std::string_view("!#$%&'*+-.^_`|~").find(C) == std::string_view::npos)
-            return false;
-    }
-    return true;
 }
 
 long ResponseCode(CURL *Curl)
@@ -179,6 +168,18 @@ void PrepareMethod(CURL *Curl, const std::string &Method)
 }
 } // namespace
 
+struct THTTPSend::TCurlPart
+{
+    explicit TCurlPart(const THTTPSettings &Settings)
+        : StallWatch(Settings.ReceiveTimeout, Settings.MaxReceiveRate)
+    {
+    }
+
+    // Declared before the handle, which may close its sockets through it.
+    TStallWatch StallWatch;
+    TCurlHandle Handle;
+};
+
 struct THTTPSend::TTransfer
 {
     TTransfer(THTTPSend &Owner, THTTPSink *Sink) : Owner(Owner), Sink(Sink) {}
@@ -237,26 +238,29 @@ std::size_t THTTPSend::TTransfer::OnHeader(char *Data, std::size_t Size, std::si
 
 std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
 {
-    Owner.FStallWatch.NoteData();
+    Owner.FCurl->StallWatch.NoteData();
     const std::size_t Taken = Line.size();
     auto &Headers = Owner.Headers;
-    switch (Check.Feed(Line))
+    const TReplyHeadCheck::TVerdict Verdict = Check.Feed(Line);
+    if (Verdict == TReplyHeadCheck::TVerdict::Refuse)
     {
-    case TReplyHeadCheck::TVerdict::Refuse:
         Facts.Abort = RefusalOutcome(Check.Fault());
         return 0;
-    case TReplyHeadCheck::TVerdict::Drop:
+    }
+    // After the final head a line is a trailer field, never a status line:
+    // held to the rules but kept nowhere.
+    if (Facts.HeadEnded && Owner.FReplyHead.Status >= 200)
         return Taken;
-    case TReplyHeadCheck::TVerdict::Join:
-        // Trailers after the body are held to the rules but kept nowhere.
+    if (Verdict == TReplyHeadCheck::TVerdict::Drop)
+        return Taken;
+    if (Verdict == TReplyHeadCheck::TVerdict::Join)
+    {
         if (Facts.GotStatus && !Facts.HeadEnded)
         {
             Headers.back() = Check.LastField();
             Owner.StoreCookie(Headers.back());
         }
         return Taken;
-    case TReplyHeadCheck::TVerdict::Take:
-        break;
     }
     if (!Line.empty() && Line.back() == '\n')
         Line.remove_suffix(1);
@@ -264,7 +268,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Line.remove_suffix(1);
 
     // An interim response (1xx) is followed by the real one, which replaces it.
-    if (Line.starts_with("HTTP/") && (!Facts.GotStatus || Facts.HeadEnded))
+    if (!Facts.GotStatus || Facts.HeadEnded)
     {
         Headers.clear();
         Facts.GotStatus = true;
@@ -272,7 +276,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Headers.emplace_back(Line);
         Trace(THTTPTrace::Status, Headers.back());
     }
-    else if (Facts.GotStatus && !Facts.HeadEnded)
+    else
     {
         Headers.emplace_back(Line);
         if (Line.empty())
@@ -280,6 +284,8 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
             Facts.HeadEnded = true;
             Owner.FReplyHead = Check.Head();
             const TReplyHead &Head = Owner.FReplyHead;
+            if (Sink != nullptr)
+                Sink->HeadEnded(Head);
             if (Head.Status >= 300 && Head.Status <= 399 && Head.Location)
                 Trace(THTTPTrace::Redirect, *Head.Location);
         }
@@ -298,7 +304,7 @@ std::size_t THTTPSend::TTransfer::OnBody(char *Data, std::size_t Size, std::size
 
 std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
 {
-    Owner.FStallWatch.NoteData();
+    Owner.FCurl->StallWatch.NoteBody(Bytes);
     if (Sink != nullptr)
     {
         if (!Sink->Write(Data, Bytes))
@@ -322,8 +328,8 @@ std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
         std::size_t Room = std::max(Document.capacity() * 2, Document.size() + Bytes);
         curl_off_t Length = -1;
         if (Document.empty() &&
-            curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) ==
-                CURLE_OK &&
+            curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &Length) == CURLE_OK &&
             Length > 0)
             Room = std::max(static_cast<std::size_t>(std::min(Length, MaxReserve)), Bytes);
         std::string Grown;
@@ -350,7 +356,7 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
         Facts.Abort = THTTPOutcome::Cancelled;
         return 1;
     }
-    if (Facts.Connected && Owner.FStallWatch.Stalled())
+    if (Facts.Connected && Owner.FCurl->StallWatch.Stalled())
     {
         Facts.Abort = THTTPOutcome::TimedOut;
         return 1;
@@ -359,8 +365,8 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
     {
         Reported = Received;
         curl_off_t Total = -1;
-        if (curl_easy_getinfo(Owner.FCurl.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Total) !=
-            CURLE_OK)
+        if (curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
+                              &Total) != CURLE_OK)
             Total = -1;
         Owner.OnProgress(Received, Total);
     }
@@ -371,7 +377,7 @@ int THTTPSend::TTransfer::OnConnected(void *User, char *, char *, int, int)
 {
     auto &Transfer = *static_cast<TTransfer *>(User);
     Transfer.Facts.Connected = true;
-    Transfer.Owner.FStallWatch.NoteData();
+    Transfer.Owner.FCurl->StallWatch.NoteData();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -387,13 +393,13 @@ void THTTPSend::TTransfer::Attach(CURL *Curl)
     curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
     curl_easy_setopt(Curl, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorText);
-    Owner.FStallWatch.Attach(Curl);
-    Owner.FStallWatch.NoteData();
+    Owner.FCurl->StallWatch.Attach(Curl);
+    Owner.FCurl->StallWatch.NoteData();
 }
 
 void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines)
 {
-    CURL *Curl = Owner.FCurl.Get();
+    CURL *Curl = Owner.FCurl->Handle.Get();
     std::vector<std::string> &Headers = Owner.Headers;
     std::string &Document = Owner.Document;
     if (!Facts.Connected)
@@ -429,7 +435,7 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
 }
 
 THTTPSend::THTTPSend(const THTTPSettings &Settings)
-    : FSettings(Settings), FStallWatch(Settings.ReceiveTimeout)
+    : FSettings(Settings), FCurl(std::make_unique<TCurlPart>(Settings))
 {
 }
 
@@ -538,7 +544,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
 
     TCurlHeaderList Extra;
     PrepareHeaderList(Extra, Lines);
-    CURL *Curl = FCurl.Get();
+    CURL *Curl = FCurl->Handle.Get();
     curl_easy_reset(Curl);
     PrepareConnection(Curl, Target, Extra, FSettings);
     PrepareProxy(Curl, FSettings);

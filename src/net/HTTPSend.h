@@ -2,46 +2,19 @@
 
 // THTTPSend: the blocking HTTP/1.0 client the search and the downloads use.
 
-#include "net/CurlHandle.h"
+#include "net/HTTPOutcome.h"
 #include "net/HTTPSettings.h"
 #include "net/ReplyHead.h"
-#include "net/StallWatch.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
-
-// What became of one request. Every value but Complete is a failure; Headers
-// and Document then hold what the failure left (see THTTPSend).
-enum class THTTPOutcome
-{
-    Complete,       // a whole response was received
-    NoConnection,   // nothing reached a server: refused, unresolved, bad address
-    TLSFailure,     // the TLS handshake or the certificate check failed
-    NoStatusLine,   // a connection was made but no HTTP status line came back
-    TimedOut,       // a wait for data or a connection attempt ran out
-    BodyCutShort,   // the body ended early: short of Content-Length, broken chunks
-    WriteFailed,    // the sink refused the body's bytes
-    Cancelled,      // the cancel flag was raised
-    MalformedReply, // the reply broke HTTP/1.1's rules and was refused unread
-    // Refused unsent: no host, a host that is no name nor dotted-decimal
-    // IPv4 or bracketed IPv6 (0x7f000001, 0177.0.0.1, 2130706433, 127.1), a
-    // scheme other than http and https, a bad port. Trying again cannot help.
-    AddressRefused,
-    AddressTooLong,   // longer than a request can carry (MaxAddressLength); unsent
-    UnknownProtocol,  // the status line names a version other than HTTP/1.x ("HTTP/2 200")
-    ImpossibleStatus, // the status is not three digits from 100 to 599 ("2000", "600", "20")
-};
-
-// The longest address a request is sent for: libcurl builds the whole
-// request within one mebibyte, and a longer address would fail only once
-// connected.
-inline constexpr std::size_t MaxAddressLength = 1000 * 1000;
 
 // Where a body goes instead of Document. Write returns false to stop the
 // transfer (the request then ends WriteFailed).
@@ -49,6 +22,10 @@ class THTTPSink
 {
 public:
     virtual ~THTTPSink() = default;
+    // Told each head of the reply that ended and kept the head rules, as they
+    // read it (an interim 1xx head too, then the final one), before any of
+    // its body; a reply refused by the rules tells none.
+    virtual void HeadEnded(const TReplyHead &) {}
     virtual bool Write(const char *Data, std::size_t Size) = 0;
 };
 
@@ -111,8 +88,8 @@ public:
     int ResultCode() const { return FResultCode; }
 
     // What the head rules read from the last response's head (the status,
-    // Content-Length and Location fields), set once that head has ended, so a
-    // sink can weigh it at the body's first bytes. Empty until then.
+    // Content-Length and Location fields), set once that head has ended and
+    // told to the sink then. Empty until then, and when none kept the rules.
     const TReplyHead &ReplyHead() const { return FReplyHead; }
 
 private:
@@ -122,10 +99,12 @@ private:
     std::vector<std::string> RequestLines(const std::string &Method, const std::string &Target,
                                           const std::string &HostLine) const;
 
+    // libcurl's handle and the receive wait that watches its sockets: the
+    // client's alone, and nobody else compiles libcurl's header for them.
+    struct TCurlPart;
+
     THTTPSettings FSettings;
-    // Declared before the handle, which may close its sockets through it.
-    TStallWatch FStallWatch;
-    TCurlHandle FCurl;
+    std::unique_ptr<TCurlPart> FCurl;
     int FResultCode = 0;
     TReplyHead FReplyHead;
     std::vector<std::pair<std::string, std::string>> FCookies;

@@ -58,6 +58,15 @@ bool IsChunkedAlone(std::string_view Value)
 {
     return EqualsNoCase(Value, "chunked");
 }
+
+// An equal repeat is the field once; another value joins it as a list would.
+void Repeat(std::optional<std::string> &Field, std::string_view Value)
+{
+    if (!Field)
+        Field = std::string(Value);
+    else if (*Field != Value)
+        *Field += ", " + std::string(Value);
+}
 } // namespace
 
 TReplyHeadCheck::TVerdict TReplyHeadCheck::Refuse(TReplyFault Fault)
@@ -110,6 +119,11 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::Feed(std::string_view Line)
         }
         return TVerdict::Join;
     }
+    // libcurl hands trailers on unchecked; a name that is no token (no
+    // colon at all, or "HTTP/1.1 404 X: y") would pass for a line of
+    // another reply.
+    if (FBodyBegun && !IsToken(FieldName(Line)))
+        return Refuse();
     if (EndField() == TVerdict::Refuse)
         return Refuse();
     FLastField.assign(Line);
@@ -172,6 +186,14 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndField()
             FContentRangeConflict = true;
         FContentRange = std::string(Value);
     }
+    else if (EqualsNoCase(Name, "ETag"))
+    {
+        Repeat(FETag, Value);
+    }
+    else if (EqualsNoCase(Name, "Last-Modified"))
+    {
+        Repeat(FLastModified, Value);
+    }
     return TVerdict::Take;
 }
 
@@ -183,7 +205,9 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
     // Trailers leave the head the body came under as it was.
     if (!Broken && !FBodyBegun)
     {
-        FHead = {FStatus, FTransferCoding ? std::nullopt : FLength, FLocation, FContentRange};
+        FHead = {FStatus,   FTransferCoding ? std::nullopt : FLength,
+                 FLocation, FContentRange,
+                 FETag,     FLastModified};
         FBodyBegun = FStatus >= 200;
     }
     FInHead = false;
@@ -196,6 +220,8 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
     FLocationConflict = false;
     FContentRange.reset();
     FContentRangeConflict = false;
+    FETag.reset();
+    FLastModified.reset();
     FStatus = 0;
     return Broken ? TVerdict::Refuse : TVerdict::Take;
 }

@@ -20,6 +20,10 @@ struct TReplyHead
     std::optional<std::string> Location;
     // The Content-Range field's value, trimmed; nothing when the head has none.
     std::optional<std::string> ContentRange;
+    // The validators, trimmed: the ETag and Last-Modified fields' values;
+    // repeats that differ read as their list ("a", "b"), which is no one value.
+    std::optional<std::string> ETag;
+    std::optional<std::string> LastModified;
 };
 
 // Why a reply was refused: most broken rules read alike, but a server that
@@ -76,7 +80,8 @@ private:
     std::size_t FBytes = 0;
     std::string FLastField;
     bool FFieldOpen = false; // FLastField is a field of this head
-    // What the fields of this head said, as far as framing and redirects go.
+    // What the fields of this head said, as far as framing, redirects and
+    // validators go.
     std::optional<std::int64_t> FLength;
     bool FLengthConflict = false;
     bool FTransferCoding = false;
@@ -85,6 +90,8 @@ private:
     bool FLocationConflict = false;
     std::optional<std::string> FContentRange;
     bool FContentRangeConflict = false;
+    std::optional<std::string> FETag;
+    std::optional<std::string> FLastModified;
     int FStatus = 0;
     TReplyHead FHead;
 };

@@ -9,16 +9,31 @@
 
 void TStallWatch::Attach(CURL *Curl)
 {
+    FStart = TClock::now();
+    FBodyBytes = 0;
     curl_easy_setopt(Curl, CURLOPT_OPENSOCKETFUNCTION, &TStallWatch::OpenSocket);
     curl_easy_setopt(Curl, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &TStallWatch::CloseSocket);
     curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, this);
 }
 
+bool TStallWatch::HeldBack(TClock::time_point Now) const
+{
+    if (FMaxRate <= 0 || FBodyBytes == 0)
+        return false;
+    const double Seconds = std::chrono::duration<double>(Now - FStart).count();
+    return static_cast<double>(FBodyBytes) > static_cast<double>(FMaxRate) * Seconds;
+}
+
 bool TStallWatch::Stalled()
 {
+    if (HeldBack(TClock::now()))
+        FLastData = TClock::now();
     for (TWatchedSocket &Watched : FSockets)
     {
+        // What came and waits is kept waiting by us, whatever the reason.
+        if (UnreadBytes(Watched.Socket).value_or(0) > 0)
+            FLastData = TClock::now();
         const std::optional<TReceiveFacts> Facts = ReceiveFacts(Watched.Socket);
         if (!Facts)
             continue;

@@ -12,26 +12,43 @@
 // the last byte was received (TCP_INFO on Linux) or how many came (SIO_TCP_INFO
 // on Windows); this class opens the transfer's sockets itself so that it can
 // ask. Where the system tells neither, only the data seen counts.
+//
+// Only the server's silence counts, not the program's own: while bytes that
+// came wait unread in a socket, or a rate bound holds the transfer back (more
+// of the body taken than the bound allows since the transfer began), the
+// wait does not run.
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class TStallWatch
 {
 public:
-    explicit TStallWatch(std::chrono::milliseconds Wait) : FWait(Wait) {}
+    // MaxRate: the bound the transfers are held to, in bytes a second (0: none).
+    TStallWatch(std::chrono::milliseconds Wait, std::int64_t MaxRate)
+        : FWait(Wait), FMaxRate(MaxRate)
+    {
+    }
     TStallWatch(const TStallWatch &) = delete;
     TStallWatch &operator=(const TStallWatch &) = delete;
 
-    // Has the handle open its sockets through this watch. The watch must
-    // outlive the handle, which may close a socket after the transfer.
+    // Has the handle open its sockets through this watch, for the transfer
+    // that starts now. The watch must outlive the handle, which may close a
+    // socket after the transfer.
     void Attach(CURL *Curl);
 
     // The wait starts over: a connection was made or data came.
     void NoteData() { FLastData = TClock::now(); }
+    // Bytes of the body came: the wait starts over, and they count toward the bound.
+    void NoteBody(std::size_t Bytes)
+    {
+        NoteData();
+        FBodyBytes += Bytes;
+    }
 
     // Whether nothing has come for longer than the wait, counting bytes that
     // reached a socket but not yet a callback.
@@ -43,7 +60,13 @@ private:
     static curl_socket_t OpenSocket(void *User, curlsocktype, curl_sockaddr *Address);
     static int CloseSocket(void *User, curl_socket_t Socket);
 
+    // Whether the bound, not the server, keeps the body from coming at Now.
+    bool HeldBack(TClock::time_point Now) const;
+
     std::chrono::milliseconds FWait;
+    std::int64_t FMaxRate;
+    TClock::time_point FStart = TClock::now(); // of the transfer
+    std::uint64_t FBodyBytes = 0;              // of the transfer
     struct TWatchedSocket
     {
         std::intptr_t Socket;

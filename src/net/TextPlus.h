@@ -52,3 +52,18 @@ inline std::optional<std::int64_t> DigitsNumber(std::string_view Text)
         return std::nullopt;
     return Number;
 }
+
+// token = 1*tchar (RFC 9110, section 5.6.2): a method, a field's name.
+inline bool IsToken(std::string_view Text)
+{
+    if (Text.empty())
+        return false;
+    for (char C : Text)
+    {
+        const bool Letter =
+            (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9');
+        if (!Letter && std::string_view("!#$%&'*+-.^_`|~").find(C) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}

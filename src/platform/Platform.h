@@ -195,6 +195,12 @@ int ReadStandardInput(std::string &Bytes);
 
 // ---- The console
 
+// Called first of all in main: a standard stream that is closed gets a stand-in
+// that refuses its use (EBADF on a read of the input, a write of the output
+// or the error), so no file, socket or spool the program opens later can take
+// its place and receive what is printed. 0, or the errno of a stand-in that
+// could not be made.
+int GuardStandardStreams();
 // The program's arguments as UTF-8, whatever the system's code page.
 std::vector<std::string> ProgramArguments(int argc, char **argv);
 // Sets up the standard streams before anything is written: bytes go out as
@@ -286,6 +292,9 @@ struct TReceiveFacts
     std::optional<std::uint64_t> BytesIn;
 };
 std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket);
+// The bytes that reached Socket and wait to be read, in any state of the
+// connection (also once the peer has closed); nothing when it cannot be told.
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket);
 
 // The numeric IPv4 (Family 4) or IPv6 (6) address Text is, in network order.
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes);
@@ -295,5 +304,5 @@ bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Byt
 // byte for byte (on POSIX there is no text mode: nothing to do).
 void MakeStandardOutputBinary();
 // A handle of its own on the standard output; closing it leaves the
-// standard output open.
+// standard output open. EBADF when there is none to write to.
 int DuplicateStandardOutput(THandle &Output);

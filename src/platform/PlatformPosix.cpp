@@ -419,6 +419,31 @@ std::vector<std::string> ProgramArguments(int argc, char **argv)
     return std::vector<std::string>(argv, argv + argc);
 }
 
+int GuardStandardStreams()
+{
+    for (const int Stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    {
+        if (::fcntl(Stream, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The way opposite to the stream's, so that using it fails as a
+        // closed stream does rather than reading nothing or writing nowhere.
+        const int Way = Stream == STDIN_FILENO ? O_WRONLY : O_RDONLY;
+        const int StandIn = ::open("/dev/null", Way | O_NOCTTY);
+        if (StandIn == -1)
+            return errno;
+        // The lowest free number: the stream's own, as those below it are open.
+        if (StandIn != Stream)
+        {
+            const int Placed = ::dup2(StandIn, Stream);
+            const int Error = errno;
+            ::close(StandIn);
+            if (Placed == -1)
+                return Error;
+        }
+    }
+    return 0;
+}
+
 void PrepareStandardStreams() {}
 
 std::size_t WriteText(std::FILE *Stream, std::string_view Text)
@@ -618,6 +643,14 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
     return TReceiveFacts{static_cast<std::int64_t>(Info.tcpi_last_data_recv), std::nullopt};
 }
 
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket)
+{
+    int Count = 0;
+    if (::ioctl(static_cast<int>(Socket), FIONREAD, &Count) != 0 || Count < 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(Count);
+}
+
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
 {
     return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;
@@ -627,5 +660,12 @@ void MakeStandardOutputBinary() {}
 
 int DuplicateStandardOutput(THandle &Output)
 {
+    // Open to read only: closed when the program started (its stand-in), or
+    // made so by the user; its first write would fail only once a body came.
+    const int Flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (Flags == -1)
+        return errno;
+    if ((Flags & O_ACCMODE) == O_RDONLY)
+        return EBADF;
     return Adopt(::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0), Output);
 }

@@ -757,10 +757,14 @@ void MakeStandardOutputBinary()
 int DuplicateStandardOutput(THandle &Output)
 {
     std::fflush(stdout);
+    // INVALID_HANDLE_VALUE is also the process's own pseudo-handle, which
+    // DuplicateHandle would take.
+    const HANDLE Standard = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (Standard == nullptr || Standard == INVALID_HANDLE_VALUE)
+        return EBADF;
     HANDLE Duplicate = INVALID_HANDLE_VALUE;
     const HANDLE Process = ::GetCurrentProcess();
-    if (!::DuplicateHandle(Process, ::GetStdHandle(STD_OUTPUT_HANDLE), Process, &Duplicate, 0,
-                           FALSE, DUPLICATE_SAME_ACCESS))
+    if (!::DuplicateHandle(Process, Standard, Process, &Duplicate, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return LastErrno();
     Output = THandle(Duplicate);
     return 0;
@@ -768,7 +772,10 @@ int DuplicateStandardOutput(THandle &Output)
 
 int ReadStandardInput(std::string &Bytes)
 {
-    return ReadRestOf(::GetStdHandle(STD_INPUT_HANDLE), Bytes);
+    const HANDLE Standard = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (Standard == nullptr || Standard == INVALID_HANDLE_VALUE)
+        return EBADF;
+    return ReadRestOf(Standard, Bytes);
 }
 
 // ---- The console
@@ -809,6 +816,26 @@ std::vector<std::string> ProgramArguments(int argc, char **argv)
         Arguments.push_back(Utf8(Words[I]));
     ::LocalFree(Words);
     return Arguments;
+}
+
+int GuardStandardStreams()
+{
+    // The run time keeps its descriptors 0 to 2 taken even with no stream
+    // behind them, and our files are handles, never made standard ones: no
+    // file can take a stream's place. But a standard handle the parent named
+    // without passing it on is a value a handle opened later may get:
+    // forgotten, it reads as no stream.
+    for (const DWORD Which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+    {
+        const HANDLE Handle = ::GetStdHandle(Which);
+        if (Handle == nullptr || Handle == INVALID_HANDLE_VALUE)
+            continue;
+        ::SetLastError(NO_ERROR);
+        if (::GetFileType(Handle) == FILE_TYPE_UNKNOWN &&
+            ::GetLastError() == ERROR_INVALID_HANDLE && !::SetStdHandle(Which, nullptr))
+            return LastErrno();
+    }
+    return 0;
 }
 
 void PrepareStandardStreams()
@@ -1064,6 +1091,14 @@ std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
     if (Info.State != TcpEstablished)
         return std::nullopt;
     return TReceiveFacts{std::nullopt, static_cast<std::uint64_t>(Info.BytesIn)};
+}
+
+std::optional<std::uint64_t> UnreadBytes(TSocket Socket)
+{
+    u_long Count = 0;
+    if (::ioctlsocket(static_cast<SOCKET>(Socket), FIONREAD, &Count) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(Count);
 }
 
 bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)

@@ -90,16 +90,27 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     if (!RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request, Outcome))
         return;
-    if (HeaderResultCode(HTTP.Headers) == 302)
+    int Status = HeaderResultCode(HTTP.Headers);
+    // Followed only under a head that kept the rules, as a download follows one.
+    if (Status == 302 && HTTP.ReplyHead().Status == 302)
     {
-        std::string Location = HeaderValue(HTTP.Headers, "Location");
+        const std::string Location = HTTP.ReplyHead().Location.value_or("");
         // An empty reference would resolve to the playlist request itself.
         std::optional<std::string> Target;
         if (!Location.empty())
             Target = ResolveAddress(Request, Location);
-        HTTP.Clear();
-        if (Target && !RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
-            return;
+        if (Target)
+        {
+            if (!RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
+                return;
+            Status = HTTP.ResultCode();
+        }
+    }
+    // An error page, or a redirect not followed, is no playlist.
+    if (Status != 200)
+    {
+        Outcome.PlaylistStatus = Status;
+        return;
     }
 
     Store.Load(std::move(HTTP.Document));

@@ -13,7 +13,8 @@
 enum class TSearchResult
 {
     Found,
-    GenericFailure, // nothing came, no marker, or an error was raised
+    GenericFailure, // nothing came, no marker, an error was raised, or the
+                    // playlist's reply was not a 200
     DiaryNotFound,  // the marker came with an empty journal number
     NoMusic,        // the playlist has no line
 };
@@ -59,10 +60,14 @@ struct TSearchOutcome
     TSearchError Error;
     // Set once the diary page was asked for.
     std::optional<TSearchPage> DiaryPage;
+    // The status of the playlist's reply (after its one redirect) when it was
+    // not 200: the search failed on it. 0 otherwise.
+    int PlaylistStatus = 0;
 };
 
 // The journal search: the diary page at Address, the journal number cut from
-// it, the playlist of that journal from ServiceBase (one 302 followed).
+// it, the playlist of that journal from ServiceBase (one 302 followed; a
+// reply other than 200 fails the search).
 // Raising CancelFlag ends the search's transfer at once.
 TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &ServiceBase,
                                 const THTTPSettings &Settings = {},

@@ -2,6 +2,7 @@
 // Qt's accessibility interfaces: the links as pressable links that do what a
 // click does, and the decorating pictures left out.
 
+#include "ModalDriver.h"
 #include "OrvellaConfig.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
@@ -10,7 +11,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QLabel>
-#include <QTimer>
 
 #include <initializer_list>
 #include <memory>
@@ -30,7 +30,6 @@ bool Press(QObject *Object)
     if (!Actions || !Actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
         return false;
     Actions->doAction(QAccessibleActionInterface::pressAction());
-    QTest::qWait(20);
     return true;
 }
 
@@ -82,21 +81,21 @@ TEST_F(AccessibleTest, TheAboutLinksPressLikeClicksAndTheModalWindowGuardsTheMai
 {
     TAboutForm *About = Form->About();
     bool Pressed = false;
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           for (const char *Name : {"Label1", "Label6"})
-                           {
-                               QLabel *Link = About->findChild<QLabel *>(Name);
-                               EXPECT_EQ(Accessible(Link)->role(), QAccessible::Link) << Name;
-                               EXPECT_EQ(Accessible(Link)->text(QAccessible::Name), Link->text());
-                               Pressed = Press(Link);
-                           }
-                           // While the About window is shown, the main window takes nothing.
-                           Press(Get<QLabel>("LUserName"));
-                           EXPECT_TRUE(About->isVisible());
-                           About->close();
-                       });
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
+        {
+            for (const char *Name : {"Label1", "Label6"})
+            {
+                QLabel *Link = About->findChild<QLabel *>(Name);
+                EXPECT_EQ(Accessible(Link)->role(), QAccessible::Link) << Name;
+                EXPECT_EQ(Accessible(Link)->text(QAccessible::Name), Link->text());
+                Pressed = Press(Link);
+            }
+            // While the About window is shown, the main window takes nothing.
+            Press(Get<QLabel>("LUserName"));
+            EXPECT_TRUE(About->isVisible());
+            About->close();
+        });
     Click("ButtonAbout");
     EXPECT_TRUE(Pressed);
     ASSERT_EQ(Shell.Opened.size(), 2);

@@ -75,8 +75,8 @@ TEST(StandardErrorReport, AnErrorLeavingAHandlerIsShownAndTheLoopGoesOn)
         // leave a few hundred bytes behind that LeakSanitizer reports.)
         QTimer::singleShot(0, &Failing, &QToolButton::click);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Seen; }, 5000));
-        QTest::qWait(20);
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }))
+            << "the box stayed open";
         // The loop goes on: the window still answers.
         const int Before = Worked;
         QTest::mouseClick(&Working, Qt::LeftButton);

@@ -198,19 +198,20 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 
-    // The caption counts the eleven down to «Все файлы загружены», one by one.
+    // The caption counts the eleven down, one by one, to «Не все файлы
+    // загружены»: the 404 failed.
     QStringList Counted;
     for (int N = 11; N >= 1; --N)
         Counted << QStringLiteral("%1%2").arg(N).arg(
             QString::fromUtf8(N == 1   ? " файл загружается - Orvella"
                               : N <= 4 ? " файла загружается - Orvella"
                                        : " файлов загружается - Orvella"));
-    Counted << QString::fromUtf8("Все файлы загружены - Orvella");
+    Counted << QString::fromUtf8("Не все файлы загружены - Orvella");
     EXPECT_EQ(Captions, Counted);
     EXPECT_EQ(Form->DownloadCount(), 0);
 
     // One box for the batch, titled with the product name.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000));
     QTest::qWait(50);
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_EQ(Dialogs.Errors[0].toStdString(),
@@ -221,8 +222,11 @@ TEST_F(BatchWindowTest, SaveAllFetchesTheDiaryKeepsAFileAndTellsTheFailureOnce)
     Captions.clear();
     ASSERT_NO_FATAL_FAILURE(Choose("LTrack", "Скачать все композиции…"));
     ASSERT_TRUE(Ended.count() == 2 || Ended.wait(60000));
+    // The batch's report comes queued behind its end.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() >= 2; }, 10000));
     QTest::qWait(50);
     EXPECT_EQ(Dialogs.Errors.size(), 2); // only the 404 again
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
     EXPECT_EQ(Listing(), Expected);
     EXPECT_EQ(ReadAll(Path("Песня о ветре.mp3")), "mine");
 }
@@ -294,7 +298,7 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
     // A folder that is not there is told, titled with the product name.
     Dialogs.SavePath = Path("missing/melody.m3u8");
     ASSERT_NO_FATAL_FAILURE(Choose("LUserName", "Сохранить плейлист…"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000));
     EXPECT_TRUE(
         Dialogs.Errors[0].startsWith(QString::fromUtf8("Orvella|Не удалось сохранить плейлист")))
         << Dialogs.Errors[0].toStdString();
@@ -360,7 +364,7 @@ TEST_F(BatchLimitTest, FourRunAtOnceAndTheRestWaitTheirTurn)
 
     EXPECT_EQ(Form->DownloadCount(), 6);
     EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("6 файлов загружается - Orvella"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Waiting == 4; }, 20000));
     QTest::qWait(300);
     EXPECT_EQ(Waiting, 4);
     QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);

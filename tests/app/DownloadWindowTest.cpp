@@ -34,10 +34,12 @@ class DownloadWindowTest : public TWindowTest
 protected:
     QTemporaryDir Folder;
     std::atomic<bool> Release{false};
+    std::atomic<int> Held{0}; // requests of /slow/ that have reached the server
 
     // /slow/N.mp3 waits for Release; /ok.mp3 answers at once; /gone.mp3 is 404.
-    // The waits for the service; a test of its own may want longer ones.
-    virtual std::chrono::milliseconds Waits() const { return std::chrono::milliseconds(2000); }
+    // The waits for the service: longer than any test holds a slow track, on a
+    // machine whose every core is busy.
+    virtual std::chrono::milliseconds Waits() const { return std::chrono::seconds(30); }
 
     void SetUp() override
     {
@@ -52,6 +54,7 @@ protected:
                     Connection.Send(HTTPReply(200, Playlist()));
                 else if (Target.rfind("/slow/", 0) == 0)
                 {
+                    ++Held;
                     while (!Release)
                         QThread::msleep(10);
                     Connection.Send(HTTPReply(200, Body));
@@ -184,13 +187,40 @@ TEST_F(DownloadWindowTest, AFailedDownloadIsToldAndLeavesNoFile)
     Save("gone.mp3");
     WaitForCount(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 2000));
-    // Titled with the product name, not the caption that just fell to "all downloaded".
+    // Titled with the product name, not the caption that just fell to "not all downloaded".
     EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|")) << Dialogs.Errors[0].toStdString();
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
     EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
     EXPECT_TRUE(Dialogs.Errors[0].contains("gone.mp3"));
     EXPECT_TRUE(Dialogs.Errors[0].contains("404"));
     EXPECT_TRUE(Leftovers().isEmpty());
+}
+
+// Once none runs, the caption tells whether any download since none ran
+// last failed; a failure while another still runs is not forgotten.
+TEST_F(DownloadWindowTest, TheCaptionAtZeroTellsOfAFailureSinceTheLastZero)
+{
+    Save("slow.mp3");
+    Click("ButtonNext");
+    Click("ButtonNext");
+    Save("gone.mp3");
+    WaitForCount(1);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 2000));
+    Release = true;
+    WaitForCount(0);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    EXPECT_TRUE(QFile::exists(Path("slow.mp3")));
+
+    // The next downloads start clean: all of them came.
+    Click("ButtonNext"); // back to the slow one, released now
+    Save("again.mp3");
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("1 файл загружается - Orvella"));
+    WaitForCount(0);
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(ApplicationTitle(), Form->windowTitle());
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
 }
 
 TEST_F(DownloadWindowTest, SeveralFailuresAreToldOneAfterAnother)
@@ -246,7 +276,8 @@ TEST_F(SilentDownloadWindowTest, YesEndsTheDownloadsAndCleansUp)
     Old.close();
     Save("a.mp3");
     Save("b.mp3");
-    QTest::qWait(100); // both transfers are waiting on the server
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Held == 2; }, 20000))
+        << "the transfers did not reach the server";
     Dialogs.CloseAnswer = true;
     QElapsedTimer Clock;
     Clock.start();

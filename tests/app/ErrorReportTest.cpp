@@ -6,6 +6,7 @@
 #include "ModalDriver.h"
 #include "app/Application.h"
 #include "app/MainUnit.h"
+#include "messages/FailureText.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -29,6 +30,33 @@ TEST(ErrorReportText, AddsAFullStopUnlessTheTextEndsLow)
     EXPECT_EQ(ErrorReportText("what!"), "what!");
     EXPECT_EQ(ErrorReportText("code 404"), "code 404.");
     EXPECT_EQ(ErrorReportText(""), "");
+}
+
+// Before any window: the line alone is seen by nobody where the program has no
+// console (Windows), so the box says it too.
+TEST(StartFailureReport, TheReasonIsPrintedAndShownInAPlainTextBox)
+{
+    TQtDialogs Dialogs;
+    bool Seen = false;
+    WhenModal<QMessageBox>(
+        [&](QMessageBox *Box)
+        {
+            Seen = true;
+            EXPECT_EQ(Box->windowTitle(), "Orvella");
+            EXPECT_EQ(Box->icon(), QMessageBox::Critical);
+            EXPECT_EQ(Box->text(), QString::fromUtf8("Сетевая библиотека не запустилась."));
+            EXPECT_EQ(Box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(Box->parentWidget(), nullptr);
+            ASSERT_EQ(Box->buttons().size(), 1);
+            QTest::mouseClick(Box->buttons()[0], Qt::LeftButton);
+        });
+    testing::internal::CaptureStderr();
+    ReportStartFailure(Dialogs, NetworkStartText());
+    const std::string Printed = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Seen);
+    // Qt may add warnings of its own around it.
+    EXPECT_NE(Printed.find("orvella: сетевая библиотека не запустилась\n"), std::string::npos)
+        << Printed;
 }
 
 // An error that leaves a handler (the application's report, a real box) and

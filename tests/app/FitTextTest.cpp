@@ -44,6 +44,37 @@ TEST(FitText, AHugeServiceFieldIsDecodedOnlyAsFarAsItIsShown)
     EXPECT_FALSE(Cut);
 }
 
+TEST(FitText, AHugeDecodedFieldIsMadeTextOnlyAsFarAsItIsShown)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::string Text;
+        QString Expected;
+        bool Cut;
+    };
+    std::string Cyrillic;
+    for (int I = 0; I < (25 << 20); ++I)
+        Cyrillic += "\xD0\x90"; // "А"
+    std::string Faces;
+    for (int I = 0; I < 100; ++I)
+        Faces += "\xF0\x9F\x98\x80";
+    const TCase Cases[] = {
+        {"huge", Cyrillic, QString::fromUtf8("ААААААААА…"), true},
+        {"four bytes a character, cut inside one", Faces,
+         QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80…"),
+         true},
+        {"short", "\xD0\x90\xD0\x91", QString::fromUtf8("АБ"), false},
+        {"empty", "", QString(), false},
+    };
+    for (const TCase &Case : Cases)
+    {
+        bool Cut = !Case.Cut;
+        EXPECT_EQ(ShortUtf8Text(Case.Text, 10, &Cut), Case.Expected) << Case.Name;
+        EXPECT_EQ(Cut, Case.Cut) << Case.Name;
+    }
+}
+
 TEST(FitText, WrappedTextBreaksAtSpacesAndLongWordsBetweenCharacters)
 {
     EXPECT_EQ(WrappedText("one two three four", 9), "one two\nthree\nfour");

@@ -2,6 +2,7 @@
 // acts only while its button shows, Enter in the field still starts nothing,
 // and no button takes the focus.
 
+#include "ModalDriver.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
 #include "app/MainUnit.h"
@@ -11,6 +12,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -136,29 +138,33 @@ TEST_F(KeyboardTest, TheTrackShownIsSavedOpenedAndCopiedByKey)
     EXPECT_TRUE(Get<QLineEdit>("EditLink")->hasFocus());
 }
 
-TEST_F(KeyboardTest, F1OpensAboutAndEscapeOrEnterClosesIt)
+// F1 opens the About window; Enter and Escape do nothing there, its close
+// button (or the close box, Alt+F4) closes it.
+TEST_F(KeyboardTest, F1OpensAboutWhereEscapeAndEnterDoNothing)
 {
     TAboutForm *About = Form->About();
-    for (Qt::Key Closing : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
-    {
-        bool WasOpen = false;
-        QTimer::singleShot(100,
-                           [&]
-                           {
-                               WasOpen =
-                                   About->isVisible() && QApplication::activeModalWidget() == About;
-                               QTest::keyClick(About->windowHandle(), Closing);
-                           });
-        QTimer Stuck; // if the key did not close it, the test still ends
-        Stuck.setSingleShot(true);
-        QObject::connect(&Stuck, &QTimer::timeout, About, &QDialog::reject);
-        Stuck.start(5000);
-        Form->activateWindow(); // offscreen, nothing gives it back after a modal window
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
-        Press(Qt::Key_F1);
-        EXPECT_TRUE(Stuck.isActive()) << "not closed by key " << Closing;
-        EXPECT_TRUE(WasOpen);
-        EXPECT_FALSE(About->isVisible());
-    }
+    Form->activateWindow(); // offscreen, nothing gives it back after a modal window
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    // The keys go to the window once it shows as the modal one, however long
+    // the machine takes; one that nothing closed is closed and told.
+    bool WasOpen = false;
+    bool StayedOpen = false;
+    const QPointer<QTimer> Waiting = WhenModal<TAboutForm>(
+        [&](TAboutForm *Shown)
+        {
+            WasOpen = Shown == About && About->isVisible();
+            for (Qt::Key Key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            {
+                QTest::keyClick(About->windowHandle(), Key);
+                QApplication::processEvents();
+            }
+            StayedOpen = About->isVisible();
+            QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+        });
+    Press(Qt::Key_F1);
+    delete Waiting.data(); // still waiting: F1 opened nothing
+    EXPECT_TRUE(WasOpen) << "F1 opened no About window";
+    EXPECT_TRUE(StayedOpen) << "a key closed the About window";
+    EXPECT_FALSE(About->isVisible()) << "its button did not close it";
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "ModalDriver.h"
 #include "OrvellaConfig.h"
 #include "WindowDriver.h"
 #include "app/AboutUnit.h"
@@ -14,7 +15,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -122,21 +123,20 @@ struct TNoFileCase
     const char *Told;
 };
 
-// Save, Open and Copy tell one story of an address the program cannot use,
-// before any dialog opens, and hand nothing on.
-TEST_F(LinkActionsTest, ATrackWithoutAUsableFileAddressIsToldOnceForEachAction)
+// Save and Open tell one story of an address the program cannot use, before
+// any dialog opens, and hand nothing on. Copy hands nothing to another
+// program: it copies any address as it stands, and tells nothing.
+TEST_F(LinkActionsTest, ATrackWithoutAUsableFileAddressIsToldOnceForSaveAndOpen)
 {
     const std::string Long = "ftp://h/" + std::string(100000, 'a');
     const TNoFileCase Cases[] = {
-        {"none", "",
-         "Orvella|У этой композиции нет адреса файла: её нельзя скачать, открыть или "
-         "скопировать."},
+        {"none", "", "Orvella|У этой композиции нет адреса файла: её нельзя скачать или открыть."},
         {"ftp", "ftp://music.host/1.mp3",
-         "Orvella|У этой композиции нет адреса файла, который можно скачать, открыть или "
-         "скопировать: «ftp://music.host/1.mp3» не адрес http:// или https://."},
+         "Orvella|У этой композиции нет адреса файла, который можно скачать или открыть: "
+         "«ftp://music.host/1.mp3» не адрес http:// или https://."},
         {"file", "file:///etc/passwd",
-         "Orvella|У этой композиции нет адреса файла, который можно скачать, открыть или "
-         "скопировать: «file:///etc/passwd» не адрес http:// или https://."},
+         "Orvella|У этой композиции нет адреса файла, который можно скачать или открыть: "
+         "«file:///etc/passwd» не адрес http:// или https://."},
         {"long", Long, nullptr},
     };
     for (const auto &Case : Cases)
@@ -146,17 +146,14 @@ TEST_F(LinkActionsTest, ATrackWithoutAUsableFileAddressIsToldOnceForEachAction)
         Dialogs.SaveProposals.clear();
         OpenWithPlaylist(TrackLine("[a]", Case.File) + TrackLine("[b]", "x"));
         Form->setWindowTitle(QString::fromUtf8("Все файлы загружены - Orvella"));
-        QGuiApplication::clipboard()->setText("kept");
-        for (const char *Button : {"ButtonSave", "ButtonOpen", "ButtonCopy"})
+        for (const char *Button : {"ButtonSave", "ButtonOpen"})
             Click(Button);
-        WaitForErrors(3);
+        WaitForErrors(2);
         EXPECT_TRUE(Dialogs.SaveProposals.isEmpty()); // no dialog opened
         EXPECT_TRUE(Shell.Opened.isEmpty());
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
         EXPECT_EQ(Form->DownloadCount(), 0);
-        ASSERT_EQ(Dialogs.Errors.size(), 3);
+        ASSERT_EQ(Dialogs.Errors.size(), 2);
         EXPECT_EQ(Dialogs.Errors[1], Dialogs.Errors[0]);
-        EXPECT_EQ(Dialogs.Errors[2], Dialogs.Errors[0]);
         if (Case.Told)
             EXPECT_EQ(Dialogs.Errors[0], QString::fromUtf8(Case.Told));
         else
@@ -166,6 +163,34 @@ TEST_F(LinkActionsTest, ATrackWithoutAUsableFileAddressIsToldOnceForEachAction)
             EXPECT_TRUE(Dialogs.Errors[0].contains(QString::fromUtf8("aaa…» не адрес")));
         }
     }
+}
+
+TEST_F(LinkActionsTest, CopyCopiesAnyAddressAsItStandsAndNothingWithoutOne)
+{
+    const std::pair<const char *, std::string> Cases[] = {
+        {"javascript", "javascript:alert(1)"},
+        {"ftp", "ftp://music.host/1.mp3"},
+        {"file", "file:///etc/passwd"},
+        {"a bare word", "not an address"},
+        {"long", "ftp://h/" + std::string(100000, 'a')},
+    };
+    for (const auto &[Name, File] : Cases)
+    {
+        SCOPED_TRACE(Name);
+        OpenWithPlaylist(TrackLine("[a]", File) + TrackLine("[b]", ""));
+        QGuiApplication::clipboard()->setText("before");
+        Click("ButtonCopy");
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), File);
+
+        // No address: the clipboard keeps what it held, and nothing is shown.
+        QGuiApplication::clipboard()->setText("kept");
+        Click("ButtonNext");
+        Click("ButtonCopy");
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    }
+    EXPECT_TRUE(Shell.Opened.isEmpty());
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+    EXPECT_TRUE(Dialogs.SaveProposals.isEmpty());
 }
 
 TEST_F(LinkActionsTest, AnAddressQtCannotOpenIsToldInRussian)
@@ -200,12 +225,12 @@ TEST_F(LinkActionsTest, WhenNoProgramTakesAnAddressTheUserIsTold)
 
     // From the About window: the mail link names its own kind of address.
     TAboutForm *About = Form->About();
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
-                           About->close();
-                       });
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
+        {
+            QTest::mouseClick(About->findChild<QLabel *>("Label6"), Qt::LeftButton);
+            About->close();
+        });
     Click("ButtonAbout");
     WaitForErrors(3);
     ASSERT_EQ(Dialogs.Errors.size(), 3);
@@ -319,9 +344,8 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(About->pos(), QPoint(432, 365));
 
     bool WasModal = false;
-    QTimer::singleShot(
-        100,
-        [&]
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
         {
             WasModal = About->isVisible() && QApplication::activeModalWidget() == About;
             // Clicks on the links open them and leave the window open.
@@ -341,13 +365,13 @@ TEST_F(LinkActionsTest, AboutIsModalClosesAndComesBackWhereLeft)
     EXPECT_EQ(Shell.Opened[2], Shell.Opened[1]);
 
     QPoint Again;
-    QTimer::singleShot(100,
-                       [&]
-                       {
-                           Again = About->pos();
-                           QTest::keyClick(About, Qt::Key_Escape); // closes it
-                           EXPECT_FALSE(About->isVisible());
-                       });
+    WhenModal<TAboutForm>(
+        [&](TAboutForm *)
+        {
+            Again = About->pos();
+            QTest::mouseClick(About->findChild<QToolButton *>("BClose"), Qt::LeftButton);
+            EXPECT_FALSE(About->isVisible());
+        });
     Click("ButtonAbout");
     EXPECT_EQ(Again, QPoint(500, 420));
     EXPECT_EQ(Form->About(), About);
@@ -390,6 +414,9 @@ private:
     QByteArray FOldPath;
 };
 
+// A process started and ended: seconds on a machine whose every core is busy.
+constexpr int OpenerWaitMs = 30000;
+
 TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
 {
     TStandInOpener Opener;
@@ -407,11 +434,11 @@ TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
     // It took the address: nothing is said.
     ASSERT_NO_FATAL_FAILURE(Opener.EndWith(0));
     ClickButton(Form, "ButtonOpen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Opener.AskedFor().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Opener.AskedFor().size() == 1; }, OpenerWaitMs));
     // Nothing could open it (xdg-open's 3): told as "no program" is told.
     ASSERT_NO_FATAL_FAILURE(Opener.EndWith(3));
     ClickButton(Form, "ButtonOpen");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, OpenerWaitMs));
     QTest::qWait(50);
     EXPECT_EQ(Opener.AskedFor(),
               QStringList({"https://music.host/1.mp3", "https://music.host/1.mp3"}));
@@ -422,7 +449,7 @@ TEST(RealShell, AnOpenerThatFailsIsToldAsWhenThereIsNone)
 
     // The uploader's link the same way.
     QTest::mouseClick(Form.findChild<QLabel *>("LUserName"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 2; }, OpenerWaitMs));
     EXPECT_TRUE(Dialogs.Errors[1].endsWith(QString::fromUtf8("для адресов http.")));
     EXPECT_EQ(Opener.AskedFor().last().toStdString(), Server.BaseURL() + "/showjournal.php?nick=a");
 }

@@ -109,7 +109,8 @@ TEST_F(LongFieldsTest, TheWindowAnswersOnATrackWithTwentyMegabyteFields)
         EXPECT_LE(Shown->geometry().right(), Form->width() - 1);
     }
     // The actions still take the fields whole.
-    EXPECT_EQ(TMainForm::Hint(Label("LFileName")).size(),
+    Click("ButtonCopy");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(),
               static_cast<qsizetype>(HugeAddress.size()));
 
     // The refusal quotes a shortened address.
@@ -152,7 +153,8 @@ TEST_F(LongFieldsTest, AnAddressOverTheFieldsLimitIsRefusedInWordsNotCut)
     const QString TooLong = "http://h/" + QString(Limit, 'x');
     QGuiApplication::clipboard()->setText(TooLong);
     QTest::keyClick(Form->windowHandle(), Qt::Key_V, Qt::ControlModifier);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 10000))
+        << "no report came";
     EXPECT_EQ(Field->text(), "http://kept/");
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_EQ(Dialogs.Errors[0],

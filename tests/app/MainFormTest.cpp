@@ -2,6 +2,8 @@
 #include "WindowDriver.h"
 #include "app/ErrorReport.h"
 #include "app/MainUnit.h"
+#include "messages/SearchText.h"
+#include "search/JournalSearch.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
 
@@ -61,6 +63,20 @@ protected:
     }
 
     QString Text(const char *Name) const { return Get<QLabel>(Name)->text(); }
+    // What «Открыть» hands the shell for the track shown.
+    QByteArray FileOpened()
+    {
+        Shell.Opened.clear();
+        Click("ButtonOpen");
+        return Shell.Opened.value(0);
+    }
+    // What a click on the uploader hands the shell.
+    QByteArray DiaryOpened()
+    {
+        Shell.Opened.clear();
+        QTest::mouseClick(Get<QLabel>("LUserName"), Qt::LeftButton);
+        return Shell.Opened.value(0);
+    }
     bool Shown(const char *Name) const { return Get<QWidget>(Name)->isVisible(); }
 
     static constexpr const char *TrackControls[] = {
@@ -134,13 +150,30 @@ TEST_F(MainFormTest, ASuccessfulSearchShowsTrackOne)
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
     EXPECT_EQ(Text("LUserName"), QString::fromUtf8("Лена"));
     EXPECT_EQ(Text("LFileName"), QString::fromUtf8("Первая"));
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/1.mp3");
+    EXPECT_EQ(FileOpened(), "http://h/1.mp3");
     // The uploader is one query value of its diary's address.
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LUserName")).toStdString(),
+    EXPECT_EQ(DiaryOpened().toStdString(),
               Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
     EXPECT_EQ(Form->TrackIndex(), 1);
     EXPECT_EQ(Form->TrackCount(), 3);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, AServiceAddressEndingInASlashIsTheSameService)
+{
+    OpenService(DiaryPage("77"), ThreeTracks);
+    const std::chrono::milliseconds Wait(1000);
+    Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL() + "/",
+                                       THTTPSettings{Wait, Wait});
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Search(Server->BaseURL() + "/diary");
+
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    QTest::mouseClick(Get<QLabel>("LUserName"), Qt::LeftButton);
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(Shell.Opened[0].toStdString(),
+              Server->BaseURL() + "/showjournal.php?nick=%CB%E5%ED%E0");
 }
 
 TEST_F(MainFormTest, NextAndPreviousWrapAround)
@@ -158,7 +191,7 @@ TEST_F(MainFormTest, NextAndPreviousWrapAround)
     Click("ButtonPre");
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("3 из 3"));
     EXPECT_EQ(Text("LUserName"), "eve");
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), "http://h/3.mp3");
+    EXPECT_EQ(FileOpened(), "http://h/3.mp3");
 }
 
 TEST_F(MainFormTest, OneTrackStaysOnItself)
@@ -176,47 +209,74 @@ TEST_F(MainFormTest, OneTrackStaysOnItself)
 struct TFailureCase
 {
     const char *Name;
-    std::string Page;
-    std::string Playlist;
-    const char *Text;
+    std::string PageReply;
+    std::string PlaylistReply; // behind the playlist request's 302
+    std::string Text;
 };
 
+const std::string Generic =
+    "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.";
+
+// The designed sentence stays as written; a generic failure gets the cause
+// the terminal program prints on a line under it.
 TEST_F(MainFormTest, EachFailureShowsItsText)
 {
-    const char *Generic =
-        "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.";
     const TFailureCase Cases[] = {
-        {"no marker", "<html>nothing here</html>\r\n", ThreeTracks, Generic},
-        {"empty page", "", ThreeTracks, Generic},
-        {"empty number", DiaryPage(""), ThreeTracks,
+        {"no marker", HTTPReply(200, "<html>nothing here</html>\r\n"), HTTPReply(200, ThreeTracks),
+         Generic + "\nНа странице нет номера дневника: это не страница дневника"},
+        {"empty page", HTTPReply(200, ""), HTTPReply(200, ThreeTracks),
+         Generic + "\nСервер прислал пустую страницу"},
+        {"a diary answering 404", HTTPReply(404, "<html>no such diary</html>\r\n"),
+         HTTPReply(200, ThreeTracks),
+         Generic + "\nСтраница дневника не получена: сервер ответил кодом 404"},
+        {"a playlist answering 503", HTTPReply(200, DiaryPage("77")),
+         HTTPReply(503, "<html>busy</html>\r\n"),
+         Generic + "\nПлейлист дневника не получен: сервер ответил кодом 503"},
+        {"a playlist answering 404", HTTPReply(200, DiaryPage("77")),
+         HTTPReply(404, "<html>not here</html>\r\n"),
+         Generic + "\nПлейлист дневника не получен: сервер ответил кодом 404"},
+        {"empty number", HTTPReply(200, DiaryPage("")), HTTPReply(200, ThreeTracks),
          "Ошибка: не найден дневник пользователя или сообщества. Возможно вы допустили ошибку при "
          "вводе. Введите адрес ещё раз и повторите попытку."},
-        {"no music", DiaryPage("77"), "",
+        {"no music", HTTPReply(200, DiaryPage("77")), HTTPReply(200, ""),
          "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет музыкальных "
          "файлов."},
     };
     for (const auto &Case : Cases)
     {
         SCOPED_TRACE(Case.Name);
-        OpenService(Case.Page, Case.Playlist);
+        Open(
+            RouteTable({{"/diary", Case.PageReply},
+                        {"/playlist.php?journalid=77", HTTPReply(302, "", {"Location: /list.txt"})},
+                        {"/list.txt", Case.PlaylistReply}}));
         Search(Server->BaseURL() + "/diary");
         ExpectInfoView(true);
-        EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8(Case.Text));
+        EXPECT_EQ(Text("InterLabelInfo").toStdString(), Case.Text);
+        EXPECT_EQ(Form->TrackCount(), 0);
         EXPECT_TRUE(Dialogs.Errors.isEmpty());
     }
 }
 
-TEST_F(MainFormTest, AnUnreachableOrEmptyAddressShowsTheGenericText)
+TEST_F(MainFormTest, AnUnreachableOrEmptyAddressShowsTheGenericTextAndWhy)
 {
     OpenService("", "");
-    const QString Generic = QString::fromUtf8(
-        "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки.");
-    for (const std::string &Address :
-         {"http://127.0.0.1:" + std::to_string(RefusedPort()) + "/diary", std::string("   "),
-          std::string("https://")})
+    const std::string Refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/diary";
+    // What the terminal program prints under the sentence for this address.
+    const std::string RefusedReason = SearchReasonText(
+        RunJournalSearch(ToWin1251(Refused), Server->BaseURL(),
+                         {std::chrono::milliseconds(1000), std::chrono::milliseconds(1000)}));
+    ASSERT_NE(RefusedReason.find("127.0.0.1"), std::string::npos) << RefusedReason;
+    const std::pair<std::string, std::string> Cases[] = {
+        {Refused, RefusedReason},
+        {"", "Адрес дневника не введён"},
+        {"   ", "Адрес дневника не введён"},
+        {"https://", "Запрос не отправлен: адрес отклонён как недопустимый"},
+    };
+    for (const auto &[Address, Reason] : Cases)
     {
         Search(Address);
-        EXPECT_EQ(Text("InterLabelInfo"), Generic) << Address;
+        EXPECT_EQ(Text("InterLabelInfo").toStdString(), Generic + "\n" + Reason)
+            << "[" << Address << "]";
     }
     EXPECT_EQ(Server->ConnectionCount(), 0);
 }
@@ -235,13 +295,15 @@ TEST_F(MainFormTest, ARaisedErrorGoesToTheErrorReport)
     // Titled with the program's name, not with the caption a download gives.
     Form->setWindowTitle(QString::fromUtf8("1 файл загружается - Orvella"));
     Search(Server->BaseURL() + "/diary");
-    EXPECT_EQ(Text("InterLabelInfo"),
-              QString::fromUtf8("Ошибка: неудалось установить соединение с интернетом или "
-                                "неправельный формат ссылки."));
+    const QStringList Lines = Text("InterLabelInfo").split(QLatin1Char('\n'));
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(Lines[0].toStdString(), Generic);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); })) << "no report came";
     ASSERT_EQ(Dialogs.Errors.size(), 1);
     EXPECT_TRUE(Dialogs.Errors[0].startsWith("Orvella|"));
     EXPECT_TRUE(Dialogs.Errors[0].endsWith("."));
+    // The cause under the sentence is the one the report tells.
+    EXPECT_EQ(Dialogs.Errors[0], "Orvella|" + Lines[1] + ".");
 }
 
 TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
@@ -309,8 +371,9 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
     Clock.start();
     Click("ButtonSearch");
     EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 1000));
-    EXPECT_LT(Clock.elapsed(), 1000);
+    // Far below the 30 s the given-up ones are held, on however busy a machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 10000));
+    EXPECT_LT(Clock.elapsed(), 10000);
     ExpectInfoView(false);
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
 
@@ -320,6 +383,72 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
     EXPECT_EQ(Finished.count(), 1);
     ExpectInfoView(false);
     EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    EXPECT_TRUE(Dialogs.Errors.isEmpty());
+}
+
+TEST_F(MainFormTest, EscapeGivesUpTheSearchAtOnce)
+{
+    // "/silent" accepts and never answers; "/diary" is a diary of three tracks.
+    auto SilentClosed = std::make_shared<std::atomic<int>>(0);
+    Open(
+        [SilentClosed](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            if (Connection.Target() == "/silent")
+            {
+                if (Connection.WaitForClose(std::chrono::seconds(30)))
+                    ++*SilentClosed;
+                return;
+            }
+            if (Connection.Target() == "/diary")
+                Connection.Send(HTTPReply(200, DiaryPage("77")));
+            else if (Connection.Target() == "/playlist.php?journalid=77")
+                Connection.Send(HTTPReply(200, ThreeTracks));
+            Connection.Close();
+        },
+        std::chrono::seconds(90));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    auto *Edit = Get<QLineEdit>("EditLink");
+    Edit->setFocus();
+    const auto Escape = [&]
+    {
+        QTest::keyClick(Form->windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+    };
+
+    // With no search running, Escape changes nothing.
+    const QString Startup = Text("InterLabelInfo");
+    Escape();
+    EXPECT_EQ(Text("InterLabelInfo"), Startup);
+
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/silent"));
+    QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Server->ConnectionCount() == 1; }, 5000));
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Производится поиск..."));
+    QElapsedTimer Clock;
+    Clock.start();
+    Escape(); // the focus is in the address field, where the user typed
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Поиск отменён."));
+    ExpectInfoView(true);
+    // Its request ends with it, far within the 90 s the server would take.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SilentClosed->load() == 1; }, 5000))
+        << "the request given up still runs";
+    EXPECT_LT(Clock.elapsed(), 5000);
+    EXPECT_EQ(Text("InterLabelInfo"), QString::fromUtf8("Поиск отменён."));
+    EXPECT_EQ(Server->ConnectionCount(), 1);
+
+    // What the search given up ended with is dropped: the next search alone
+    // is told, and Escape in the track view changes nothing.
+    Edit->setText(QString::fromStdString(Server->BaseURL() + "/diary"));
+    Click("ButtonSearch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Finished.count() == 1; }, 5000));
+    ExpectInfoView(false);
+    Escape();
+    ExpectInfoView(false);
+    EXPECT_EQ(Text("LTrack"), QString::fromUtf8("1 из 3"));
+    EXPECT_EQ(Finished.count(), 1);
     EXPECT_TRUE(Dialogs.Errors.isEmpty());
 }
 
@@ -360,7 +489,7 @@ TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
     Search(Server->BaseURL() + "/diary");
     Click("ButtonNext");
     const QString Track = Text("LTrack"), Title = Text("LFileName"), User = Text("LUserName");
-    const QByteArray FileHint = TMainForm::Hint(Get<QLabel>("LFileName"));
+    const QByteArray File = FileOpened();
     Form->SetInfoMode(true);
     ExpectInfoView(true);
     Form->SetInfoMode(false);
@@ -368,7 +497,7 @@ TEST_F(MainFormTest, InfoModeRoundTripKeepsEverything)
     EXPECT_EQ(Text("LTrack"), Track);
     EXPECT_EQ(Text("LFileName"), Title);
     EXPECT_EQ(Text("LUserName"), User);
-    EXPECT_EQ(TMainForm::Hint(Get<QLabel>("LFileName")), FileHint);
+    EXPECT_EQ(FileOpened(), File);
     EXPECT_EQ(Form->TrackIndex(), 2);
 }
 

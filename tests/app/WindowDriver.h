@@ -53,8 +53,11 @@ protected:
     std::unique_ptr<TScriptedServer> Server;
     std::unique_ptr<TMainForm> Form;
 
+    // Wait bounds the window's waits for the service: well past what a reply
+    // takes on a machine whose every core is busy, so only a test that keeps
+    // its service silent on purpose sees one run out.
     void Open(TScriptedServer::TScript Script,
-              std::chrono::milliseconds Wait = std::chrono::milliseconds(1000))
+              std::chrono::milliseconds Wait = std::chrono::seconds(30))
     {
         Server = std::make_unique<TScriptedServer>(std::move(Script));
         Form = std::make_unique<TMainForm>(Dialogs, Shell, Server->BaseURL(),

@@ -60,6 +60,7 @@ MISSING = 12
 
 GENERIC_FAILURE = "Ошибка: неудалось установить соединение с интернетом или неправельный формат ссылки."
 NO_MUSIC = "Ошибка: не найдены музыкальные файлы. Возможно у данного пользователя нет музыкальных файлов."
+NOT_A_DIARY = "На странице нет номера дневника: это не страница дневника"
 
 
 class TStandIn:
@@ -180,6 +181,17 @@ class TListTest(TCLITestCase):
                          f"1\tСкрипач\tОдинокая скрипка\t{self.Base}/music/13.mp3\t"
                          f"{self.Diary('solo')}\n")
 
+    def test_a_service_ending_in_a_slash_is_the_same_service(self):
+        Result = subprocess.run([CLI, "--service", self.Base + "//", "list", "--json",
+                                 self.Diary("solo")],
+                                cwd=self.Folder, env=ChildEnvironment(), capture_output=True,
+                                timeout=RUN_TIMEOUT)
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        Track = json.loads(Result.stdout.decode("utf-8"))
+        self.assertEqual(Track["url"], f"{self.Base}/music/13.mp3")
+        self.assertTrue(Track["uploader_url"].startswith(f"{self.Base}/showjournal.php?nick="),
+                        Track["uploader_url"])
+
     @unittest.skipIf(ON_WINDOWS, WINDOWS_HAS_NO_LOCALE)
     def test_a_locale_without_cyrillic_gets_its_own_codeset(self):
         Result = self.Run("list", "--tsv", self.Diary("solo"), Locale="C")
@@ -194,7 +206,9 @@ class TListTest(TCLITestCase):
     def test_failed_searches_print_the_window_text_then_why_with_the_status_of_the_cause(self):
         Closed = "http://127.0.0.1:9"
         Cases = [
-            ("page without the marker", self.Diary("nomarker"), True, 1, [GENERIC_FAILURE]),
+            ("page without the marker", self.Diary("nomarker"), True, 1,
+             [GENERIC_FAILURE, NOT_A_DIARY]),
+            ("nothing given", "", True, 1, [GENERIC_FAILURE, "Адрес дневника не введён"]),
             ("unknown diary", self.Diary("nobody"), True, 8,
              [GENERIC_FAILURE, "Страница дневника не получена: сервер ответил кодом 404"]),
             ("diary without music", self.Diary("silence"), True, 1, [NO_MUSIC]),
@@ -466,8 +480,9 @@ class TGetTest(TCLITestCase):
     def test_failed_search_exits_1_before_any_download(self):
         Result = self.Run("get", "--all", self.Diary("nomarker"))
         self.assertEqual(Result.returncode, 1)
-        self.assertEqual(len(Result.stderr.decode("utf-8").splitlines()), 2)  # and the summary
-        self.assertEqual(Result.stderr.decode("utf-8").splitlines()[0], GENERIC_FAILURE)
+        Lines = Result.stderr.decode("utf-8").splitlines()
+        self.assertEqual(len(Lines), 3)  # and the summary
+        self.assertEqual(Lines[:2], [GENERIC_FAILURE, NOT_A_DIARY])
         self.assertEqual(self.Listing(), [])
 
 
@@ -573,8 +588,8 @@ class TDuplicateNamesTest(TServiceTestCase):
 class TScriptedService:
     """A service of our own: /diary/NAME pages, each with its journal, whose
     playlists list (uploader, title, file path) tracks; Files maps a path to
-    a function that answers it (given the handler), Requests records every
-    request line and its Range header."""
+    a function that answers it (given the handler) in place of anything
+    else there, Requests records every request line and its Range header."""
 
     def __init__(self, Diaries, Files=None):
         Service = self
@@ -589,7 +604,9 @@ class TScriptedService:
                 Base = f"http://127.0.0.1:{self.server.server_port}"
                 Journals = {f"/playlist.php?journalid={70 + I}": Tracks
                             for I, Tracks in enumerate(Diaries.values())}
-                if self.path.startswith("/diary/") and self.path[7:] in Diaries:
+                if self.path in Service.Files:
+                    Service.Files[self.path](self)
+                elif self.path.startswith("/diary/") and self.path[7:] in Diaries:
                     Journal = 70 + list(Diaries).index(self.path[7:])
                     Answer(self, f'<img src="/c.gif?click;dnevnik_{Journal}" alt="">\r\n'.encode())
                 elif self.path in Journals:
@@ -597,8 +614,6 @@ class TScriptedService:
                                     Raw(Title) + b'" file="' + f"{Base}{File}".encode() + b'"/>\r\n'
                                     for Uploader, Title, File in Journals[self.path])
                     Answer(self, Body)
-                elif self.path in Service.Files:
-                    Service.Files[self.path](self)
                 else:
                     self.send_error(404)
 
@@ -723,8 +738,9 @@ class TTemplateTest(TScriptedTestCase):
         "echo": [("Эхо", "Эхо", "/f/1.mp3"), ("Эхо", "Эхо", "/f/2.mp3"),
                  ("Кот/Баюн", "Дождь?", "/f/3.mp3"), ("Эхо", "..", "/f/4.mp3")],
         "other": [("Лис", "Эхо", "/f/5.mp3")],
+        "part": [("Эхо", "x.part", "/f/6.mp3"), ("Эхо", "x", "/f/7.mp3")],
     }
-    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 6)}
+    FILES = {f"/f/{N}.mp3": Serve(f"track {N}".encode()) for N in range(1, 8)}
 
     def test_fields_cleaning_subfolders_and_collisions(self):
         Cases = [
@@ -754,6 +770,26 @@ class TTemplateTest(TScriptedTestCase):
         self.assertEqual(Result.returncode, 0, Result.stderr.decode())
         # ".." cleans to "_." and its last dot, which Windows would drop, to "__".
         self.assertEqual(sorted(self.Tree()), ["a/b/__", "a/b/Дождь_", "a/b/Эхо", "a/b/Эхо (2)"])
+
+
+    def test_continue_never_takes_another_tracks_file_for_its_partial_file(self):
+        # One run after another: the track "x" finds no "x.part" of the track "x.part".
+        Result = self.Run("get", "-o", "{title}", "--track", "1", self.Diary("part"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6"})
+        Result = self.Run("get", "-c", "-o", "{title}", "--track", "2", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Докачивается", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
+        # Both in one run: each track saved, none skipped.
+        for Name in os.listdir(self.Folder):
+            os.remove(os.path.join(self.Folder, Name))
+        Result = self.Run("get", "-c", "-o", "{title}", self.Diary("part"))
+        Errors = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Errors)
+        self.assertNotIn("Пропущен", Errors)
+        self.assertEqual(self.Tree(), {"x.part_": b"track 6", "x": b"track 7"})
 
 
 class TStreamsTest(TScriptedTestCase):
@@ -873,6 +909,36 @@ BIG = Payload(300 * 1024)
 RESUMED = Payload(200 * 1024, Seed=7)
 
 
+def CutThenIgnoringIfRange(First, Now, Validator):
+    """The first answer, with ETag "v1", breaks off at 80,000 bytes; later ones
+    send Now (206 from the offset Range asks, under Validator, whatever If-Range
+    says; else 200) and note the If-Range they were sent."""
+    State = {"Calls": 0, "IfRange": []}
+
+    def Handle(Handler):
+        State["Calls"] += 1
+        if State["Calls"] == 1:
+            Handler.send_response(200)
+            Handler.send_header("Content-Length", str(len(First)))
+            Handler.send_header("ETag", '"v1"')
+            Handler.end_headers()
+            Handler.wfile.write(First[:80000])
+            Handler.wfile.flush()
+            Handler.close_connection = True
+            return
+        State["IfRange"].append(Handler.headers.get("If-Range"))
+        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
+        Fields = [("ETag", Validator)] if Validator else []
+        if Match:
+            Start = int(Match.group(1))
+            Answer(Handler, Now[Start:], 206, Headers=Fields + [
+                ("Content-Range", f"bytes {Start}-{len(Now) - 1}/{len(Now)}")])
+        else:
+            Answer(Handler, Now, Headers=Fields)
+    Handle.State = State
+    return Handle
+
+
 def NoLength(Body):
     """A body whose end is the connection's end: no length comes first."""
     def Handle(Handler):
@@ -908,6 +974,9 @@ class TNetworkTest(TScriptedTestCase):
         "small": [("Эхо", "Малый", "/small.mp3")],
         "stall": [("Эхо", "Тишина", "/stall.mp3")],
         "resume": [("Эхо", "Снова", "/resume.mp3")],
+        "changed": [("Эхо", "Другой", "/changed.mp3")],
+        "burst": [("Эхо", "Разом", "/burst.mp3")],
+        "pause": [("Эхо", "Пауза", "/pause.mp3")],
     }
     FILES = {
         "/busy.mp3": FailTwice(b"finally"),
@@ -915,6 +984,8 @@ class TNetworkTest(TScriptedTestCase):
         "/growing.mp3": NoLength(BIG),
         "/small.mp3": Serve(b"small"),
         "/stall.mp3": Stall(BIG),
+        "/burst.mp3": Serve(BIG[:110 * 1024]),
+        "/pause.mp3": Stall(BIG[:40 * 1024]),
     }
 
     def setUp(self):
@@ -991,6 +1062,39 @@ class TNetworkTest(TScriptedTestCase):
                 self.assertEqual("Снова.mp3: сервер не продолжает загрузку: файл загружается "
                                  "заново\n" in Errors, Told, Errors)
 
+    def test_a_206_is_appended_only_under_the_validator_sent(self):
+        Other = Payload(200 * 1024, Seed=9)
+        Cases = [
+            # The server ignores If-Range and sends the rest of a file that changed.
+            ("another file", '"v2"', Other, Other, ['"v1"', None],
+             "Другой.mp3: сервер не продолжает загрузку: файл загружается заново\n"),
+            ("the same file", '"v1"', RESUMED, RESUMED, ['"v1"'], None),
+            ("no validator", None, RESUMED, RESUMED, ['"v1"'],
+             "Другой.mp3: нельзя проверить, не изменился ли файл на сервере\n"),
+        ]
+        # Each case: what the server sends later, the file saved, the If-Range of each
+        # later request (none once the partial file started over), the line told.
+        for Name, Validator, Now, Expected, IfRanges, Told in Cases:
+            with self.subTest(Name):
+                for Left in os.listdir(self.Folder):
+                    os.remove(os.path.join(self.Folder, Left))
+                Script = CutThenIgnoringIfRange(RESUMED, Now, Validator)
+                self.Service.Files["/changed.mp3"] = Script
+                Result = self.Run("get", "-c", "--retries", "0", self.Diary("changed"))
+                self.assertEqual(Result.returncode, 4)
+                self.assertEqual(self.Tree(), {"Другой.mp3.part": RESUMED[:80000],
+                                               ".Другой.mp3.part.validator": b'"v1"\n'})
+                Result = self.Run("get", "-c", self.Diary("changed"))
+                Errors = Result.stderr.decode()
+                self.assertEqual(Result.returncode, 0, Errors)
+                self.assertEqual(self.Tree(), {"Другой.mp3": Expected})
+                self.assertIn("Докачивается: Другой.mp3 с 78,1 КБ\n", Errors)
+                self.assertEqual(Script.State["IfRange"], IfRanges)
+                for Line in ("сервер не продолжает загрузку", "нельзя проверить"):
+                    self.assertEqual(Line in Errors, Told is not None and Line in Told, Errors)
+                if Told:
+                    self.assertIn(Told, Errors)
+
     def test_without_continue_a_cut_body_leaves_nothing(self):
         Result = self.Run("get", "--retries", "0", self.Diary("cut"))
         self.assertEqual(Result.returncode, 4)
@@ -1025,6 +1129,21 @@ class TNetworkTest(TScriptedTestCase):
         self.assertIn("Тишина.mp3: сервер не отвечает", Result.stderr.decode())
         self.assertEqual(self.Tree(), {})
 
+    def test_a_rate_bound_holding_back_what_came_is_no_silent_server(self):
+        # Sent at once; the bound takes 100 KB, holds back the rest for about
+        # 4 s, twice the wait, then takes it.
+        Result = self.Run("get", "--limit-rate", "25K", "--timeout", "2", "--retries", "0",
+                          self.Diary("burst"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        self.assertEqual(self.Tree(), {"Разом.mp3": BIG[:110 * 1024]})
+        os.remove(os.path.join(self.Folder, "Разом.mp3"))
+
+        # Once what came is in, a server that sends nothing more is still silent.
+        Result = self.Run("get", "--limit-rate", "50K", "--timeout", "1", "--retries", "0",
+                          self.Diary("pause"))
+        self.assertEqual(Result.returncode, 4)
+        self.assertIn("Пауза.mp3: сервер не отвечает", Result.stderr.decode())
+        self.assertEqual(self.Tree(), {})
 
 def Redirect(Location):
     return lambda Handler: Answer(Handler, b"", 302, Headers=[("Location", Location)])
@@ -1038,8 +1157,13 @@ class TStatusTest(TScriptedTestCase):
         "refused": [("Эхо", "Отказ", "/refused.mp3")],
         "loop": [("Эхо", "Петля", "/loop.mp3")],
         "nested": [("Эхо", "Вложенный", "/fine.mp3")],
+        "busy": [("Эхо", "Занят", "/fine.mp3")],
+        "lost": [("Эхо", "Потерян", "/fine.mp3")],
     }
     FILES = {
+        # the playlists of "busy" and "lost" (journals 75 and 76)
+        "/playlist.php?journalid=75": lambda Handler: Answer(Handler, b"<html>busy</html>", 503),
+        "/playlist.php?journalid=76": lambda Handler: Answer(Handler, b"<html>lost</html>", 404),
         "/fine.mp3": Serve(b"fine"),
         "/refused.mp3": Redirect("http://127.0.0.1:9/refused.mp3"),
         "/loop.mp3": Redirect("/loop.mp3"),
@@ -1080,6 +1204,18 @@ class TStatusTest(TScriptedTestCase):
                 Lines = Result.stderr.decode("utf-8").splitlines()
                 self.assertEqual(Result.returncode, Status, Lines)
                 self.assertTrue(any(Seen.startswith(Line) for Seen in Lines), Lines)
+
+    def test_a_playlist_reply_other_than_200_is_a_failed_search(self):
+        for Diary, Status in (("busy", 503), ("lost", 404)):
+            for Arguments in (["list", "--tsv"], ["get"]):
+                with self.subTest(Diary=Diary, Command=Arguments[0]):
+                    Result = self.Run(*Arguments, self.Diary(Diary))
+                    self.assertEqual(Result.returncode, 8, Result.stderr.decode())
+                    self.assertEqual(Result.stdout, b"")
+                    self.assertEqual(Result.stderr.decode("utf-8").splitlines()[:2], [
+                        GENERIC_FAILURE,
+                        f"Плейлист дневника не получен: сервер ответил кодом {Status}"])
+                    self.assertEqual(os.listdir(self.Folder), [])
 
     def test_a_full_stdout_fails_list_with_3(self):
         for Format in ([], ["--tsv"], ["--json"], ["--m3u"]):
@@ -1320,7 +1456,7 @@ class TArchiveTest(TCLITestCase):
                         f"{self.Diary('solo')}\n")
                 self.assertEqual(Result.stdout.decode(), Line * 2)
                 self.assertEqual(Result.stderr.decode().splitlines(),
-                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}"])
+                                 [f"{self.Diary('nomarker')}: {GENERIC_FAILURE}", NOT_A_DIARY])
 
 
 class TContinueCancelTest(TScriptedTestCase):
@@ -1408,12 +1544,25 @@ def ReadAll(Descriptor):
     return TReadAll(Descriptor)
 
 
+def SendRaw(Reply):
+    """Sends Reply's bytes as they stand and closes."""
+    def Handle(Handler):
+        Handler.wfile.write(Reply)
+        Handler.close_connection = True
+    return Handle
+
+
 class TVerboseTest(TScriptedTestCase):
     """-v: the requests as sent, each status line and redirect as they came."""
-    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")]}
+    DIARIES = {"moved": [("Эхо", "Путь", "/f/a b.mp3")], "plain": [("Эхо", "Ровно", "/plain.mp3")],
+               "interim": [("Эхо", "Хвост", "/sum.mp3")], "forged": [("Эхо", "Подлог", "/forged.mp3")]}
+    CHUNKED = b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"
     FILES = {"/f/a%20b.mp3": Redirect("/real.mp3?x=\x1b[2J"),
              "/real.mp3?x=%1B[2J": Serve(b"moved body"),
-             "/plain.mp3": Serve(Payload(150 * 1024))}
+             "/plain.mp3": Serve(Payload(150 * 1024)),
+             "/sum.mp3": SendRaw(b"HTTP/1.1 100 Continue\r\n\r\n" + CHUNKED +
+                                 b"X-Sum: 1\r\n\r\n"),
+             "/forged.mp3": SendRaw(CHUNKED + b"HTTP/1.1 404 Forged: x\r\n\r\n")}
 
     def test_each_request_status_and_redirect_goes_to_stderr(self):
         Result = self.Run("get", "-v", "-q", self.Diary("moved"))
@@ -1442,6 +1591,26 @@ class TVerboseTest(TScriptedTestCase):
         self.assertIn(b"plain.mp3", Result.stdout)
         Result = self.Run("list", self.Diary("plain"))
         self.assertEqual(Result.stderr, b"")
+
+    def test_one_status_line_a_reply_and_a_trailer_that_forges_one_is_refused(self):
+        Cases = [
+            ("interim", 0, {"Хвост.mp3": b"hello"},
+             ["> GET {}/sum.mp3 HTTP/1.0", "< HTTP/1.1 100 Continue", "< HTTP/1.1 200 OK"]),
+            ("forged", 7, {}, ["> GET {}/forged.mp3 HTTP/1.0", "< HTTP/1.1 200 OK",
+                               "Не загружен: Подлог.mp3: сервер прислал неверный ответ"]),
+        ]
+        for Diary, Status, Files, Lines in Cases:
+            with self.subTest(Diary):
+                Result = self.Run("get", "-v", self.Diary(Diary))
+                Errors = Result.stderr.decode("utf-8")
+                self.assertEqual(Result.returncode, Status, Errors)
+                self.assertEqual(self.Tree(), Files)
+                for Name in Files:
+                    os.remove(os.path.join(self.Folder, Name))
+                Traced = Errors.splitlines()
+                Start = Traced.index(Lines[0].format(self.Base))
+                self.assertEqual(Traced[Start:Start + len(Lines)],
+                                 [Lines[0].format(self.Base)] + Lines[1:])
 
     def test_a_rate_limited_download_brings_every_byte(self):
         Result = self.Run("get", "--limit-rate", "500K", "-v", self.Diary("plain"))
@@ -1535,6 +1704,74 @@ class TStdoutTest(TScriptedTestCase):
         self.assertEqual((Result.returncode, Result.stdout), (0, b""))
         self.assertIn("Пропущен, уже в архиве: Большой", Result.stderr.decode())
         self.assertEqual(self.Tree(), {"seen.txt": f"{self.Base}/large.mp3\n".encode()})
+
+
+
+@unittest.skipIf(ON_WINDOWS, "a descriptor the Linux shell closed is wine's to map, "
+                             "not one a Windows program meets")
+class TClosedStreamsTest(TScriptedTestCase):
+    """A standard stream closed when the program starts: no file of the
+    program's takes its number, and what would use it fails with its cause."""
+    BODY = Payload(200 * 1024, Seed=5)
+    DIARIES = {"one": [("Эхо", "Один", "/one.mp3")]}
+    FILES = {"/one.mp3": Serve(BODY)}
+    CLOSED_STDOUT = "orvella-cli: не удаётся записать в стандартный вывод: вывод закрыт\n"
+
+    def RunClosed(self, Arguments, Closing):
+        return subprocess.run(f"'{CLI}' --service {self.Base} {Arguments} {Closing}", shell=True,
+                              executable="/bin/bash", cwd=self.Folder, capture_output=True,
+                              env=ChildEnvironment(), timeout=RUN_TIMEOUT)
+
+    def test_a_closed_stdout_fails_list_and_o_dash_with_3_before_any_body(self):
+        Cases = [
+            ("get -o -", f"get -o - {self.Diary('one')}"),
+            ("list", f"list {self.Diary('one')}"),
+            ("list --m3u", f"list --m3u {self.Diary('one')}"),
+        ]
+        for Name, Arguments in Cases:
+            with self.subTest(Name):
+                Before = len(self.Service.Paths())
+                Result = self.RunClosed(Arguments, ">&-")
+                self.assertEqual(Result.returncode, 3, Result.stderr[:300])
+                self.assertEqual(Result.stderr.decode("utf-8", "replace"), self.CLOSED_STDOUT)
+                self.assertNotIn("/one.mp3", self.Service.Paths()[Before:])
+                self.assertEqual(self.Tree(), {})
+
+    def test_a_closed_stderr_leaves_the_saved_file_as_served(self):
+        Archive = os.path.join(self.Folder, "seen.txt")
+        Result = self.RunClosed(f"get -v --download-archive {Archive} {self.Diary('one')}", "2>&-")
+        self.assertEqual(Result.returncode, 0)
+        self.assertEqual(self.Tree(), {"Один.mp3": self.BODY,
+                                       "seen.txt": f"{self.Base}/one.mp3\n".encode()})
+
+    def test_a_closed_stdin_is_told_when_the_batch_file_is_read_from_it(self):
+        Result = self.RunClosed("get --batch-file -", "<&-")
+        self.assertEqual(Result.returncode, 2)
+        self.assertEqual(Result.stderr.decode("utf-8"),
+                         "orvella-cli: --batch-file: не удаётся прочитать -: ввод закрыт\n")
+
+
+class TNetworkStartTest(TScriptedTestCase):
+    """libcurl's global set-up failing: one line, status 1, and nothing asked of the service."""
+    DIARIES = {"one": [("Эхо", "Один", "/one.mp3")]}
+
+    @unittest.skipIf(ON_WINDOWS, "a library put before libcurl is the Linux loader's (LD_PRELOAD)")
+    def test_a_network_layer_that_cannot_start_is_told_in_one_line_with_status_1(self):
+        Environment = ChildEnvironment()
+        Environment["LD_PRELOAD"] = os.environ["ORVELLA_CURL_INIT_FAILS"]
+        # A sanitizer's run time would refuse to stand second in the loader's order.
+        Environment["ASAN_OPTIONS"] = ":".join(
+            filter(None, [Environment.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        for Command in ("list", "get"):
+            with self.subTest(Command):
+                Before = len(self.Service.Paths())
+                Result = self.Run(Command, self.Diary("one"), Environment=Environment)
+                self.assertEqual(Result.returncode, 1, Result.stderr[:300])
+                self.assertEqual(Result.stderr.decode("utf-8"),
+                                 "orvella-cli: сетевая библиотека не запустилась\n")
+                self.assertEqual(Result.stdout, b"")
+                self.assertEqual(self.Service.Paths()[Before:], [])
+                self.assertEqual(self.Tree(), {})
 
 
 if __name__ == "__main__":

@@ -18,7 +18,9 @@ import sys
 import tempfile
 import time
 
-WAIT_SECONDS = 10
+# How long a visible change may take: a bound for a machine whose every core is busy,
+# never a pause (each wait ends as soon as the change is seen).
+WAIT_SECONDS = 30
 
 # (window role, window name, control role, control name)
 EXPECTED = [
@@ -161,7 +163,7 @@ def inner(driver_path):
     driver = Driver(driver_path)
     checks = Checks()
     try:
-        if driver.lines(15)[-1:] != ["ready"]:
+        if driver.lines(WAIT_SECONDS)[-1:] != ["ready"]:
             print("FAIL: the driver did not start")
             return 1
         wanted = {(w, wn, r, n) for w, wn, r, n in EXPECTED}
@@ -203,7 +205,7 @@ def inner(driver_path):
                 if not checks.check(action is not None, f"link {name!r} has a press action"):
                     continue
                 wanted_line = "open " + ("mailto:" + name if "@" in name else name)
-                got = driver.lines(3)
+                got = driver.lines(WAIT_SECONDS)
                 # the shell gets the page's address with its root path
                 checks.check([line.rstrip("/") for line in got] == [wanted_line],
                              f"pressing {name!r} opens it like a click ({got})")
@@ -222,7 +224,7 @@ def inner(driver_path):
                         pyatspi.STATE_SHOWING):
                     time.sleep(0.1)
                 press(uploader[0])
-                got = driver.lines(3)
+                got = driver.lines(WAIT_SECONDS)
                 checks.check(len(got) == 1 and got[0].startswith("open ")
                              and "/showjournal.php?nick=Skripach" in got[0],
                              f"pressing the uploader opens the uploader's diary ({got})")

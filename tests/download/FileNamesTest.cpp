@@ -259,6 +259,9 @@ TEST(FittedFileName, TheCutNameIsPortableAndWithinTheLimit)
          "nul_.txt" + std::string(243, 'a') + ".mp3"},
         {"a device's name without extension", "AUX" + std::string(300, ' '), "",
          "AUX" + std::string(251, ' ') + "_"},
+        {"the partial file's end", Repeated("я", 300), ".part", Repeated("я", 124) + ".part_"},
+        {"a device and the partial file's end", "CON" + std::string(300, ' '), ".part",
+         "CON_" + std::string(245, ' ') + ".part_"},
     };
     for (const auto &Case : Cases)
     {

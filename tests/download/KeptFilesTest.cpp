@@ -66,22 +66,41 @@ class KeptFiles : public TDownloadFolderTest
 
 // ---- A file that appears during the download.
 
+// The partial file of a resumed download goes with the name taken: no later
+// try could put it in place either.
 TEST_F(KeptFiles, AFileThatAppearsMeanwhileIsKeptUnlessReplacingWasAsked)
 {
     const std::string Body = BinaryBody(256 * 1024);
-    for (const bool Replace : {false, true})
+    const struct
     {
+        const char *Name;
+        bool Replace;
+        bool Resume;
+    } Cases[] = {
+        {"kept.mp3", false, false},
+        {"replaced.mp3", true, false},
+        {"kept-resumed.mp3", false, true},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        const bool Replace = Case.Replace;
         std::atomic<bool> Go{false};
         std::atomic<bool> Halfway{false};
         TScriptedServer Server(HalfThenWait(Body, Go, Halfway));
-        const std::string Target = Path(Replace ? "replaced.mp3" : "kept.mp3");
+        const std::string Target = Path(Case.Name);
         THTTPSettings Settings = ShortWaits();
         Settings.ReceiveTimeout = 15s;
         TDownloadOptions Options;
         Options.ReplaceExisting = Replace;
         TDownloadResult Result;
         std::thread Download(
-            [&] { Result = DownloadToFile(Server.BaseURL() + "/t", Target, Settings, Options); });
+            [&]
+            {
+                const std::string URL = Server.BaseURL() + "/t";
+                Result = Case.Resume ? ResumeToFile(URL, Target, Settings, Options)
+                                     : DownloadToFile(URL, Target, Settings, Options);
+            });
         ASSERT_TRUE(WaitUntil(Halfway));
         EXPECT_TRUE(WriteFile(Target, OldBytes));
         Go = true;
@@ -99,7 +118,8 @@ TEST_F(KeptFiles, AFileThatAppearsMeanwhileIsKeptUnlessReplacingWasAsked)
             EXPECT_EQ(ReadFile(Target), OldBytes);
         }
     }
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"kept.mp3", "replaced.mp3"}));
+    EXPECT_EQ(Entries(),
+              (std::vector<std::string>{"kept-resumed.mp3", "kept.mp3", "replaced.mp3"}));
 }
 
 TEST_F(KeptFiles, WithoutReplacingANewNameIsStillWritten)

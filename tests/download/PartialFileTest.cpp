@@ -14,21 +14,27 @@
 #include "support/ScriptedServer.h"
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -253,28 +259,89 @@ TEST_F(PartialFile, TwoLongNamesSharing250BytesKeepTheirOwnBytes)
 
 // The first reply's validator is kept beside the partial file; the resumed
 // request carries it in If-Range, so a file that changed comes whole instead
-// of being stitched from old and new bytes. Without one the run is told.
+// of being stitched from old and new bytes. A 206 is appended only when it
+// names the same validator (ETag, else Last-Modified): a server that ignores
+// If-Range and sends the rest of a changed file starts the partial file
+// over; a 206 that names none is appended, told as a resume that cannot be
+// checked. Without a validator the run is told at the start.
 TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
 {
-    const std::string Changed = BinaryBody(80000) + "new";
+    const std::string Changed = "new" + BinaryBody(80000);
+    const std::string Date = "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT";
+    const std::string Later = "Last-Modified: Mon, 07 Nov 1994 08:49:37 GMT";
+    enum TEnd
+    {
+        Continued, // the old bytes and the rest
+        Unchecked, // the same, told that no one can say whether the file changed
+        Replaced,  // the new file, the old bytes dropped and told so
+        Refetched, // the same, after the 206 of it was dropped and the file asked for again
+    };
+    using TAnswer = std::function<std::string(const std::string &Request)>;
+    // A server that keeps If-Range.
+    const auto Rest = [&](std::vector<std::string> Fields) -> TAnswer {
+        return [&, Fields](const std::string &Request)
+        { return RangeReply(Request, Whole, Fields); };
+    };
+    const TAnswer New = [&](const std::string &)
+    { return HTTPReply(200, Changed, {"ETag: \"v2\""}); };
+    // One that ignores it: the rest of the file it has now.
+    const auto RestOfNew = [&](std::vector<std::string> Fields) -> TAnswer
+    {
+        return [&, Fields](const std::string &Request)
+        { return RangeReply(Request, Changed, Fields); };
+    };
     const struct
     {
         const char *Name;
         std::vector<std::string> FirstFields; // of the first, broken reply
         std::string IfRange;                  // the line the resumed request carries, "" none
-        bool Unchanged;                       // the server still has the first file
+        TAnswer Answer;
+        TEnd End;
     } Cases[] = {
-        {"ETag, unchanged", {"ETag: \"v1\""}, "If-Range: \"v1\"", true},
-        {"ETag, changed", {"ETag: \"v1\""}, "If-Range: \"v1\"", false},
-        {"Last-Modified",
-         {"Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
-         true},
+        {"ETag, unchanged",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         Rest({"ETag: \"v1\""}),
+         Continued},
+        {"ETag, changed", {"ETag: \"v1\""}, "If-Range: \"v1\"", New, Replaced},
+        {"ETag, the rest of another file",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         RestOfNew({"ETag: \"v2\""}),
+         Refetched},
+        {"ETag, the rest under a weak one",
+         {"ETag: \"v1\""},
+         "If-Range: \"v1\"",
+         Rest({"ETag: W/\"v1\""}),
+         Unchecked},
+        {"ETag, the rest under none", {"ETag: \"v1\""}, "If-Range: \"v1\"", Rest({}), Unchecked},
+        {"ETag, the rest under the date alone",
+         {"ETag: \"v1\"", Date},
+         "If-Range: \"v1\"",
+         RestOfNew({Date}),
+         Refetched},
+        {"Last-Modified, unchanged",
+         {Date},
+         "If-Range: " + Date.substr(15),
+         Rest({Date}),
+         Continued},
+        {"Last-Modified, the rest of another file",
+         {Date},
+         "If-Range: " + Date.substr(15),
+         RestOfNew({Later}),
+         Refetched},
         {"a weak ETag gives way to Last-Modified",
-         {"ETag: W/\"v1\"", "Last-Modified: Sun, 06 Nov 1994 08:49:37 GMT"},
-         "If-Range: Sun, 06 Nov 1994 08:49:37 GMT",
-         true},
-        {"no validator", {}, "", true},
+         {"ETag: W/\"v1\"", Date},
+         "If-Range: " + Date.substr(15),
+         Rest({"ETag: W/\"v1\"", Date}),
+         Continued},
+        {"a validator with a DEL is not sent back",
+         {"ETag: \"v\x7f\""},
+         "",
+         Rest({"ETag: \"v\x7f\""}),
+         Continued},
+        {"no validator", {}, "", Rest({"ETag: \"v1\""}), Continued},
+        {"no validator, none in the rest either", {}, "", Rest({}), Continued},
     };
     for (const auto &Case : Cases)
     {
@@ -292,24 +359,22 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
                   Transferred(THTTPOutcome::BodyCutShort));
         ASSERT_EQ(ReadFile(ResumeFilePath(Target)), Half);
 
-        // The server answers as one that keeps If-Range: the rest for the
-        // file it still has, the whole new file for one that changed.
-        TScriptedServer Again(
-            [&](TConnection &Connection)
-            {
-                const std::string Request = Connection.ReadRequest();
-                Connection.Send(Case.Unchanged ? RangeReply(Request, Whole)
-                                               : HTTPReply(200, Changed, {"ETag: \"v2\""}));
-            });
+        TScriptedServer Again([&](TConnection &Connection)
+                              { Connection.Send(Case.Answer(Connection.ReadRequest())); });
         std::vector<std::pair<std::int64_t, bool>> Told;
+        int StartedOver = 0, Unverified = 0;
         TDownloadOptions Options;
         Options.OnResume = [&Told](std::int64_t Offset, bool Checked)
         { Told.emplace_back(Offset, Checked); };
+        Options.OnStartOver = [&StartedOver] { ++StartedOver; };
+        Options.OnUnchecked = [&Unverified] { ++Unverified; };
 
         const TDownloadResult Result =
             ResumeToFile(Again.BaseURL() + "/t", Target, ShortWaits(), Options);
 
-        ASSERT_EQ(Again.Requests().size(), 1u);
+        const bool AskedTwice = Case.End == Refetched;
+        const bool New = Case.End == Replaced || AskedTwice;
+        ASSERT_EQ(Again.Requests().size(), AskedTwice ? 2u : 1u);
         const std::string Request = Again.Requests().front();
         EXPECT_NE(Request.find("\r\nRange: bytes=50000-\r\n"), std::string::npos);
         if (Case.IfRange.empty())
@@ -320,16 +385,24 @@ TEST_F(PartialFile, AResumedRequestLetsTheServerRefuseAChangedFile)
         {
             EXPECT_NE(Request.find("\r\n" + Case.IfRange + "\r\n"), std::string::npos) << Request;
         }
+        if (AskedTwice)
+        {
+            EXPECT_EQ(Again.Requests().back().find("Range"), std::string::npos);
+        }
         EXPECT_EQ(Told, (std::vector<std::pair<std::int64_t, bool>>{
                             {static_cast<std::int64_t>(Half.size()), !Case.IfRange.empty()}}));
+        EXPECT_EQ(StartedOver, New ? 1 : 0);
+        EXPECT_EQ(Unverified, Case.End == Unchecked ? 1 : 0);
         EXPECT_TRUE(Result.Succeeded()) << DownloadFailureText(Result);
-        EXPECT_TRUE(ReadFile(Target) == (Case.Unchanged ? Whole : Changed));
+        EXPECT_TRUE(ReadFile(Target) == (New ? Changed : Whole));
         EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
         std::filesystem::remove(Target);
     }
     EXPECT_EQ(ResumeLine("a.mp3", "48,8 КБ", false),
               "Докачивается: a.mp3 с 48,8 КБ (нельзя проверить, не изменился ли файл на сервере)");
     EXPECT_EQ(ResumeLine("a.mp3", "48,8 КБ", true), "Докачивается: a.mp3 с 48,8 КБ");
+    EXPECT_EQ(UncheckedRestLine("a.mp3"),
+              "a.mp3: нельзя проверить, не изменился ли файл на сервере");
 }
 
 // A validator that is not a file of ours is not read: the request goes
@@ -353,6 +426,33 @@ TEST_F(PartialFile, AValidatorThatIsNotOursIsNotRead)
     EXPECT_EQ(ReadFile(Path("secret")), "\"v1\"\n");
 }
 
+// Runs Work on a thread of its own on which every write(2) fails with
+// Error, as on a disk whose quota is spent; false, with Work not run, where
+// the system cannot filter calls.
+bool RunWithWritesFailing(int Error, const std::function<void()> &Work)
+{
+    bool Filtered = false;
+    std::thread Thread(
+        [&]
+        {
+            sock_filter Program[] = {
+                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 0, 1),
+                BPF_STMT(BPF_RET | BPF_K,
+                         SECCOMP_RET_ERRNO | (static_cast<unsigned>(Error) & SECCOMP_RET_DATA)),
+                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            };
+            sock_fprog Filter{static_cast<unsigned short>(std::size(Program)), Program};
+            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &Filter) != 0)
+                return;
+            Filtered = true;
+            Work();
+        });
+    Thread.join();
+    return Filtered;
+}
+
 // After a full disk the partial file goes, even with -c, so it does not keep
 // the next tracks from the space; unless the user asked to keep it.
 TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
@@ -368,12 +468,17 @@ TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
         const char *Name;
         std::string Reply; // to a request for the rest of 100 KiB held
         TDownloadFailure Failure;
+        int ErrorNumber = 0;
+        bool QuotaSpent = false; // every write of the download fails EDQUOT
     } Cases[] = {
         {"the disk fills", ReplyHead(200) + std::string(400 * 1024, 'x'),
-         TDownloadFailure::CannotWrite},
+         TDownloadFailure::CannotWrite, ENOSPC},
         {"announced beyond the space",
          ReplyHead(206, {"Content-Range: bytes 102400-20000000000/20000000001"}) + "abc",
          TDownloadFailure::NoRoom},
+        {"the quota is spent",
+         ReplyHead(206, {"Content-Range: bytes 102400-103399/103400"}) + std::string(1000, 'x'),
+         TDownloadFailure::CannotWrite, EDQUOT, true},
     };
     for (const auto &Case : Cases)
     {
@@ -386,13 +491,18 @@ TEST_F(PartialFile, AFullDiskTakesThePartialFileUnlessItIsToBeKept)
             TDownloadOptions Options;
             Options.KeepPartialFiles = Keep;
 
-            const TDownloadResult Result =
-                ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options);
+            TDownloadResult Result;
+            const auto Download = [&]
+            { Result = ResumeToFile(Server.BaseURL() + "/t", Target, ShortWaits(), Options); };
+            if (!Case.QuotaSpent)
+                Download();
+            else if (!RunWithWritesFailing(EDQUOT, Download))
+                GTEST_SKIP() << "cannot filter system calls here";
 
             EXPECT_EQ(Result.Failure, Case.Failure);
             if (Case.Failure == TDownloadFailure::CannotWrite)
             {
-                EXPECT_EQ(Result.ErrorNumber, ENOSPC);
+                EXPECT_EQ(Result.ErrorNumber, Case.ErrorNumber);
             }
             EXPECT_EQ(FolderEntries(Small), Keep ? std::vector<std::string>{"track.mp3.part"}
                                                  : std::vector<std::string>{});

@@ -320,6 +320,13 @@ TEST_F(ResumeDownload, TheSharedStepsHoldForAPartialFile)
          [](const std::string &, const std::string &Rest) { return HTTPReply(206, Rest); },
          {TDownloadFailure::BadStatus},
          ""},
+        {"206 that stops short of the file's end",
+         [](const std::string &, const std::string &Rest) {
+             return HTTPReply(206, Rest.substr(0, 30000),
+                              {"Content-Range: bytes 50000-79999/100000"});
+         },
+         {TDownloadFailure::BadStatus},
+         ""},
     };
     for (const TCase &Case : Cases)
     {

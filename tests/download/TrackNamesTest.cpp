@@ -76,9 +76,12 @@ TEST(TrackFileNamesTest, TitlesThatCleanAlikeCountAsRepeats)
 }
 
 // A disk that folds case (Windows, FAT or NTFS anywhere) keeps one file of
-// names that differ only in letter case. libunistring's full folding, the
-// same in every locale: "ß" folds to "ss", final "ς" to "σ"; "İ" folds to "i"
-// with a dot above, so it stays apart from "i"; nothing is normalized.
+// names that differ only in letter case. It compares them a character at a
+// time, by a one-to-one table: "ß" is no "ss" there, so "Straße" and
+// "STRASSE" are two files. Each character goes by its upper case, then its
+// lower case, the same in every locale: "ẞ" and "ß" are one, final "ς" and
+// "σ", dotless "ı" and "i" (its upper case is "I"), and "İ" and "i" (its
+// lower case); nothing is normalized.
 TEST(TrackFileNamesTest, NamesThatDifferOnlyInCaseAreRepeats)
 {
     const struct
@@ -92,9 +95,13 @@ TEST(TrackFileNamesTest, NamesThatDifferOnlyInCaseAreRepeats)
         {"yo", {"Ёлка", "ёЛКА", "Елка"}, {"Ёлка.mp3", "ёЛКА (2).mp3", "Елка.mp3"}},
         {"sharp s",
          {"Straße", "STRASSE", "strasse", "STRAẞE"},
-         {"Straße.mp3", "STRASSE (2).mp3", "strasse (3).mp3", "STRAẞE (4).mp3"}},
-        {"final sigma", {"ΟΔΟΣ", "οδος"}, {"ΟΔΟΣ.mp3", "οδος (2).mp3"}},
-        {"dotted I", {"İzmir", "izmir", "IZMIR"}, {"İzmir.mp3", "izmir.mp3", "IZMIR (2).mp3"}},
+         {"Straße.mp3", "STRASSE.mp3", "strasse (2).mp3", "STRAẞE (2).mp3"}},
+        {"sigma", {"ΟΔΟΣ", "οδος", "οδοσ"}, {"ΟΔΟΣ.mp3", "οδος (2).mp3", "οδοσ (3).mp3"}},
+        {"dotted I", {"İzmir", "izmir", "IZMIR"}, {"İzmir.mp3", "izmir (2).mp3", "IZMIR (3).mp3"}},
+        {"dotless i", {"ıspanak", "ISPANAK"}, {"ıspanak.mp3", "ISPANAK (2).mp3"}},
+        {"signs",
+         {"\u212a", "k", "\u2126", "ω"},
+         {"\u212a.mp3", "k (2).mp3", "\u2126.mp3", "ω (2).mp3"}},
         {"accents", {"Café", "CAFÉ", "Cafe\u0301"}, {"Café.mp3", "CAFÉ (2).mp3", "Cafe\u0301.mp3"}},
         // The extension folds too, and a numbered name taken in other letters is passed over.
         {"numbers", {"Эхо", "эхо (2)", "ЭХО"}, {"Эхо.mp3", "эхо (2).mp3", "ЭХО (3).mp3"}},
@@ -205,6 +212,47 @@ TEST(TemplateTest, ComponentsAreSafeOnWindows)
         {"a. ", "u", "{title}/{n}", "a._/03"},
     };
     ExpectPaths(Cases);
+}
+
+// No component can be a name of the download's own files beside a target:
+// NAME.part, .NAME.part.validator, .NAME.orvella-PID-TAG.part. A name that
+// ends ".part", in any letter case, gets "_" after it; a first "." is "_"
+// already. Otherwise, with -c, the track "x" took the finished file of the
+// track "x.part" for its partial file.
+TEST(TemplateTest, NoComponentIsANameOfTheDownloadsOwnFiles)
+{
+    const TTemplateCase Cases[] = {
+        {"x.part", "u", "{title}", "x.part_"},
+        {"x.PART", "u", "{title}", "x.PART_"},
+        {"x.Part.", "u", "{title}", "x.Part_"},
+        {"x", "u", "{title}.part", "x.part_"},
+        {"x", "u", "{title}.mp3.part", "x.mp3.part_"},
+        {"t", "x.part", "{uploader}/{title}", "x.part_/t"},
+        {"nul.part", "u", "{title}", "nul_.part_"},
+        {".x.part.validator", "u", "{title}", "_x.part.validator"},
+        {".x.orvella-12-AbC123.part", "u", "{title}", "_x.orvella-12-AbC123.part_"},
+        {"x~0123456789abcdef.part", "u", "{title}", "x~0123456789abcdef.part_"},
+        // Only the end ".part" is the partial file's.
+        {"x.part", "u", "{title}.mp3", "x.part.mp3"},
+        {"x.parts", "u", "{title}", "x.parts"},
+        {"part", "u", "{title}", "part"},
+        {"x_part", "u", "{title}", "x_part"},
+    };
+    ExpectPaths(Cases);
+}
+
+TEST(TrackFileNamesTest, RepeatsOfAReservedNameKeepTheirUnderscore)
+{
+    std::vector<TTrackFields> Fields;
+    for (const char *Title : {"x.part", "x.PART", "x", "x.part_"})
+        Fields.push_back({static_cast<int>(Fields.size()) + 1, 4, Title, "u", "7"});
+    TNameBook Book;
+    EXPECT_EQ(
+        TrackFileNames("{title}", Fields, Book),
+        (std::vector<std::optional<std::string>>{"x.part_", "x (2).PART_", "x", "x (3).part_"}));
+    // A long one stays within the limit with its "_".
+    const TTrackFields Long{1, 1, Repeated("я", 200) + ".part", "u", {}};
+    EXPECT_EQ(ExpandTemplate("{title}", Long), Repeated("я", 124) + ".part_");
 }
 
 TEST(TrackFileNamesTest, RepeatsOfADeviceNameAreNumberedAfterItsUnderscore)

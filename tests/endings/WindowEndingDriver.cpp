@@ -11,6 +11,7 @@
 #include "app/EndSignals.h"
 #include "app/MainUnit.h"
 #include "app/Shell.h"
+#include "net/NetworkLayer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
         std::fputs("usage: orvella_ending_driver SERVICE DIARY FOLDER COUNT\n", stderr);
         return 2;
     }
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const TNetworkLayer NetworkLayer;
     QApplication Application(argc, argv);
     const int Count = std::atoi(argv[4]);
 
@@ -109,9 +109,13 @@ int main(int argc, char *argv[])
                          [&Form]
                          {
                              Say("finished");
-                             // After the error reports, which come queued.
+                             // The error reports come queued, the last one
+                             // just before this: a quit queued behind them
+                             // comes after every one is told, however slow
+                             // the machine.
                              if (Form.DownloadCount() == 0)
-                                 QTimer::singleShot(200, &Form, [] { QCoreApplication::quit(); });
+                                 QMetaObject::invokeMethod(
+                                     &Form, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
                          });
         QSocketNotifier Input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&Input, &QSocketNotifier::activated, &Form,
@@ -134,6 +138,5 @@ int main(int argc, char *argv[])
         QTimer::singleShot(60000, &Form, [] { QCoreApplication::exit(4); });
         Result = QApplication::exec();
     }
-    curl_global_cleanup();
     return EndSignals.ExitStatus() != 0 ? EndSignals.ExitStatus() : Result;
 }

@@ -7,11 +7,12 @@
 
 namespace
 {
-std::string Chunked(const std::string &Body)
+// Body as one chunk, then the last chunk and Trailers (each line ended).
+std::string Chunked(const std::string &Body, const std::string &Trailers = "")
 {
     char Size[32];
     std::snprintf(Size, sizeof Size, "%zx", Body.size());
-    return Size + ("\r\n" + Body) + "\r\n0\r\n\r\n";
+    return Size + ("\r\n" + Body) + "\r\n0\r\n" + Trailers + "\r\n";
 }
 
 std::string Length(const std::string &Body)
@@ -182,6 +183,22 @@ const std::vector<TMalformedReply> Rows = {
     {"ChunkedAlone",
      [](const std::string &B, const std::string &)
      { return Status + "Transfer-Encoding: Chunked\r\n\r\n" + Chunked(B); },
+     false},
+    // Trailers after the last chunk are fields of no reply of their own.
+    {"TrailersAfterTheLastChunk",
+     [](const std::string &B, const std::string &)
+     { return Status + "Transfer-Encoding: chunked\r\n\r\n" + Chunked(B, "X-Sum: 1\r\n"); },
+     false},
+    {"TrailerThatReadsAsAStatusLine",
+     [](const std::string &B, const std::string &)
+     {
+         return Status + "Transfer-Encoding: chunked\r\n\r\n" +
+                Chunked(B, "HTTP/1.1 404 Forged: x\r\n");
+     },
+     true},
+    {"InterimHeadBeforeTheReply",
+     [](const std::string &B, const std::string &)
+     { return "HTTP/1.1 100 Continue\r\n\r\n" + HTTPReply(200, B); },
      false},
     // Not asked for, so never undone: the bytes are kept as they came.
     {"ContentCodingKeptAsSent",

@@ -149,7 +149,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     std::sort(Expected.begin(), Expected.end());
     EXPECT_EQ(FolderEntries(Dir), Expected); // no partial file, no temporary file
     EXPECT_EQ(Identical, Downloads - Failing);
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Не все файлы загружены - Orvella"));
     for (TWay Way : FailingWays)
     {
         const char *Reason = Way == TWay::NotFound   ? "сервер ответил кодом 404"

@@ -184,14 +184,15 @@ const TFault OwnFaults[] = {
      [](TConnection &C, const std::string &Body, const std::string &)
      { C.Send(HTTPReply(200, Body, {"X-Name: \x98\xFF\xC3\x28"})); },
      WithInvalidText, TSearchResult::Found, TSearchResult::Found, false, nullptr},
+    // A playlist that stays a redirect is no playlist: the search fails on its status.
     {"RedirectWithoutLocation", TFault::Scripted,
      [](TConnection &C, const std::string &, const std::string &) { C.Send(HTTPReply(302, "")); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false,
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, false,
      "сервер перенаправил загрузку, не указав верного адреса"},
     {"RedirectLoop", TFault::Scripted,
      [](TConnection &C, const std::string &, const std::string &Self)
      { C.Send(HTTPReply(302, "", {"Location: " + Self})); },
-     AsSent, TSearchResult::GenericFailure, TSearchResult::NoMusic, false,
+     AsSent, TSearchResult::GenericFailure, TSearchResult::GenericFailure, false,
      "слишком много перенаправлений"},
     // Every wait is well within the window's, so nothing times out.
     {"OneByteAtATime", TFault::Scripted,
@@ -316,6 +317,20 @@ protected:
         QApplication::processEvents();
     }
 
+    // A report comes queued, after what the window shows: waited for where one
+    // is due; where none is, the passes of the loop that would have brought it.
+    void WaitForReport(bool Due)
+    {
+        if (Due)
+        {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !Dialogs.Errors.isEmpty(); }, 30000))
+                << "no report came";
+            return;
+        }
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
     fs::path Target() const { return fs::path(Folder.path().toStdString()) / "track.mp3"; }
 };
 
@@ -336,9 +351,19 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
         }
         else
         {
+            // The designed sentence, and for a generic failure the cause on a
+            // line of its own.
             EXPECT_TRUE(Info()->isVisible());
-            EXPECT_EQ(Info()->text().toStdString(), SearchResultText(Expected));
+            const QStringList Lines = Info()->text().split(QLatin1Char('\n'));
+            EXPECT_EQ(Lines[0].toStdString(), SearchResultText(Expected));
+            ASSERT_EQ(Lines.size(), Expected == TSearchResult::GenericFailure ? 2 : 1)
+                << Info()->text().toStdString();
+            if (Lines.size() == 2)
+            {
+                EXPECT_FALSE(Lines[1].isEmpty());
+            }
         }
+        WaitForReport(Report);
         if (Report)
         {
             ASSERT_EQ(Dialogs.Errors.size(), 1);
@@ -364,8 +389,7 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
     ClickButton(*Form, "ButtonSave");
     EXPECT_EQ(Form->DownloadCount(), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 30000));
-    QApplication::processEvents();
-    QApplication::processEvents();
+    WaitForReport(Fault().DownloadReason != nullptr);
 
     EXPECT_EQ(FolderEntries(Target().parent_path()), std::vector<std::string>{"track.mp3"});
     if (Fault().DownloadReason != nullptr)
@@ -381,7 +405,10 @@ TEST_P(WindowFaultTest, TheWindowTellsWhatHappenedAndKeepsEveryFile)
         EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
         EXPECT_TRUE(ReadFile(Target()) == Fault().Mangle(TrackBody())) << "the file differs";
     }
-    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8("Все файлы загружены - Orvella"));
+    // Not «all downloaded» after a failure.
+    EXPECT_EQ(Form->windowTitle(), QString::fromUtf8(Fault().DownloadReason != nullptr
+                                                         ? "Не все файлы загружены - Orvella"
+                                                         : "Все файлы загружены - Orvella"));
 }
 
 std::string ParamName(const testing::TestParamInfo<TParam> &Info)

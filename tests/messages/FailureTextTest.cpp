@@ -55,6 +55,7 @@ const struct
     {EMFILE, "открыто слишком много файлов", "открыто слишком много файлов"},
     {ENFILE, "открыто слишком много файлов", "открыто слишком много файлов"},
     {EIO, "ошибка ввода-вывода", "ошибка ввода-вывода"},
+    {EBADF, "ввод закрыт", "вывод закрыт"},
 };
 
 TEST(FailureText, TellsWhyADownloadFailed)
@@ -117,6 +118,14 @@ TEST(FailureText, EveryErrorNumberHasWordsForReadingAndWriting)
         EXPECT_EQ(ErrorNumberText(Case.ErrorNumber, TFileAction::Write), Case.Write);
     }
     EXPECT_EQ(ErrorNumberText(EXDEV, TFileAction::Read), "ошибка " + std::to_string(EXDEV));
+    EXPECT_EQ(ClosedStreamText(ENOENT),
+              "стандартный поток закрыт, а замену ему открыть не удалось: файл не найден");
+}
+
+// Both programs end before their first request with this phrase after their names.
+TEST(FailureText, TheNetworkLayerThatCannotStartIsWordedOnce)
+{
+    EXPECT_STREQ(NetworkStartText(), "сетевая библиотека не запустилась");
 }
 
 // One table words a fault: the search's report, the window's download report

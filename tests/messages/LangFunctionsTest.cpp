@@ -39,3 +39,11 @@ TEST(DownloadCaption, CountSuffixAndTail)
     for (const auto &Case : Cases)
         EXPECT_EQ(DownloadCaption(Case.Count), Case.Caption) << "count = " << Case.Count;
 }
+
+TEST(DownloadCaption, NoneRunningAfterAFailureIsNotAll)
+{
+    EXPECT_EQ(DownloadCaption(0, true), "Не все файлы загружены - Orvella");
+    EXPECT_EQ(DownloadCaption(0, false), "Все файлы загружены - Orvella");
+    // While files still download the count is told, whatever failed.
+    EXPECT_EQ(DownloadCaption(2, true), "2 файла загружается - Orvella");
+}

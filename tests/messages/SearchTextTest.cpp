@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace
 TEST(SearchText, TheWindowsTextsAsWritten)
 {
     EXPECT_STREQ(SearchingText(), "Производится поиск...");
+    EXPECT_STREQ(SearchCancelledText(), "Поиск отменён.");
     EXPECT_STREQ(SearchResultText(TSearchResult::Found), "");
     EXPECT_STREQ(SearchResultText(TSearchResult::GenericFailure),
                  "Ошибка: неудалось установить соединение с интернетом или неправельный формат "
@@ -72,5 +74,61 @@ TEST(SearchText, TheErrorReportNamesTheServerAndTheFault)
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(SearchErrorText(Case.Error), Case.Text);
+}
+
+TSearchOutcome Failed(TSearchResult Result, std::optional<TSearchPage> DiaryPage,
+                      std::string PageBody = "", int PlaylistStatus = 0)
+{
+    TSearchOutcome Outcome;
+    Outcome.Result = Result;
+    Outcome.DiaryPage = std::move(DiaryPage);
+    if (Outcome.DiaryPage)
+        Outcome.Store.emplace().Load(std::move(PageBody));
+    Outcome.PlaylistStatus = PlaylistStatus;
+    return Outcome;
+}
+
+TSearchPage PageThatCame(int Status, THTTPOutcome Transfer = THTTPOutcome::Complete)
+{
+    return {Transfer, Status, "127.0.0.1:8080"};
+}
+
+// The line under the search's own sentence, in the window and on the
+// terminal: one for every way a search fails, none where the sentence says
+// it all.
+TEST(SearchText, TheReasonOfAFailedSearch)
+{
+    const std::string Diary = "<a onclick=\"click;dnevnik_5\">\r\n";
+    const struct
+    {
+        const char *What;
+        TSearchOutcome Outcome;
+        const char *Text;
+    } Cases[] = {
+        {"nothing typed", Failed(TSearchResult::GenericFailure, std::nullopt),
+         "Адрес дневника не введён"},
+        {"an empty page", Failed(TSearchResult::GenericFailure, PageThatCame(200)),
+         "Сервер прислал пустую страницу"},
+        {"a page that is no diary",
+         Failed(TSearchResult::GenericFailure, PageThatCame(200), "<html>news</html>\r\n"),
+         "На странице нет номера дневника: это не страница дневника"},
+        {"a diary page of 404",
+         Failed(TSearchResult::GenericFailure, PageThatCame(404), "<html>no</html>"),
+         "Страница дневника не получена: сервер ответил кодом 404"},
+        {"no connection",
+         Failed(TSearchResult::GenericFailure, PageThatCame(0, THTTPOutcome::NoConnection)),
+         "Запрос к 127.0.0.1:8080 не удался: нет соединения с сервером"},
+        {"a playlist of 503", Failed(TSearchResult::GenericFailure, PageThatCame(200), Diary, 503),
+         "Плейлист дневника не получен: сервер ответил кодом 503"},
+        {"a playlist of 404 behind a diary page of 404",
+         Failed(TSearchResult::GenericFailure, PageThatCame(404), Diary, 404),
+         "Плейлист дневника не получен: сервер ответил кодом 404"},
+        {"given up",
+         Failed(TSearchResult::GenericFailure, PageThatCame(0, THTTPOutcome::Cancelled)), ""},
+        {"no journal number", Failed(TSearchResult::DiaryNotFound, PageThatCame(200), Diary), ""},
+        {"no music", Failed(TSearchResult::NoMusic, PageThatCame(200), Diary), ""},
+    };
+    for (const auto &Case : Cases)
+        EXPECT_EQ(SearchReasonText(Case.Outcome), Case.Text) << Case.What;
 }
 } // namespace

@@ -127,6 +127,41 @@ TEST(RequestFormTest, TheTargetCarriesNoForbiddenByte)
         EXPECT_EQ(Requests[I], RequestHead(Cases[I].OnTheWire, HostOf(Server))) << Cases[I].Path;
 }
 
+// A Range or If-Range line that would break in two is not sent, and
+// If-Range goes only with its Range.
+TEST(RequestFormTest, ARangeLineNeverBreaks)
+{
+    TScriptedServer Server(RouteTable({}));
+    const std::string Range = "Range: bytes=1-\r\n";
+    const std::string IfRange = "If-Range: \"v1\"\r\n";
+    const struct
+    {
+        const char *Name;
+        std::string Range;
+        std::string IfRange;
+        std::string Lines; // after User-Agent
+    } Cases[] = {
+        {"both", "bytes=1-", "\"v1\"", Range + IfRange},
+        {"a Range with a line break", "bytes=1-\r\nInjected: 1", "\"v1\"", ""},
+        {"a Range with a NUL", std::string("bytes=1-\0", 9), "\"v1\"", ""},
+        {"an If-Range with a line break", "bytes=1-", "\"v1\"\nInjected: 2", Range},
+        {"an If-Range with a carriage return", "bytes=1-", "\"v1\"\rInjected: 3", Range},
+        {"an If-Range without a Range", "", "\"v1\"", ""},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        THTTPSend HTTP;
+        HTTP.Range = Case.Range;
+        HTTP.IfRange = Case.IfRange;
+        HTTP.HTTPMethod("GET", Server.BaseURL() + "/t");
+        ASSERT_FALSE(Server.Requests().empty());
+        std::string Expected = RequestHead("/t", HostOf(Server));
+        Expected.insert(Expected.find("Content-Length: 0"), Case.Lines);
+        EXPECT_EQ(Server.Requests().back(), Expected);
+    }
+}
+
 TEST(CookieTest, AreKeptReplacedRemovedAndSent)
 {
     TScriptedServer Server(RouteTable({
@@ -400,8 +435,9 @@ TEST(HeadRulesTest, AContinuedFieldReadsAsOneLine)
 
 TEST(HeadRulesTest, TrailersLeaveTheHeadAsItCame)
 {
-    TScriptedServer Server(AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                       "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n more\r\n\r\n"));
+    TScriptedServer Server(
+        AnswerEvery("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "2\r\nok\r\n0\r\nX-T: v\r\nX-U: w\r\n HTTP/1.1 404 more\r\n\r\n"));
     THTTPSend HTTP;
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.Headers,
@@ -442,6 +478,51 @@ TEST(HeadRulesTest, TheCheckedHeadIsThereAtTheFirstBytesAndStays)
     EXPECT_NE(HTTP.HTTPMethod("GET", Silent.BaseURL() + "/"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.ReplyHead().Status, 0);
     EXPECT_EQ(HTTP.ReplyHead().Location, std::nullopt);
+}
+
+// The sink is told each head that kept the rules once, before the body;
+// a refused head is told to nobody.
+TEST(HeadRulesTest, TheSinkIsToldEachCheckedHeadBeforeTheBody)
+{
+    struct TToldSink : THTTPSink
+    {
+        void HeadEnded(const TReplyHead &Head) override { Told.push_back(Head.Status); }
+        bool Write(const char *, std::size_t) override
+        {
+            if (AtFirstBytes.empty())
+                AtFirstBytes = Told;
+            return true;
+        }
+        std::vector<int> Told;
+        std::vector<int> AtFirstBytes;
+    };
+    const struct
+    {
+        const char *Name;
+        std::string Reply;
+        std::vector<int> Told;
+    } Cases[] = {
+        {"interim then final",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+         {100, 200}},
+        {"trailers tell nothing more",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-T: v\r\n\r\n",
+         {200}},
+        {"refused", "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\n\r\nmoved", {}},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        TScriptedServer Server(AnswerEvery(Case.Reply));
+        THTTPSend HTTP;
+        TToldSink Sink;
+        HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink);
+        EXPECT_EQ(Sink.Told, Case.Told);
+        if (!Case.Told.empty())
+        {
+            EXPECT_EQ(Sink.AtFirstBytes, Case.Told);
+        }
+    }
 }
 
 TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
@@ -492,6 +573,8 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
                          "Location:  /next\x1b[2J \r\nContent-Length: 0\r\n\r\n"},
         {"/next", HTTPReply(200, "ok")},
         {"/bad", "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\n\r\nxx"},
+        {"/forged", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                    "2\r\nok\r\n0\r\nHTTP/1.1 404 Forged: x\r\n\r\n"},
     }));
     std::vector<TTraced> Lines;
     THTTPSend HTTP(Tracing(Lines));
@@ -499,6 +582,7 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
     EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/a b?q=\xD0"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/next"), THTTPOutcome::Complete);
     EXPECT_EQ(HTTP.HTTPMethod("HEAD", Base + "/bad"), THTTPOutcome::MalformedReply);
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Base + "/forged"), THTTPOutcome::MalformedReply);
     EXPECT_EQ(HTTP.HTTPMethod("GET", "http://0x7f000001/"), THTTPOutcome::AddressRefused);
     EXPECT_EQ(Lines, (std::vector<TTraced>{
                          {THTTPTrace::Request, "GET " + Base + "/a%20b?q=%D0 HTTP/1.0"},
@@ -508,6 +592,8 @@ TEST(TraceTest, TellsEachRequestStatusAndRedirect)
                          {THTTPTrace::Request, "GET " + Base + "/next HTTP/1.0"},
                          {THTTPTrace::Status, "HTTP/1.1 200 Status"},
                          {THTTPTrace::Request, "HEAD " + Base + "/bad HTTP/1.0"},
+                         {THTTPTrace::Status, "HTTP/1.1 200 OK"},
+                         {THTTPTrace::Request, "GET " + Base + "/forged HTTP/1.0"},
                          {THTTPTrace::Status, "HTTP/1.1 200 OK"},
                      }));
 }

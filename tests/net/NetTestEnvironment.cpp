@@ -1,16 +1,26 @@
-#include <curl/curl.h>
+#include "net/NetworkLayer.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
 // The program does this once in main(); the tests stand in for it.
-class TCurlEnvironment : public ::testing::Environment
+class TNetworkEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { ASSERT_EQ(curl_global_init(CURL_GLOBAL_DEFAULT), CURLE_OK); }
-    void TearDown() override { curl_global_cleanup(); }
+    void SetUp() override
+    {
+        FLayer = std::make_unique<TNetworkLayer>();
+        ASSERT_TRUE(FLayer->Started());
+    }
+    void TearDown() override { FLayer.reset(); }
+
+private:
+    std::unique_ptr<TNetworkLayer> FLayer;
 };
 
-[[maybe_unused]] ::testing::Environment *const CurlEnvironment =
-    ::testing::AddGlobalTestEnvironment(new TCurlEnvironment);
+[[maybe_unused]] ::testing::Environment *const NetworkEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TNetworkEnvironment);
 } // namespace

@@ -126,6 +126,14 @@ const TCase Cases[] = {
     {"GzipAsATrailer", Status + "Transfer-Encoding: chunked\r\n\r\nTransfer-Encoding: gzip\r\n\r\n",
      true},
     {"TrailersOfAnyName", Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum: 1\r\n\r\n", false},
+    // A trailer's name is a token: anything else, a status line above all, is no field.
+    {"TrailerThatReadsAsAStatusLine",
+     Status + "Transfer-Encoding: chunked\r\n\r\nHTTP/1.1 404 Forged: x\r\n\r\n", true},
+    {"TrailerWithoutAColon", Status + "Transfer-Encoding: chunked\r\n\r\nno colon\r\n\r\n", true},
+    {"TrailerWithABlankBeforeItsColon",
+     Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum : 1\r\n\r\n", true},
+    {"TrailerFoldedAfterAField",
+     Status + "Transfer-Encoding: chunked\r\n\r\nX-Sum: 1\r\n HTTP/1.1 404 X\r\n\r\n", false},
     // A status line of a protocol not ours, or with a status no protocol has.
     {"HTTP2", "HTTP/2 200\r\nContent-Length: 5\r\n\r\n", true, TReplyFault::UnknownVersion},
     {"HTTP2Point0", "HTTP/2.0 200 OK\r\n\r\n", true, TReplyFault::UnknownVersion},
@@ -194,7 +202,7 @@ TEST(ReplyHeadTest, AFramingConflictIsRefusedAtTheHeadsEnd)
 
 // What the check reads from a head that keeps the rules is all a download
 // weighs: the status, the length that frames the body, the Location, the
-// Content-Range.
+// Content-Range, the validators.
 struct TReadCase
 {
     const char *Name;
@@ -221,8 +229,19 @@ const TReadCase ReadCases[] = {
      "HTTP/1.1 206 Partial\r\nContent-Range:  bytes 2-3/4\t\r\nContent-Length: 2\r\n\r\n",
      {206, 2, std::nullopt, "bytes 2-3/4"}},
     {"TrailersAfterTheBody",
-     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nLocation: /t\r\nX-A: 1\r\n\r\n",
+     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nLocation: /t\r\nX-A: 1\r\n"
+     "ETag: \"t\"\r\n\r\n",
      {200, std::nullopt, std::nullopt}},
+    {"ValidatorsTrimmed",
+     Status + "etag:  \"v1\" \r\nLast-Modified:\tSun, 06 Nov 1994 08:49:37 GMT\r\n\r\n",
+     {200, std::nullopt, std::nullopt, std::nullopt, "\"v1\"", "Sun, 06 Nov 1994 08:49:37 GMT"}},
+    {"EqualETags",
+     Status + "ETag: \"v1\"\r\nETag: \"v1\"\r\n\r\n",
+     {200, std::nullopt, std::nullopt, std::nullopt, "\"v1\""}},
+    // Two that differ read as a list, which is no one validator.
+    {"ETagsThatDiffer",
+     Status + "ETag: \"v1\"\r\nETag: \"v2\"\r\n\r\n",
+     {200, std::nullopt, std::nullopt, std::nullopt, "\"v1\", \"v2\""}},
     {"TheFinalHeadAfterAnInterimOne",
      "HTTP/1.1 100 Continue\r\nContent-Length: 5\r\nLocation: /x\r\n\r\n" + Status +
          "Content-Length: 6\r\n\r\n",
@@ -243,6 +262,8 @@ TEST_P(ReplyHeadRead, Fields)
     EXPECT_EQ(Check.Head().Length, GetParam().Read.Length);
     EXPECT_EQ(Check.Head().Location, GetParam().Read.Location);
     EXPECT_EQ(Check.Head().ContentRange, GetParam().Read.ContentRange);
+    EXPECT_EQ(Check.Head().ETag, GetParam().Read.ETag);
+    EXPECT_EQ(Check.Head().LastModified, GetParam().Read.LastModified);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heads, ReplyHeadRead, testing::ValuesIn(ReadCases),

@@ -180,6 +180,17 @@ TEST(JournalSearch, FollowsA302ResolvedAgainstThePlaylistRequest)
     }
 }
 
+// A failed search keeps the diary page in the store and counts no tracks.
+void ExpectFailedOnThePlaylist(const TSearchOutcome &Outcome, int Status)
+{
+    EXPECT_EQ(Outcome.Result, TSearchResult::GenericFailure);
+    EXPECT_EQ(Outcome.PlaylistStatus, Status);
+    EXPECT_EQ(Outcome.Error.Fault, TSearchFault::None);
+    EXPECT_FALSE(Outcome.TrackCount);
+    ASSERT_TRUE(Outcome.Store);
+    EXPECT_EQ(Outcome.Store->Line(0), "<html>");
+}
+
 TEST(JournalSearch, OtherRedirectStatusesAreNotFollowed)
 {
     for (int Status : {301, 303, 307})
@@ -192,10 +203,8 @@ TEST(JournalSearch, OtherRedirectStatusesAreNotFollowed)
 
         TSearchOutcome Outcome = Service.Search("/diary");
 
-        EXPECT_EQ(Outcome.Result, TSearchResult::Found);
-        EXPECT_EQ(Outcome.TrackCount, 2);
-        ASSERT_TRUE(Outcome.Store);
-        EXPECT_EQ(Outcome.Store->Line(0), "moved");
+        // Its body is no playlist: the search fails on the status.
+        ExpectFailedOnThePlaylist(Outcome, Status);
         EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
     }
 }
@@ -210,12 +219,11 @@ TEST(JournalSearch, FollowsOneRedirectOnly)
 
     TSearchOutcome Outcome = Service.Search("/diary");
 
-    EXPECT_EQ(Outcome.Result, TSearchResult::Found);
-    EXPECT_EQ(Outcome.TrackCount, 2);
+    ExpectFailedOnThePlaylist(Outcome, 302);
     EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget, "/second"}));
 }
 
-TEST(JournalSearch, A302WithoutUsableLocationGivesNoMusic)
+TEST(JournalSearch, A302WithoutUsableLocationIsAFailedSearch)
 {
     const std::vector<std::string> Cases = {
         "X-Nothing: here",         // no Location at all
@@ -233,11 +241,36 @@ TEST(JournalSearch, A302WithoutUsableLocationGivesNoMusic)
 
         TSearchOutcome Outcome = Service.Search("/diary");
 
-        EXPECT_EQ(Outcome.Result, TSearchResult::NoMusic);
-        EXPECT_EQ(Outcome.TrackCount, 0);
-        ASSERT_TRUE(Outcome.Store);
-        EXPECT_EQ(Outcome.Store->Count(), 0);
+        ExpectFailedOnThePlaylist(Outcome, 302);
         EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
+    }
+}
+
+// An error page where the playlist should be is no diary of one empty track.
+TEST(JournalSearch, APlaylistReplyOtherThan200IsAFailedSearch)
+{
+    const struct
+    {
+        const char *What;
+        TAnswer Playlist;
+        int Status;
+    } Cases[] = {
+        {"503", Page("<html>busy</html>\r\n", {}, 503), 503},
+        {"404", Page("<html>not here</html>\r\n", {}, 404), 404},
+        {"503 without a body", Page("", {}, 503), 503},
+        {"204", Page("", {}, 204), 204},
+        {"a redirect to a 404", Redirect(302, "Location: /gone"), 404},
+        {"a redirect to a 500", Redirect(302, "Location: /broken"), 500},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        TFakeService Service;
+        Service.Route("/diary", Page(DiaryPage("123")));
+        Service.Route(PlaylistTarget, Case.Playlist);
+        Service.Route("/broken", Page(ThreeTracks, {}, 500));
+
+        ExpectFailedOnThePlaylist(Service.Search("/diary"), Case.Status);
     }
 }
 

@@ -4,12 +4,12 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include "app/Application.h"
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
+#include "net/NetworkLayer.h"
 
 int main(int argc, char **argv)
 {
@@ -20,12 +20,10 @@ int main(int argc, char **argv)
     QFile::setPermissions(Runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", Runtime.path().toLocal8Bit());
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const TNetworkLayer NetworkLayer;
     TApplication Application(argc, argv);
     // Windows open and close many times here; the loop must never end for it.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallFontSubstitutes();
-    int Result = RUN_ALL_TESTS();
-    curl_global_cleanup();
-    return Result;
+    return RUN_ALL_TESTS();
 }

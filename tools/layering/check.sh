@@ -8,7 +8,7 @@
 # messages; then app and cli. A room includes its own headers and those of the
 # rooms below it; within the middle level only messages sees search and
 # download (for the outcomes it words). Only '#include "room/..."' lines count,
-# and '#include <Q...>' outside app.
+# '#include <Q...>' outside app and '#include <curl/...>' outside net.
 set -uo pipefail
 
 Root=${1:-"$(dirname "$0")/../../src"}
@@ -64,6 +64,13 @@ while IFS= read -r -d '' File; do
             echo "$File:${Found%%:*}: ${Found#*:}: only app may include Qt"
             Failed=1
         done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$File")
+    fi
+    # libcurl is the client's: the rooms above net reach it through net only.
+    if [[ $Room != net ]]; then
+        while IFS= read -r Found; do
+            echo "$File:${Found%%:*}: ${Found#*:}: only net may include libcurl"
+            Failed=1
+        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<curl/' "$File")
     fi
 done < <(find "$Root" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 | sort -z)
 

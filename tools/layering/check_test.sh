@@ -63,6 +63,20 @@ if ! Output=$("$Check" "$QtTree" 2>&1); then
 fi
 # A folder outside src/ is no room.
 Expect passed net/HTTPSend.cpp curl/curl.h
+# libcurl above the client, and in it.
+CurlTree="$Work/curl/src"
+mkdir -p "$CurlTree/download" "$CurlTree/net"
+printf '#include <curl/curl.h>\n' >"$CurlTree/download/DownloadTypes.h"
+if Output=$("$Check" "$CurlTree" 2>&1) || [[ $Output != *"download/DownloadTypes.h:1: #include <curl/curl.h>"* ]]; then
+    echo "FAIL: a libcurl include in download should be refused by name: $Output"
+    Failures=$((Failures + 1))
+fi
+rm "$CurlTree/download/DownloadTypes.h"
+printf '#include <curl/curl.h>\n' >"$CurlTree/net/HTTPSend.cpp"
+if ! Output=$("$Check" "$CurlTree" 2>&1); then
+    echo "FAIL: a libcurl include in net should pass: $Output"
+    Failures=$((Failures + 1))
+fi
 
 # A room the table does not know is named, not let through.
 rm -rf "$Work/src" && mkdir -p "$Work/src/core"

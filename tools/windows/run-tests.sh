@@ -14,6 +14,13 @@ if [ ! -d "$WINEPREFIX" ]; then
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1
   /usr/lib/wine/wineserver -w
 fi
+# The tests press Ctrl+C by a SIGINT that timeout (in wine-run.sh) passes on
+# to its whole process group: a wineserver that a program under test started
+# would be in that group, and would end every process of the prefix at once
+# (the program then "exits" 0). One started here, in a session of its own and
+# kept until the end, is in no test's group.
+/usr/lib/wine/wineserver -p
+trap '/usr/lib/wine/wineserver -k 2> /dev/null || true' EXIT
 
 # Wine's console makes screen buffers only when it is a terminal's: the
 # platform's tests get a pseudo-terminal as standard input for their console test.
