@@ -41,8 +41,8 @@ QString Text(const char *Utf8)
 
 TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
                        const THTTPSettings &Settings, const std::atomic<bool> &CancelFlag)
-    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window), FSettings(Settings),
-      FCancelFlag(CancelFlag)
+    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window),
+      FSettings(Settings), FCancelFlag(CancelFlag)
 {
     FMenu = new QMenu(&Window);
     FMenu->setObjectName(QStringLiteral("TrackMenu"));
