@@ -1,8 +1,40 @@
-// The exit status each kind of failure gives.
+// The exit status each kind of failure gives, and what each one means.
 
 #include "cli/ExitStatus.h"
 
 #include <optional>
+
+namespace
+{
+const TExitStatusMeaning Meanings[] = {
+    {ExitSucceeded, "всё удалось"},
+    {ExitFailed, "иная ошибка"},
+    {ExitUsage, "ошибка в аргументах"},
+    {ExitFileIO, "не удалось записать файл или вывод"},
+    {ExitNetwork, "ошибка сети"},
+    {ExitTLS, "не пройдена проверка TLS"},
+    {ExitProtocol, "ошибка протокола"},
+    {ExitServerError, "сервер ответил кодом ошибки"},
+    // The endings: 128 + the signal's number, as CancelExitStatus gives it.
+    {130, "прервано (Ctrl-C)", TSystems::All},
+    {143, "остановлено (SIGTERM)", TSystems::All},
+    {129, "терминал закрыт (SIGHUP)", TSystems::All},
+};
+} // namespace
+
+std::span<const TExitStatusMeaning> ExitStatusMeanings()
+{
+    return Meanings;
+}
+
+bool HappensHere(TSystems On)
+{
+#ifdef _WIN32
+    return On != TSystems::Posix;
+#else
+    return On != TSystems::Windows;
+#endif
+}
 
 TExitStatus TransferExitStatus(THTTPOutcome Outcome)
 {
