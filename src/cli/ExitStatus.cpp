@@ -2,6 +2,8 @@
 
 #include "cli/ExitStatus.h"
 
+#include "platform/Platform.h"
+
 #include <optional>
 
 namespace
@@ -29,11 +31,7 @@ std::span<const TExitStatusMeaning> ExitStatusMeanings()
 
 bool HappensHere(TSystems On)
 {
-#ifdef _WIN32
-    return On != TSystems::Posix;
-#else
-    return On != TSystems::Windows;
-#endif
+    return On == TSystems::All || (On == TSystems::Windows) == RunsOnWindows;
 }
 
 TExitStatus TransferExitStatus(THTTPOutcome Outcome)

@@ -35,6 +35,13 @@ using TNativeHandle = void *;
 using TNativeHandle = int;
 #endif
 
+// For the few texts that tell what only one kind of system has (its endings).
+#ifdef _WIN32
+inline constexpr bool RunsOnWindows = true;
+#else
+inline constexpr bool RunsOnWindows = false;
+#endif
+
 // An open file or folder, closed when it goes.
 class THandle
 {
