@@ -3,10 +3,11 @@
 #include "cli/Arguments.h"
 
 #include "OrvellaConfig.h"
+#include "cli/ExitStatus.h"
+#include "cli/ProgressBoard.h"
 #include "cli/TrackFiles.h"
 #include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
 
 #include <getopt.h>
 
@@ -15,183 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <limits>
+#include <string_view>
 #include <utility>
 
 namespace
 {
-// getopt_long tells each option by this value; long-only ones start past
-// the character range.
-enum TOptionValue
-{
-    OptHelp = 'h',
-    OptVersion = 'V',
-    OptQuiet = 'q',
-    OptBatch = 'a',
-    OptDir = 'P',
-    OptOutput = 'o',
-    OptJobs = 'j',
-    OptContinue = 'c',
-    OptVerbose = 'v',
-    OptService = 256,
-    OptLimitRate,
-    OptTSV,
-    OptJSON,
-    OptTrack,
-    OptAll,
-    OptOverwrite,
-    OptTimeout,
-    OptRetries,
-    OptProxy,
-    OptArchive,
-    OptMaxFileSize,
-    OptKeepPartial,
-    OptM3U,
-};
-
-const option Options[] = {
-    {"help", no_argument, nullptr, OptHelp},
-    {"version", no_argument, nullptr, OptVersion},
-    {"quiet", no_argument, nullptr, OptQuiet},
-    {"service", required_argument, nullptr, OptService},
-    {"batch-file", required_argument, nullptr, OptBatch},
-    {"timeout", required_argument, nullptr, OptTimeout},
-    {"proxy", required_argument, nullptr, OptProxy},
-    {"limit-rate", required_argument, nullptr, OptLimitRate},
-    {"verbose", no_argument, nullptr, OptVerbose},
-    {"tsv", no_argument, nullptr, OptTSV},
-    {"json", no_argument, nullptr, OptJSON},
-    {"track", required_argument, nullptr, OptTrack},
-    {"all", no_argument, nullptr, OptAll},
-    {"dir", required_argument, nullptr, OptDir},
-    {"output", required_argument, nullptr, OptOutput},
-    {"jobs", required_argument, nullptr, OptJobs},
-    {"overwrite", no_argument, nullptr, OptOverwrite},
-    {"retries", required_argument, nullptr, OptRetries},
-    {"continue", no_argument, nullptr, OptContinue},
-    {"keep-partial", no_argument, nullptr, OptKeepPartial},
-    {"download-archive", required_argument, nullptr, OptArchive},
-    {"max-filesize", required_argument, nullptr, OptMaxFileSize},
-    {"m3u", no_argument, nullptr, OptM3U},
-    {nullptr, 0, nullptr, 0},
-};
-// "-" first: words that are not options come back in order as value 1,
-// whatever POSIXLY_CORRECT says; ":" next: a missing value comes back as ':'.
-constexpr const char *ShortOptions = "-:hVqa:P:o:j:cv";
-
-const char *const Footer =
-    "Коды выхода: 0 - всё удалось; 1 - иная ошибка; 2 - ошибка в аргументах;\n"
-    "3 - не удалось записать файл или вывод; 4 - ошибка сети; 5 - не пройдена\n"
-    "проверка TLS; 7 - ошибка протокола; 8 - сервер ответил кодом ошибки;\n";
-// Each ending as 128 + the signal number WatchEndings gives for it. Windows
-// has no signals for these: a console's events stand for them.
-const char *const EndingsFooter =
-    ConsoleEndings
-        ? "130 - прервано (Ctrl+C); 131 - прервано (Ctrl+Break); 129 - консоль закрыта,\n"
-          "сеанс завершён или Windows выключается.\n"
-          "Если ошибок несколько - код первой из них.\n"
-        : "130 - прервано (Ctrl-C); 143 - остановлено (SIGTERM); 129 - терминал закрыт\n"
-          "(SIGHUP). Если ошибок несколько - код первой из них.\n";
-
-const char *const MainHelp =
-    "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
-    "Плейлист дневника и загрузка его композиций в терминале.\n"
-    "\n"
-    "Команды:\n"
-    "  list            показать композиции дневника: номер, автор, название, адрес\n"
-    "  get             загрузить композиции дневника в файлы\n"
-    "\n"
-    "Общие параметры:\n"
-    "  -a, --batch-file ФАЙЛ  адреса дневников из файла, по одному в строке\n"
-    "                         (# - комментарий, \"-\" - стандартный ввод)\n"
-    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
-    "                         (по умолчанию 30)\n"
-    "      --proxy URL        прокси-сервер HTTP; без него - переменные http_proxy,\n"
-    "                         https_proxy и no_proxy, как у curl\n"
-    "      --service URL      адрес сервиса вместо встроенного (для проверок)\n"
-    "      --limit-rate СКОРОСТЬ\n"
-    "                         принимать не быстрее СКОРОСТИ байт в секунду\n"
-    "                         на каждую передачу (500K, 2M)\n"
-    "  -v, --verbose          показывать каждый запрос, перенаправление и код\n"
-    "                         ответа (в стандартный поток ошибок)\n"
-    "  -q, --quiet            выводить только ошибки\n"
-    "  -h, --help             показать эту справку и выйти\n"
-    "  -V, --version          показать версию и выйти\n"
-    "\n"
-    "Подробнее о команде: orvella-cli КОМАНДА --help\n";
-
-const char *const ListHelp =
-    "Использование: orvella-cli list [ПАРАМЕТРЫ] АДРЕС...\n"
-    "Показать композиции дневников: номер, автор, название и адрес файла.\n"
-    "Данные идут в стандартный вывод, ошибки - в стандартный поток ошибок.\n"
-    "У нескольких дневников над композициями каждого - строка с его адресом.\n"
-    "\n"
-    "Параметры:\n"
-    "      --tsv              поля через табуляцию, для сценариев: номер, автор,\n"
-    "                         название, адрес файла, адрес дневника\n"
-    "      --json             по объекту JSON на строку (n, uploader, title, url,\n"
-    "                         uploader_url, diary), всегда в UTF-8\n"
-    "      --m3u              плейлист M3U8 для проигрывателя (mpv -, VLC),\n"
-    "                         всегда в UTF-8\n"
-    "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
-    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
-    "      --proxy URL        прокси-сервер HTTP\n"
-    "      --limit-rate СКОРОСТЬ\n"
-    "                         принимать не быстрее СКОРОСТИ в секунду (500K, 2M)\n"
-    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
-    "  -q, --quiet            выводить только ошибки\n"
-    "  -h, --help             показать эту справку и выйти\n";
-
-const char *const GetHelp =
-    "Использование: orvella-cli get [ПАРАМЕТРЫ] АДРЕС...\n"
-    "Загрузить композиции дневников в файлы. Ход загрузки, итог и ошибки идут\n"
-    "в стандартный поток ошибок.\n"
-    "\n"
-    "Что загружать:\n"
-    "      --track СПИСОК     только эти композиции (номера как в list): через\n"
-    "                         запятую номера и диапазоны от меньшего номера\n"
-    "                         к большему, 1-3,7,10- (до конца)\n"
-    "      --all              все композиции (так и без --track)\n"
-    "      --download-archive ФАЙЛ\n"
-    "                         пропускать композиции, чьи адреса есть в ФАЙЛЕ,\n"
-    "                         и дописывать туда адрес каждой загруженной\n"
-    "      --max-filesize РАЗМЕР\n"
-    "                         не загружать файлы больше РАЗМЕРА (500K, 20M, 1G)\n"
-    "\n"
-    "Куда:\n"
-    "  -P, --dir ПАПКА        папка для файлов (по умолчанию текущая); недостающие\n"
-    "                         папки создаются\n"
-    "  -o, --output ШАБЛОН    имя файла внутри папки, по умолчанию {title}.mp3;\n"
-    "                         поля {n} (номер), {title}, {uploader}, {journal}\n"
-    "                         (номер дневника); \"/\" задаёт вложенные папки.\n"
-    "                         Одинаковые имена получают \" (2)\", \" (3)\"...\n"
-    "  -o -                   композицию - в стандартный вывод (в канал или файл,\n"
-    "                         не на терминал), без файла; ход загрузки - в поток\n"
-    "                         ошибок; только одну; -c с ним нельзя,\n"
-    "                         --download-archive отмечает её как обычно\n"
-    "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
-    "\n"
-    "Сеть:\n"
-    "  -j, --jobs N           сколько файлов загружать сразу: 1-32, по умолчанию 4\n"
-    "      --timeout СЕК      ждать соединения и каждого ответа не дольше СЕК\n"
-    "                         (по умолчанию 30)\n"
-    "      --retries N        повторов после сбоя сети или ответа 5xx: 0-100,\n"
-    "                         по умолчанию 3; паузы 1, 2, 4... с\n"
-    "  -c, --continue         докачивать прерванный файл из ИМЯ.part; без -c\n"
-    "                         при прерывании .part удаляется. Если сервер\n"
-    "                         не продолжает загрузку, файл загружается заново\n"
-    "      --keep-partial     с -c хранить .part и тогда, когда на диске\n"
-    "                         кончилось место (иначе он удаляется)\n"
-    "      --proxy URL        прокси-сервер HTTP\n"
-    "      --limit-rate СКОРОСТЬ\n"
-    "                         принимать каждый файл не быстрее СКОРОСТИ в секунду\n"
-    "                         (500K, 2M), как у curl и wget\n"
-    "  -v, --verbose          показывать запросы, перенаправления и коды ответов\n"
-    "\n"
-    "  -a, --batch-file ФАЙЛ  адреса дневников из файла (\"-\" - стандартный ввод)\n"
-    "  -q, --quiet            выводить только ошибки\n"
-    "  -h, --help             показать эту справку и выйти\n";
-
 // No number an option takes needs more than twelve digits.
 std::optional<long long> WholeNumber(const std::string &Text)
 {
@@ -217,10 +46,28 @@ std::optional<double> DecimalNumber(std::string Text)
     return Value;
 }
 
+// What a number option takes, both ends included.
+struct TRange
+{
+    int Low;
+    int High;
+};
+
+constexpr TRange JobsRange{1, 32};
+constexpr TRange RetriesRange{0, 100};
+constexpr int LongestTimeout = 86400; // seconds
+
+std::string RangeText(TRange Range)
+{
+    return std::to_string(Range.Low) + "-" + std::to_string(Range.High);
+}
+
 struct TParser
 {
     TParsedArguments Result;
     TArguments Arguments;
+    bool Help = false;
+    bool Version = false;
 
     void Fail(const std::string &Problem)
     {
@@ -236,21 +83,59 @@ struct TParser
     }
     bool Misreading = false; // the first problem is a misread word
 
-    void Count(int &Target, int Low, int High, const std::string &Name, const std::string &Text)
+    void Count(int &Target, TRange Range, const std::string &Name, const std::string &Text)
     {
         const auto Value = WholeNumber(Text);
-        if (!Value || *Value < Low || *Value > High)
-            Fail(Name + ": нужно число от " + std::to_string(Low) + " до " + std::to_string(High) +
-                 ", а не «" + Text + "»");
+        if (!Value || *Value < Range.Low || *Value > Range.High)
+            Fail(Name + ": нужно число от " + std::to_string(Range.Low) + " до " +
+                 std::to_string(Range.High) + ", а не «" + Text + "»");
         else
             Target = static_cast<int>(*Value);
+    }
+
+    // Each option's own reading of its value (Name as the user wrote the option).
+    void ShowHelp(const std::string &, const std::string &) { Help = true; }
+    void ShowVersion(const std::string &, const std::string &) { Version = true; }
+    void Service(const std::string &, const std::string &Text) { Arguments.Service = Text; }
+    void BatchFile(const std::string &, const std::string &Text) { Arguments.BatchFile = Text; }
+    void Proxy(const std::string &, const std::string &Text) { Arguments.Proxy = Text; }
+    void Jobs(const std::string &Name, const std::string &Text)
+    {
+        Count(Arguments.Jobs, JobsRange, Name, Text);
+    }
+    void Retries(const std::string &Name, const std::string &Text)
+    {
+        Count(Arguments.Retries, RetriesRange, Name, Text);
+    }
+
+    void Archive(const std::string &Name, const std::string &Text)
+    {
+        if (Text.empty())
+            Fail(Name + ": пустое имя файла");
+        Arguments.Archive = Text;
+    }
+
+    void Folder(const std::string &Name, const std::string &Text)
+    {
+        if (Text.empty())
+            Fail(Name + ": пустое имя папки");
+        Arguments.Folder = Text;
+    }
+
+    void Output(const std::string &Name, const std::string &Text)
+    {
+        if (auto Problem = TemplateProblem(Text))
+            Fail(Name + ": " + *Problem);
+        Arguments.Template = Text;
+        Arguments.ToStdout = Text == "-";
     }
 
     void Timeout(const std::string &Name, const std::string &Text)
     {
         const auto Value = DecimalNumber(Text);
-        if (!Value || *Value <= 0 || *Value > 86400)
-            Fail(Name + ": нужно число секунд больше 0 (до 86400), а не «" + Text + "»");
+        if (!Value || *Value <= 0 || *Value > LongestTimeout)
+            Fail(Name + ": нужно число секунд больше 0 (до " + std::to_string(LongestTimeout) +
+                 "), а не «" + Text + "»");
         else
             Arguments.Timeout =
                 std::chrono::milliseconds(std::max<long long>(1, std::llround(*Value * 1000.0)));
@@ -286,123 +171,267 @@ struct TParser
         else
             Fail(Name + ": «" + BadItem + "» - не номер композиции");
     }
-
-    // An option without a value; false for any other.
-    bool Flag(int Option)
-    {
-        switch (Option)
-        {
-        case OptQuiet:
-            Arguments.Quiet = true;
-            return true;
-        case OptTSV:
-            Arguments.TSV = true;
-            return true;
-        case OptJSON:
-            Arguments.JSON = true;
-            return true;
-        case OptM3U:
-            Arguments.M3U = true;
-            return true;
-        case OptAll:
-            Arguments.All = true;
-            return true;
-        case OptOverwrite:
-            Arguments.Overwrite = true;
-            return true;
-        case OptContinue:
-            Arguments.Continue = true;
-            return true;
-        case OptKeepPartial:
-            Arguments.KeepPartial = true;
-            return true;
-        case OptVerbose:
-            Arguments.Verbose = true;
-            return true;
-        default:
-            return false;
-        }
-    }
-
-    void Value(int Option, const std::string &Name, const std::string &Text)
-    {
-        if (Flag(Option))
-            return;
-        switch (Option)
-        {
-        case OptService:
-            Arguments.Service = Text;
-            return;
-        case OptBatch:
-            Arguments.BatchFile = Text;
-            return;
-        case OptProxy:
-            Arguments.Proxy = Text;
-            return;
-        case OptArchive:
-            if (Text.empty())
-                Fail(Name + ": пустое имя файла");
-            Arguments.Archive = Text;
-            return;
-        case OptDir:
-            if (Text.empty())
-                Fail(Name + ": пустое имя папки");
-            Arguments.Folder = Text;
-            return;
-        case OptOutput:
-            if (auto Problem = TemplateProblem(Text))
-                Fail(Name + ": " + *Problem);
-            Arguments.Template = Text;
-            Arguments.ToStdout = Text == "-";
-            return;
-        case OptTimeout:
-            Timeout(Name, Text);
-            return;
-        case OptJobs:
-            Count(Arguments.Jobs, 1, 32, Name, Text);
-            return;
-        case OptRetries:
-            Count(Arguments.Retries, 0, 100, Name, Text);
-            return;
-        case OptMaxFileSize:
-            MaxFileSize(Name, Text);
-            return;
-        case OptLimitRate:
-            LimitRate(Name, Text);
-            return;
-        case OptTrack:
-            Tracks(Name, Text);
-            return;
-        default:
-            return;
-        }
-    }
 };
 
-// Which command an option belongs to; nothing for both.
-std::optional<TCommand> OnlyFor(int Option)
+// What the helps say of an option. The main help tells the options of both
+// commands, a command's help its own and those of both; an empty text is the
+// one before it.
+struct THelpText
 {
-    switch (Option)
+    std::string Main;
+    std::string List;
+    std::string Get;
+};
+
+// The get help's groups, in the order it tells them.
+enum class TGetGroup
+{
+    What,
+    Where,
+    Network,
+    Other,
+};
+
+// One option. getopt_long's table, the short options, the command each
+// belongs to and the helps' lines are all made from these rows; the helps
+// tell the options in this order.
+struct TOptionRow
+{
+    const char *Long;
+    char Short = 0;              // 0: the long name only
+    const char *Value = nullptr; // as the help names the value; none: a flag
+    std::optional<TCommand> For; // the one command it belongs to; none: both
+    THelpText Help;
+    bool OnlyInMainHelp = false;
+    TGetGroup Group = TGetGroup::Other;
+    bool TArguments::*Flag = nullptr; // what a flag sets, or else:
+    void (TParser::*Read)(const std::string &Name, const std::string &Text) = nullptr;
+    // A value with a meaning of its own, told on a line of its own after the option.
+    const char *Special = nullptr;
+    std::string SpecialHelp;
+};
+
+const std::vector<TOptionRow> &OptionRows()
+{
+    static const std::vector<TOptionRow> Rows = []
     {
-    case OptTSV:
-    case OptJSON:
-    case OptM3U:
-        return TCommand::List;
-    case OptTrack:
-    case OptAll:
-    case OptDir:
-    case OptOutput:
-    case OptJobs:
-    case OptOverwrite:
-    case OptRetries:
-    case OptContinue:
-    case OptKeepPartial:
-    case OptArchive:
-    case OptMaxFileSize:
-        return TCommand::Get;
-    default:
-        return std::nullopt;
-    }
+        const TArguments Defaults;
+        const std::string DefaultTimeout = std::to_string(
+            std::chrono::duration_cast<std::chrono::seconds>(Defaults.Timeout).count());
+        return std::vector<TOptionRow>{
+            {.Long = "tsv",
+             .For = TCommand::List,
+             .Help = {.List = "поля через табуляцию, для сценариев: номер, автор,\n"
+                              "название, адрес файла, адрес дневника"},
+             .Flag = &TArguments::TSV},
+            {.Long = "json",
+             .For = TCommand::List,
+             .Help = {.List = "по объекту JSON на строку (n, uploader, title, url,\n"
+                              "uploader_url, diary), всегда в UTF-8"},
+             .Flag = &TArguments::JSON},
+            {.Long = "m3u",
+             .For = TCommand::List,
+             .Help = {.List = "плейлист M3U8 для проигрывателя (mpv -, VLC),\n"
+                              "всегда в UTF-8"},
+             .Flag = &TArguments::M3U},
+            {.Long = "track",
+             .Value = "СПИСОК",
+             .For = TCommand::Get,
+             .Help = {.Get = "только эти композиции (номера как в list): через\n"
+                             "запятую номера и диапазоны от меньшего номера\n"
+                             "к большему, 1-3,7,10- (до конца)"},
+             .Group = TGetGroup::What,
+             .Read = &TParser::Tracks},
+            {.Long = "all",
+             .For = TCommand::Get,
+             .Help = {.Get = "все композиции (так и без --track)"},
+             .Group = TGetGroup::What,
+             .Flag = &TArguments::All},
+            {.Long = "download-archive",
+             .Value = "ФАЙЛ",
+             .For = TCommand::Get,
+             .Help = {.Get = "пропускать композиции, чьи адреса есть в ФАЙЛЕ,\n"
+                             "и дописывать туда адрес каждой загруженной"},
+             .Group = TGetGroup::What,
+             .Read = &TParser::Archive},
+            {.Long = "max-filesize",
+             .Value = "РАЗМЕР",
+             .For = TCommand::Get,
+             .Help = {.Get = "не загружать файлы больше РАЗМЕРА (500K, 20M, 1G)"},
+             .Group = TGetGroup::What,
+             .Read = &TParser::MaxFileSize},
+            {.Long = "dir",
+             .Short = 'P',
+             .Value = "ПАПКА",
+             .For = TCommand::Get,
+             .Help = {.Get = "папка для файлов (по умолчанию текущая); недостающие\n"
+                             "папки создаются"},
+             .Group = TGetGroup::Where,
+             .Read = &TParser::Folder},
+            {.Long = "output",
+             .Short = 'o',
+             .Value = "ШАБЛОН",
+             .For = TCommand::Get,
+             .Help = {.Get = "имя файла внутри папки, по умолчанию " + Defaults.Template +
+                             ";\n"
+                             "поля {n} (номер), {title}, {uploader}, {journal}\n"
+                             "(номер дневника); \"/\" задаёт вложенные папки.\n"
+                             "Одинаковые имена получают \" (2)\", \" (3)\"..."},
+             .Group = TGetGroup::Where,
+             .Read = &TParser::Output,
+             .Special = "-",
+             .SpecialHelp = "композицию - в стандартный вывод (в канал или файл,\n"
+                            "не на терминал), без файла; ход загрузки - в поток\n"
+                            "ошибок; только одну; -c с ним нельзя,\n"
+                            "--download-archive отмечает её как обычно"},
+            {.Long = "overwrite",
+             .For = TCommand::Get,
+             .Help = {.Get = "заменять существующие файлы (иначе - пропуск)"},
+             .Group = TGetGroup::Where,
+             .Flag = &TArguments::Overwrite},
+            {.Long = "batch-file",
+             .Short = 'a',
+             .Value = "ФАЙЛ",
+             .Help = {.Main = "адреса дневников из файла, по одному в строке\n"
+                              "(# - комментарий, \"-\" - стандартный ввод)",
+                      .List = "адреса дневников из файла (\"-\" - стандартный ввод)"},
+             .Read = &TParser::BatchFile},
+            {.Long = "jobs",
+             .Short = 'j',
+             .Value = "N",
+             .For = TCommand::Get,
+             .Help = {.Get = "сколько файлов загружать сразу: " + RangeText(JobsRange) +
+                             ", по умолчанию " + std::to_string(Defaults.Jobs)},
+             .Group = TGetGroup::Network,
+             .Read = &TParser::Jobs},
+            {.Long = "timeout",
+             .Value = "СЕК",
+             .Help = {.Main = "ждать соединения и каждого ответа не дольше СЕК\n"
+                              "(по умолчанию " +
+                              DefaultTimeout + ")"},
+             .Group = TGetGroup::Network,
+             .Read = &TParser::Timeout},
+            {.Long = "retries",
+             .Value = "N",
+             .For = TCommand::Get,
+             .Help = {.Get = "повторов после сбоя сети или ответа 5xx: " + RangeText(RetriesRange) +
+                             ",\nпо умолчанию " + std::to_string(Defaults.Retries) +
+                             "; паузы 1, 2, 4... с"},
+             .Group = TGetGroup::Network,
+             .Read = &TParser::Retries},
+            {.Long = "continue",
+             .Short = 'c',
+             .For = TCommand::Get,
+             .Help = {.Get = "докачивать прерванный файл из ИМЯ.part; без -c\n"
+                             "при прерывании .part удаляется. Если сервер\n"
+                             "не продолжает загрузку, файл загружается заново"},
+             .Group = TGetGroup::Network,
+             .Flag = &TArguments::Continue},
+            {.Long = "keep-partial",
+             .For = TCommand::Get,
+             .Help = {.Get = "с -c хранить .part и тогда, когда на диске\n"
+                             "кончилось место (иначе он удаляется)"},
+             .Group = TGetGroup::Network,
+             .Flag = &TArguments::KeepPartial},
+            {.Long = "proxy",
+             .Value = "URL",
+             .Help = {.Main = "прокси-сервер HTTP; без него - переменные http_proxy,\n"
+                              "https_proxy и no_proxy, как у curl",
+                      .List = "прокси-сервер HTTP"},
+             .Group = TGetGroup::Network,
+             .Read = &TParser::Proxy},
+            {.Long = "service",
+             .Value = "URL",
+             .Help = {.Main = "адрес сервиса вместо встроенного (для проверок)"},
+             .OnlyInMainHelp = true,
+             .Read = &TParser::Service},
+            {.Long = "limit-rate",
+             .Value = "СКОРОСТЬ",
+             .Help = {.Main = "принимать не быстрее СКОРОСТИ байт в секунду\n"
+                              "на каждую передачу (500K, 2M)",
+                      .List = "принимать не быстрее СКОРОСТИ в секунду (500K, 2M)",
+                      .Get = "принимать каждый файл не быстрее СКОРОСТИ в секунду\n"
+                             "(500K, 2M), как у curl и wget"},
+             .Group = TGetGroup::Network,
+             .Read = &TParser::LimitRate},
+            {.Long = "verbose",
+             .Short = 'v',
+             .Help = {.Main = "показывать каждый запрос, перенаправление и код\n"
+                              "ответа (в стандартный поток ошибок)",
+                      .List = "показывать запросы, перенаправления и коды ответов"},
+             .Group = TGetGroup::Network,
+             .Flag = &TArguments::Verbose},
+            {.Long = "quiet",
+             .Short = 'q',
+             .Help = {.Main = "выводить только ошибки"},
+             .Flag = &TArguments::Quiet},
+            {.Long = "help",
+             .Short = 'h',
+             .Help = {.Main = "показать эту справку и выйти"},
+             .Read = &TParser::ShowHelp},
+            {.Long = "version",
+             .Short = 'V',
+             .Help = {.Main = "показать версию и выйти"},
+             .OnlyInMainHelp = true,
+             .Read = &TParser::ShowVersion},
+        };
+    }();
+    return Rows;
+}
+
+// getopt_long tells each option by this value: its short letter, or for a
+// long-only one a number past the character range.
+constexpr int LongOnly = 256;
+
+int OptionValue(std::size_t Row)
+{
+    const char Short = OptionRows()[Row].Short;
+    return Short != 0 ? Short : LongOnly + static_cast<int>(Row);
+}
+
+const TOptionRow &RowOf(int Value)
+{
+    const std::vector<TOptionRow> &Rows = OptionRows();
+    if (Value >= LongOnly)
+        return Rows[static_cast<std::size_t>(Value - LongOnly)];
+    return *std::find_if(Rows.begin(), Rows.end(),
+                         [Value](const TOptionRow &Row) { return Row.Short == Value; });
+}
+
+const option *LongOptions()
+{
+    static const std::vector<option> Options = []
+    {
+        std::vector<option> Made;
+        const std::vector<TOptionRow> &Rows = OptionRows();
+        for (std::size_t I = 0; I < Rows.size(); ++I)
+            Made.push_back({Rows[I].Long,
+                            Rows[I].Value != nullptr ? required_argument : no_argument, nullptr,
+                            OptionValue(I)});
+        Made.push_back({nullptr, 0, nullptr, 0});
+        return Made;
+    }();
+    return Options.data();
+}
+
+// "-" first: words that are not options come back in order as value 1,
+// whatever POSIXLY_CORRECT says; ":" next: a missing value comes back as ':'.
+const char *ShortOptions()
+{
+    static const std::string Letters = []
+    {
+        std::string Made = "-:";
+        for (const TOptionRow &Row : OptionRows())
+        {
+            if (Row.Short == 0)
+                continue;
+            Made += Row.Short;
+            if (Row.Value != nullptr)
+                Made += ':';
+        }
+        return Made;
+    }();
+    return Letters.c_str();
 }
 
 const char *CommandWord(TCommand Command)
@@ -477,9 +506,7 @@ namespace
 struct TCommandLine
 {
     std::vector<std::string> Words;
-    std::vector<std::pair<int, std::string>> Given;
-    bool Help = false;
-    bool Version = false;
+    std::vector<std::pair<const TOptionRow *, std::string>> Given;
 };
 
 // Whether Word, "--name=value", names a long option that takes no value.
@@ -489,10 +516,10 @@ bool TakesNoValue(const char *Word)
     if (Equals == nullptr)
         return false;
     const std::string_view Name(Word + 2, static_cast<std::size_t>(Equals - Word - 2));
-    for (const option *Each = Options; Each->name != nullptr; ++Each)
+    for (const TOptionRow &Row : OptionRows())
     {
-        if (Name == Each->name)
-            return Each->has_arg == no_argument;
+        if (Name == Row.Long)
+            return Row.Value == nullptr;
     }
     return false;
 }
@@ -506,7 +533,7 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
     for (;;)
     {
         int Index = -1;
-        const int Option = getopt_long(argc, argv, ShortOptions, Options, &Index);
+        const int Option = getopt_long(argc, argv, ShortOptions(), LongOptions(), &Index);
         if (Option == -1)
             break;
         if (Option == 1)
@@ -539,22 +566,185 @@ TCommandLine ReadCommandLine(int argc, char **argv, TParser &Parser)
                 Parser.Fail(Spelled(argv[optind - 1]) + ": значение не нужно");
             continue;
         }
-        const std::string Name =
-            Index >= 0 ? std::string("--") + Options[Index].name : ShortName(Option);
-        Line.Help = Line.Help || Option == OptHelp;
-        Line.Version = Line.Version || Option == OptVersion;
-        Line.Given.emplace_back(Option, Name);
-        Parser.Value(Option, Name, optarg != nullptr ? optarg : "");
+        const TOptionRow &Row = RowOf(Option);
+        const std::string Name = Index >= 0 ? std::string("--") + Row.Long : ShortName(Option);
+        Line.Given.emplace_back(&Row, Name);
+        if (Row.Flag != nullptr)
+            Parser.Arguments.*Row.Flag = true;
+        else
+            (Parser.*Row.Read)(Name, optarg != nullptr ? optarg : "");
     }
     for (int I = optind; I < argc; ++I)
         Line.Words.emplace_back(argv[I]);
     return Line;
 }
 
+const char *const MainHelpHead =
+    "Использование: orvella-cli [ПАРАМЕТРЫ] КОМАНДА [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Плейлист дневника и загрузка его композиций в терминале.\n"
+    "\n"
+    "Команды:\n"
+    "  list            показать композиции дневника: номер, автор, название, адрес\n"
+    "  get             загрузить композиции дневника в файлы\n"
+    "\n"
+    "Общие параметры:\n";
+
+const char *const MainHelpTail = "\n"
+                                 "Подробнее о команде: orvella-cli КОМАНДА --help\n";
+
+const char *const ListHelpHead =
+    "Использование: orvella-cli list [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Показать композиции дневников: номер, автор, название и адрес файла.\n"
+    "Данные идут в стандартный вывод, ошибки - в стандартный поток ошибок.\n"
+    "У нескольких дневников над композициями каждого - строка с его адресом.\n"
+    "\n"
+    "Параметры:\n";
+
+const char *const GetHelpHead =
+    "Использование: orvella-cli get [ПАРАМЕТРЫ] АДРЕС...\n"
+    "Загрузить композиции дневников в файлы. Ход загрузки, итог и ошибки идут\n"
+    "в стандартный поток ошибок.\n";
+
+const std::pair<TGetGroup, const char *> GetGroupTitles[] = {
+    {TGetGroup::What, "Что загружать:"},
+    {TGetGroup::Where, "Куда:"},
+    {TGetGroup::Network, "Сеть:"},
+    {TGetGroup::Other, ""},
+};
+
+constexpr int HelpColumn = 25; // where an option's text starts
+constexpr int FooterWidth = 76;
+
+// "  -a, --batch-file ФАЙЛ  адреса...": the option's names, then its text
+// from the column on, below them when they reach it.
+std::string HelpEntry(const std::string &Names, const std::string &Text)
+{
+    const std::string Indent(HelpColumn, ' ');
+    const int Width = DisplayWidth(Names);
+    std::string Entry =
+        Names + (Width + 2 <= HelpColumn
+                     ? std::string(static_cast<std::size_t>(HelpColumn - Width), ' ')
+                     : "\n" + Indent);
+    for (const char Char : Text)
+    {
+        Entry += Char;
+        if (Char == '\n')
+            Entry += Indent;
+    }
+    return Entry + "\n";
+}
+
+std::string OptionNames(const TOptionRow &Row)
+{
+    std::string Names = Row.Short != 0 ? std::string("  -") + Row.Short + ", " : "      ";
+    Names += std::string("--") + Row.Long;
+    if (Row.Value != nullptr)
+        Names += std::string(" ") + Row.Value;
+    return Names;
+}
+
+std::string SpecialNames(const TOptionRow &Row)
+{
+    const std::string Name =
+        Row.Short != 0 ? std::string("  -") + Row.Short : std::string("      --") + Row.Long;
+    return Name + " " + Row.Special;
+}
+
+// What the help of Command (none: the main help) says of the option; empty
+// when it does not tell it.
+std::string OptionHelp(const TOptionRow &Row, std::optional<TCommand> Command)
+{
+    if (Row.For != Command && Row.For)
+        return {};
+    if (!Command)
+        return Row.Help.Main;
+    if (Row.OnlyInMainHelp)
+        return {};
+    std::string Text = Row.Help.Main;
+    if (!Row.Help.List.empty())
+        Text = Row.Help.List;
+    if (*Command == TCommand::Get && !Row.Help.Get.empty())
+        Text = Row.Help.Get;
+    return Text;
+}
+
+// The lines of the options Command's help tells (in the get help, those of one group).
+std::string OptionLines(std::optional<TCommand> Command, std::optional<TGetGroup> Group = {})
+{
+    std::string Lines;
+    for (const TOptionRow &Row : OptionRows())
+    {
+        const std::string Text = OptionHelp(Row, Command);
+        if (Text.empty() || (Group && Row.Group != *Group))
+            continue;
+        Lines += HelpEntry(OptionNames(Row), Text);
+        if (Row.Special != nullptr)
+            Lines += HelpEntry(SpecialNames(Row), Row.SpecialHelp);
+    }
+    return Lines;
+}
+
+std::vector<std::string> SplitWords(const std::string &Text)
+{
+    std::vector<std::string> Words;
+    for (std::size_t At = 0; At < Text.size();)
+    {
+        const std::size_t Space = std::min(Text.find(' ', At), Text.size());
+        if (Space > At)
+            Words.push_back(Text.substr(At, Space - At));
+        At = Space + 1;
+    }
+    return Words;
+}
+
+// "Коды выхода: 0 - всё удалось; ...": the statuses that can come about
+// here, broken into lines at spaces but never after a status's number.
+std::string FooterText()
+{
+    std::vector<std::string> Words{"Коды", "выхода:"};
+    std::vector<TExitStatusMeaning> Told;
+    for (const TExitStatusMeaning &Each : ExitStatusMeanings())
+    {
+        if (HappensHere(Each.On))
+            Told.push_back(Each);
+    }
+    for (std::size_t I = 0; I < Told.size(); ++I)
+    {
+        std::vector<std::string> Item = SplitWords(Told[I].Meaning);
+        Item.front() = std::to_string(Told[I].Status) + " - " + Item.front();
+        Item.back() += I + 1 < Told.size() ? ";" : ".";
+        Words.insert(Words.end(), Item.begin(), Item.end());
+    }
+    for (std::string &Word : SplitWords("Если ошибок несколько - код первой из них."))
+        Words.push_back(std::move(Word));
+    std::string Text, Line;
+    for (const std::string &Word : Words)
+    {
+        if (!Line.empty() && DisplayWidth(Line) + 1 + DisplayWidth(Word) > FooterWidth)
+        {
+            Text += Line + "\n";
+            Line.clear();
+        }
+        Line += (Line.empty() ? "" : " ") + Word;
+    }
+    return Text + Line + "\n";
+}
+
 std::string HelpText(std::optional<TCommand> Command)
 {
-    const char *Help = !Command ? MainHelp : *Command == TCommand::List ? ListHelp : GetHelp;
-    return std::string(Help) + "\n" + Footer + EndingsFooter;
+    std::string Help;
+    if (!Command)
+        Help = MainHelpHead + OptionLines(Command) + MainHelpTail;
+    else if (*Command == TCommand::List)
+        Help = ListHelpHead + OptionLines(Command);
+    else
+    {
+        Help = GetHelpHead;
+        for (const auto &[Group, Title] : GetGroupTitles)
+            Help += "\n" + std::string(Title) + (*Title != '\0' ? "\n" : "") +
+                    OptionLines(Command, Group);
+    }
+    return Help + "\n" + FooterText();
 }
 
 // Options are checked against the command once it is known, wherever it stands.
@@ -564,11 +754,10 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail("нужна команда: list или get (см. orvella-cli --help)");
     else if (!Command)
         Parser.Fail("неизвестная команда «" + Line.Words.front() + "»; есть list и get");
-    for (const auto &[Option, Name] : Line.Given)
+    for (const auto &[Row, Name] : Line.Given)
     {
-        const std::optional<TCommand> Owner = OnlyFor(Option);
-        if (Command && Owner && Owner != Command)
-            Parser.Fail(Name + ": только для команды " + CommandWord(*Owner));
+        if (Command && Row->For && Row->For != Command)
+            Parser.Fail(Name + ": только для команды " + CommandWord(*Row->For));
     }
     if (!Command)
         return;
@@ -596,12 +785,12 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
     TParsedArguments &Result = Parser.Result;
     const std::optional<TCommand> Command =
         Line.Words.empty() ? std::nullopt : CommandNamed(Line.Words.front());
-    if (Line.Help && (Command || Line.Words.empty()))
+    if (Parser.Help && (Command || Line.Words.empty()))
     {
         Result.Output = HelpText(Command);
         return Result;
     }
-    if (Line.Version && Result.Error.empty())
+    if (Parser.Version && Result.Error.empty())
     {
         Result.Output = std::string("orvella-cli ") + Orvella::Version + "\n";
         return Result;
@@ -610,7 +799,7 @@ TParsedArguments ParseArguments(int argc, char **argv, const std::string &Defaul
         CheckCommand(Line, Command, Parser);
     if (!Result.Error.empty())
     {
-        Result.Status = 2;
+        Result.Status = ExitUsage;
         if (Parser.Misreading)
             Result.Advice = HelpPointerText(Command ? CommandWord(*Command) : "");
         return Result;

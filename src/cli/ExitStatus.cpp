@@ -1,8 +1,42 @@
-// The exit status each kind of failure gives.
+// The exit status each kind of failure gives, and what each one means.
 
 #include "cli/ExitStatus.h"
 
+#include "platform/Platform.h"
+
 #include <optional>
+
+namespace
+{
+const TExitStatusMeaning Meanings[] = {
+    {ExitSucceeded, "всё удалось"},
+    {ExitFailed, "иная ошибка"},
+    {ExitUsage, "ошибка в аргументах"},
+    {ExitFileIO, "не удалось записать файл или вывод"},
+    {ExitNetwork, "ошибка сети"},
+    {ExitTLS, "не пройдена проверка TLS"},
+    {ExitProtocol, "ошибка протокола"},
+    {ExitServerError, "сервер ответил кодом ошибки"},
+    // The endings: 128 + the signal's number, as CancelExitStatus gives it.
+    {130, "прервано (Ctrl-C)", TSystems::Posix},
+    {143, "остановлено (SIGTERM)", TSystems::Posix},
+    {129, "терминал закрыт (SIGHUP)", TSystems::Posix},
+    // Windows has no signals for these: a console's events stand for them.
+    {130, "прервано (Ctrl+C)", TSystems::Windows},
+    {131, "прервано (Ctrl+Break)", TSystems::Windows},
+    {129, "консоль закрыта, сеанс завершён или Windows выключается", TSystems::Windows},
+};
+} // namespace
+
+std::span<const TExitStatusMeaning> ExitStatusMeanings()
+{
+    return Meanings;
+}
+
+bool HappensHere(TSystems On)
+{
+    return On == TSystems::All || (On == TSystems::Windows) == RunsOnWindows;
+}
 
 TExitStatus TransferExitStatus(THTTPOutcome Outcome)
 {

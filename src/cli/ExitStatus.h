@@ -6,6 +6,7 @@
 #include "search/JournalSearch.h"
 
 #include <atomic>
+#include <span>
 
 enum TExitStatus
 {
@@ -18,6 +19,28 @@ enum TExitStatus
     ExitProtocol = 7,    // a malformed reply, too many redirects, no file in a 2xx
     ExitServerError = 8, // the server answered with an error status
 };
+
+// The systems where a status can come about.
+enum class TSystems
+{
+    All,
+    Posix,
+    Windows,
+};
+
+// One status as the help tells it.
+struct TExitStatusMeaning
+{
+    int Status;
+    const char *Meaning;
+    TSystems On = TSystems::All;
+};
+
+// Every status the program exits with, in the order the help tells them:
+// the causes above, then the endings (128 + the signal, see CancelExitStatus).
+std::span<const TExitStatusMeaning> ExitStatusMeanings();
+// Whether a status of this kind can come about where the program runs.
+bool HappensHere(TSystems On);
 
 // The status of a request that ended so.
 TExitStatus TransferExitStatus(THTTPOutcome Outcome);

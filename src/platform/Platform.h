@@ -35,6 +35,13 @@ using TNativeHandle = void *;
 using TNativeHandle = int;
 #endif
 
+// For the few texts that tell what only one kind of system has (its endings).
+#ifdef _WIN32
+inline constexpr bool RunsOnWindows = true;
+#else
+inline constexpr bool RunsOnWindows = false;
+#endif
+
 // An open file or folder, closed when it goes.
 class THandle
 {
@@ -259,13 +266,6 @@ private:
 // console Windows ends the program some 5 seconds later; until then it may
 // clean up.
 void WatchEndings(void (*OnEnd)(int Signal));
-// Whether those endings are a console's events (Windows) rather than signals:
-// then no SIGTERM comes, and a closed console stands for SIGHUP.
-#ifdef _WIN32
-constexpr bool ConsoleEndings = true;
-#else
-constexpr bool ConsoleEndings = false;
-#endif
 
 // The same for an event loop: a descriptor that becomes readable when an
 // ending comes, then TakeEnding gives the signal number (0 when none). -1

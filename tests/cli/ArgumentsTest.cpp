@@ -1,10 +1,13 @@
 #include "cli/Arguments.h"
+#include "cli/ExitStatus.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -203,5 +206,91 @@ TEST(ArgumentsTest, VerboseAndTheRateLimitGoWithEitherCommand)
         EXPECT_NE(Help.find("--limit-rate"), std::string::npos) << Command;
         EXPECT_NE(Help.find("-v, --verbose"), std::string::npos) << Command;
     }
+}
+// What a help says of a number is what the parser does: the default is what
+// it keeps without the option, the ends of the range are taken and a step
+// past either is refused.
+TEST(ArgumentsTest, TheHelpsTellTheDefaultsAndRangesTheParserKeeps)
+{
+    const TArguments Defaults;
+    const std::string Timeout =
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(Defaults.Timeout).count());
+    for (const char *Command : {"", "list", "get"})
+    {
+        const std::vector<const char *> Words = *Command != '\0'
+                                                    ? std::vector<const char *>{Command, "--help"}
+                                                    : std::vector<const char *>{"--help"};
+        const std::string Help = Parse(Words).Output;
+        const std::size_t At = Help.find("--timeout");
+        ASSERT_NE(At, std::string::npos) << Command;
+        EXPECT_NE(Help.find("(по умолчанию " + Timeout + ")", At), std::string::npos) << Command;
+    }
+
+    const std::string GetHelp = Parse({"get", "--help"}).Output;
+    const struct
+    {
+        const char *Option;
+        std::regex Told; // the range's ends, then the default
+        int TArguments::*Kept;
+    } Cases[] = {
+        {"-j", std::regex(R"(сразу: (\d+)-(\d+), по умолчанию (\d+))"), &TArguments::Jobs},
+        {"--retries", std::regex(R"(5xx: (\d+)-(\d+),\s+по умолчанию (\d+))"),
+         &TArguments::Retries},
+    };
+    for (const auto &Case : Cases)
+    {
+        std::smatch Match;
+        ASSERT_TRUE(std::regex_search(GetHelp, Match, Case.Told)) << Case.Option;
+        const int Low = std::stoi(Match[1]);
+        const int High = std::stoi(Match[2]);
+        EXPECT_EQ(std::stoi(Match[3]), Defaults.*Case.Kept) << Case.Option;
+        EXPECT_EQ(Parse({"get", "a"}).Arguments.value().*Case.Kept, Defaults.*Case.Kept);
+        for (const int Value : {Low, High})
+        {
+            const std::string Text = std::to_string(Value);
+            const TParsedArguments Parsed = Parse({"get", Case.Option, Text.c_str(), "a"});
+            ASSERT_TRUE(Parsed.Arguments) << Parsed.Error;
+            EXPECT_EQ(Parsed.Arguments.value().*Case.Kept, Value) << Case.Option;
+        }
+        for (const int Value : {Low - 1, High + 1})
+        {
+            const std::string Text = std::to_string(Value);
+            const TParsedArguments Parsed = Parse({"get", Case.Option, Text.c_str(), "a"});
+            EXPECT_EQ(Parsed.Status, ExitUsage) << Case.Option << " " << Text;
+            EXPECT_EQ(Parsed.Error, "orvella-cli: " + std::string(Case.Option) +
+                                        ": нужно число от " + std::to_string(Low) + " до " +
+                                        std::to_string(High) + ", а не «" + Text + "»");
+        }
+    }
+    EXPECT_NE(GetHelp.find(std::string("по умолчанию ") + DefaultTrackTemplate + ";"),
+              std::string::npos);
+}
+
+// The footer names each status that can come about here once, with its
+// meaning, and never leaves a number at a line's end apart from its meaning.
+TEST(ArgumentsTest, TheHelpsFooterTellsEachExitStatus)
+{
+    const std::string Help = Parse({"--help"}).Output;
+    const std::string Footer = Help.substr(Help.find("Коды выхода:"));
+    std::string Joined = Footer;
+    for (char &Char : Joined)
+    {
+        if (Char == '\n')
+            Char = ' ';
+    }
+    for (const TExitStatusMeaning &Each : ExitStatusMeanings())
+    {
+        const std::string Told = " " + std::to_string(Each.Status) + " - " + Each.Meaning;
+        const std::size_t First = Joined.find(Told);
+        if (!HappensHere(Each.On))
+        {
+            EXPECT_EQ(First, std::string::npos) << Told;
+            continue;
+        }
+        ASSERT_NE(First, std::string::npos) << Told;
+        EXPECT_EQ(Joined.find(Told, First + 1), std::string::npos) << Told;
+    }
+    EXPECT_FALSE(std::regex_search(Footer, std::regex(R"((\d| -)\n|\n- )"))) << Footer;
+    EXPECT_TRUE(Footer.ends_with(". Если ошибок несколько - код первой из них.\n")) << Footer;
 }
 } // namespace

@@ -1322,6 +1322,8 @@ class TMemoryTest(TServiceTestCase):
 
 COMPLETION = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "..", "..", "packaging",
                           "completion", "orvella-cli")
+MANUAL = os.path.join(os.path.dirname(os.path.abspath(STANDIN)), "..", "..", "packaging", "man",
+                      "orvella-cli.1")
 
 
 class TCompletionTest(unittest.TestCase):
@@ -1344,6 +1346,42 @@ class TCompletionTest(unittest.TestCase):
                                         text=True, timeout=RUN_TIMEOUT)
                 self.assertEqual(Result.returncode, 0, Result.stderr)
                 self.assertEqual(Result.stdout.splitlines(), Words)
+
+    def test_the_completion_and_the_manual_name_the_options_the_help_tells(self):
+        # The helps come from the program's table of options; the completion
+        # and the manual page are written beside it and must keep up.
+        def Told(*Command):
+            Help = subprocess.run([CLI, *Command, "--help"], capture_output=True,
+                                  env=ChildEnvironment(), timeout=RUN_TIMEOUT).stdout.decode()
+            return {Name for Pair in re.findall(r"^  (?:(-\w), |    )(--[a-z0-9-]+)", Help, re.M)
+                    for Name in Pair if Name}
+
+        def Offered(*Command):
+            Script = ('_init_completion() { cur=${COMP_WORDS[COMP_CWORD]}; '
+                      'prev=${COMP_WORDS[COMP_CWORD-1]}; words=("${COMP_WORDS[@]}"); '
+                      'cword=$COMP_CWORD; }\n'
+                      f'source "{COMPLETION}"\n'
+                      'COMP_WORDS=(orvella-cli "$@" -); COMP_CWORD=$(($# + 1)); _orvella_cli\n'
+                      'printf "%s\\n" "${COMPREPLY[@]}"\n')
+            Result = subprocess.run(["bash", "-c", Script, "bash", *Command], capture_output=True,
+                                    text=True, timeout=RUN_TIMEOUT)
+            self.assertEqual(Result.returncode, 0, Result.stderr)
+            return set(Result.stdout.split())
+
+        with open(MANUAL, encoding="utf-8") as Page:
+            Lines = Page.read().splitlines()
+        Described = {Name.replace("\\-", "-") for Head, Entry in zip(Lines, Lines[1:])
+                     if Head == ".TP" for Name in re.findall(r"\\-\\-(?:[a-z0-9]|\\-)+", Entry)}
+        Common = Told()
+        self.assertIn("--batch-file", Common)
+        self.assertLessEqual({Name for Name in Common if Name.startswith("--")}, Described)
+        self.assertEqual(Offered(), Common)
+        for Command in ("list", "get"):
+            with self.subTest(Command):
+                Own = Told(Command)
+                self.assertLessEqual({Name for Name in Own if Name.startswith("--")}, Described)
+                self.assertLessEqual(Own, Offered(Command))
+                self.assertLessEqual(Offered(Command), Own | Common)
 
 
 class TRecordingProxy:
