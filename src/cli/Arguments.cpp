@@ -46,6 +46,7 @@ enum TOptionValue
     OptMaxFileSize,
     OptKeepPartial,
     OptM3U,
+    OptEmbedMetadata,
 };
 
 const option Options[] = {
@@ -72,6 +73,7 @@ const option Options[] = {
     {"download-archive", required_argument, nullptr, OptArchive},
     {"max-filesize", required_argument, nullptr, OptMaxFileSize},
     {"m3u", no_argument, nullptr, OptM3U},
+    {"embed-metadata", no_argument, nullptr, OptEmbedMetadata},
     {nullptr, 0, nullptr, 0},
 };
 // "-" first: words that are not options come back in order as value 1,
@@ -162,6 +164,10 @@ const char *const GetHelp =
     "                         ошибок; только одну; -c с ним нельзя,\n"
     "                         --download-archive отмечает её как обычно\n"
     "      --overwrite        заменять существующие файлы (иначе - пропуск)\n"
+    "      --embed-metadata   исправлять теги MP3 до того, как файл получит имя:\n"
+    "                         тексты в Windows-1251 - в UTF-16 (ID3v2.3), а без\n"
+    "                         названия - название из плейлиста («Автор - Название»\n"
+    "                         даёт и автора); без параметра файл - как на сервере\n"
     "\n"
     "Сеть:\n"
     "  -j, --jobs N           сколько файлов загружать сразу: 1-32, по умолчанию 4\n"
@@ -311,6 +317,9 @@ struct TParser
         case OptVerbose:
             Arguments.Verbose = true;
             return true;
+        case OptEmbedMetadata:
+            Arguments.EmbedMetadata = true;
+            return true;
         default:
             return false;
         }
@@ -391,6 +400,7 @@ std::optional<TCommand> OnlyFor(int Option)
     case OptKeepPartial:
     case OptArchive:
     case OptMaxFileSize:
+    case OptEmbedMetadata:
         return TCommand::Get;
     default:
         return std::nullopt;
@@ -577,6 +587,9 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail("--track и --all вместе нельзя");
     if (Arguments.ToStdout && Arguments.Continue)
         Parser.Fail("-o - и -c вместе нельзя: в стандартный вывод нечего докачивать");
+    if (Arguments.ToStdout && Arguments.EmbedMetadata)
+        Parser.Fail("-o - и --embed-metadata вместе нельзя: теги пишутся в файл до того, "
+                    "как он получит имя");
 }
 } // namespace
 

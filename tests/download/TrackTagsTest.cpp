@@ -136,7 +136,8 @@ std::string FromUtf16(const std::string &Bytes)
         if (Code < 0x80)
             Text += static_cast<char>(Code);
         else if (Code < 0x800)
-            Text += {static_cast<char>(0xC0 | (Code >> 6)), static_cast<char>(0x80 | (Code & 0x3F))};
+            Text +=
+                {static_cast<char>(0xC0 | (Code >> 6)), static_cast<char>(0x80 | (Code & 0x3F))};
         else
             Text += {static_cast<char>(0xE0 | (Code >> 12)),
                      static_cast<char>(0x80 | ((Code >> 6) & 0x3F)),
@@ -203,28 +204,70 @@ std::vector<TTagCase> TagCases()
     const std::string KinoBytes = ToWin1251(Kino);
     return {
         {"NoTag", "", "", Song, TTagOutcome::Written, {{"TIT2", Song}}, Song, ""},
-        {"Id3v1Only", "", Id3v1("Old title", "Old artist"), Song, TTagOutcome::Written,
-         {{"TIT2", Song}}, Song, ""},
+        {"Id3v1Only",
+         "",
+         Id3v1("Old title", "Old artist"),
+         Song,
+         TTagOutcome::Written,
+         {{"TIT2", Song}},
+         Song,
+         ""},
         {"Win1251AsLatin1",
          Id3v2(3, {Latin1("TIT2", SongBytes), Latin1("TPE1", KinoBytes), Latin1("TALB", "Live")}),
-         "", "Другое", TTagOutcome::Written,
-         {{"TIT2", Song}, {"TPE1", Kino}, {"TALB", "L:Live"}}, Song, Kino},
-        {"Win1251WithoutTitle", Id3v2(3, {Latin1("TPE1", KinoBytes + " " + SongBytes)}), "",
-         "Группа крови", TTagOutcome::Written,
-         {{"TIT2", "Группа крови"}, {"TPE1", Kino + " " + Song}}, "Группа крови",
+         "",
+         "Другое",
+         TTagOutcome::Written,
+         {{"TIT2", Song}, {"TPE1", Kino}, {"TALB", "L:Live"}},
+         Song,
+         Kino},
+        {"Win1251WithoutTitle",
+         Id3v2(3, {Latin1("TPE1", KinoBytes + " " + SongBytes)}),
+         "",
+         "Группа крови",
+         TTagOutcome::Written,
+         {{"TIT2", "Группа крови"}, {"TPE1", Kino + " " + Song}},
+         "Группа крови",
          Kino + " " + Song},
-        {"RealLatin1", Id3v2(3, {Latin1("TIT2", "Caf\xE9 cr\xE8me"), Latin1("TPE1", "M\xFCller")}),
-         "", Song, TTagOutcome::Unchanged, {{"TIT2", "L:Caf\xE9 cr\xE8me"}, {"TPE1", "L:M\xFCller"}},
-         "Café crème", "Müller"},
-        {"Utf8InV24", Id3v2(4, {Utf8("TIT2", Song), Utf8("TPE1", Kino)}), "", "Другое",
-         TTagOutcome::Unchanged, {}, Song, Kino},
-        {"Utf16InV23", Id3v2(3, {Utf16("TIT2", Song), Utf16("TPE1", Kino)}), "", "Другое",
-         TTagOutcome::Unchanged, {{"TIT2", Song}, {"TPE1", Kino}}, Song, Kino},
-        {"ArtistAndTitleInPlaylist", "", "", "Исполнитель - Название", TTagOutcome::Written,
-         {{"TIT2", "Название"}, {"TPE1", "Исполнитель"}}, "Название", "Исполнитель"},
-        {"ArtistOfTheFileKept", Id3v2(3, {Utf16("TPE1", Kino)}), "",
-         "Исполнитель - Название", TTagOutcome::Written,
-         {{"TIT2", "Исполнитель - Название"}, {"TPE1", Kino}}, "Исполнитель - Название", Kino},
+        {"RealLatin1",
+         Id3v2(3, {Latin1("TIT2", "Caf\xE9 cr\xE8me"), Latin1("TPE1", "M\xFCller")}),
+         "",
+         Song,
+         TTagOutcome::Unchanged,
+         {{"TIT2", "L:Caf\xE9 cr\xE8me"}, {"TPE1", "L:M\xFCller"}},
+         "Café crème",
+         "Müller"},
+        {"Utf8InV24",
+         Id3v2(4, {Utf8("TIT2", Song), Utf8("TPE1", Kino)}),
+         "",
+         "Другое",
+         TTagOutcome::Unchanged,
+         {},
+         Song,
+         Kino},
+        {"Utf16InV23",
+         Id3v2(3, {Utf16("TIT2", Song), Utf16("TPE1", Kino)}),
+         "",
+         "Другое",
+         TTagOutcome::Unchanged,
+         {{"TIT2", Song}, {"TPE1", Kino}},
+         Song,
+         Kino},
+        {"ArtistAndTitleInPlaylist",
+         "",
+         "",
+         "Исполнитель - Название",
+         TTagOutcome::Written,
+         {{"TIT2", "Название"}, {"TPE1", "Исполнитель"}},
+         "Название",
+         "Исполнитель"},
+        {"ArtistOfTheFileKept",
+         Id3v2(3, {Utf16("TPE1", Kino)}),
+         "",
+         "Исполнитель - Название",
+         TTagOutcome::Written,
+         {{"TIT2", "Исполнитель - Название"}, {"TPE1", Kino}},
+         "Исполнитель - Название",
+         Kino},
     };
 }
 
@@ -272,8 +315,7 @@ TEST_P(TrackTagsTable, TheTagIsRepairedOrFilledAndTheAudioKeepsItsBytes)
     const std::string Before = Case.Tag + Audio() + Case.Ending;
     TTagResult Result;
     int Error = -1;
-    const std::string After =
-        Tagged(Path("track.mp3"), Before, Case.PlaylistTitle, Result, Error);
+    const std::string After = Tagged(Path("track.mp3"), Before, Case.PlaylistTitle, Result, Error);
     ASSERT_EQ(Error, 0);
     EXPECT_EQ(Result.Outcome, Case.Outcome);
     EXPECT_EQ(static_cast<std::int64_t>(After.size()) - static_cast<std::int64_t>(Before.size()),
@@ -314,7 +356,8 @@ using TrackTags = TDownloadFolderTest;
 TEST_F(TrackTags, AFileTheLibraryCannotReadAsMP3IsLeftAsItCame)
 {
     for (const std::string &Bytes :
-         {std::string("<html><body>Файл не найден</body></html>\n"), std::string("OggS") + BinaryBody(3000),
+         {std::string("<html><body>Файл не найден</body></html>\n"),
+          std::string("OggS") + BinaryBody(3000),
           Id3v2(3, {Latin1("TIT2", ToWin1251(Song))}) + "not audio at all"})
     {
         TTagResult Result;
@@ -349,13 +392,19 @@ TEST(TrackTagRules, Windows1251IsToldFromLatin1ByItsWords)
         {ToWin1251("Ёлка и ёж"), true}, // 0xA8 and 0xB8
         {ToWin1251("Я"), false},        // one letter says nothing: ß in Latin-1
         {"Caf\xE9 cr\xE8me", false},
-        {"M\xFC" "ller - F\xFCr Elise", false},
-        {"Stra\xDF" "e", false},
+        {"M\xFC"
+         "ller - F\xFCr Elise",
+         false},
+        {"Stra\xDF"
+         "e",
+         false},
         {"\xC0 la claire fontaine", false},
         {"H\xE9l\xE8ne \xC0 bient\xF4t", false},
         {"Live 1999", false},
         {"", false},
-        {"\xAB" "Rock\xBB", false}, // quotes of either code page, no letters
+        {"\xAB"
+         "Rock\xBB",
+         false}, // quotes of either code page, no letters
     };
     for (const auto &Case : Cases)
         EXPECT_EQ(IsWin1251Cyrillic(Case.Text), Case.Cyrillic) << FromWin1251(Case.Text);
@@ -406,14 +455,14 @@ TEST_F(TrackTagsDownload, ANewFileIsTaggedOnlyWhenAskedAndCountsItsTag)
             Connection.ReadRequest();
             Connection.Send(HTTPReply(200, Body));
         });
-    TDownloadResult Plain =
-        DownloadToFile(Server.BaseURL() + "/a.mp3", Path("plain.mp3"), ShortWaits(), Tagging(false));
+    TDownloadResult Plain = DownloadToFile(Server.BaseURL() + "/a.mp3", Path("plain.mp3"),
+                                           ShortWaits(), Tagging(false));
     ASSERT_TRUE(Plain.Succeeded());
     EXPECT_EQ(Plain.Tagging, TTagOutcome::NotAsked);
     EXPECT_TRUE(ReadFile(PathOf(Path("plain.mp3"))) == Body);
 
-    TDownloadResult Tagged =
-        DownloadToFile(Server.BaseURL() + "/a.mp3", Path("tagged.mp3"), ShortWaits(), Tagging(true));
+    TDownloadResult Tagged = DownloadToFile(Server.BaseURL() + "/a.mp3", Path("tagged.mp3"),
+                                            ShortWaits(), Tagging(true));
     ASSERT_TRUE(Tagged.Succeeded()) << DownloadFailureText(Tagged) << Tagged.ErrorNumber;
     EXPECT_EQ(Tagged.Tagging, TTagOutcome::Written);
     const std::string File = ReadFile(PathOf(Path("tagged.mp3")));
@@ -437,9 +486,8 @@ TEST_F(TrackTagsDownload, APartialFileIsTaggedOnceWholeAndAPageIsSavedAsItCame)
                 Connection.Send(HTTPReply(200, "<html>Нет файла</html>"));
                 return;
             }
-            const std::string Span = std::to_string(Held) + "-" +
-                                     std::to_string(Body.size() - 1) + "/" +
-                                     std::to_string(Body.size());
+            const std::string Span = std::to_string(Held) + "-" + std::to_string(Body.size() - 1) +
+                                     "/" + std::to_string(Body.size());
             Connection.Send(HTTPReply(206, Body.substr(Held), {"Content-Range: bytes " + Span}));
         });
     ASSERT_TRUE(WriteFile(PathOf(Path("track.mp3.part")), Body.substr(0, Held)));
