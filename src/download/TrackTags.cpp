@@ -340,8 +340,9 @@ int TagTrack(const THandle &File, const TTagRequest &Request, TTagResult &Result
     if (Before > std::numeric_limits<long>::max())
         return 0;
     TFileStream Stream(File);
-    TagLib::MPEG::File Track(&Stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                             TagLib::MPEG::Properties::Fast);
+    // Without the audio properties, which would read the file's end too: the
+    // first frame tells an MP3.
+    TagLib::MPEG::File Track(&Stream, TagLib::ID3v2::FrameFactory::instance(), false);
     if (Stream.Error() != 0)
         return Stream.Error();
     if (!Track.isValid() || Track.firstFrameOffset() < 0)
