@@ -36,11 +36,11 @@ END = "<!-- bench:end -->"
 FULL = dict(big=[64 * MiB, 1 * GiB], reps=5, many=32, many_size=32 * MiB,
             all=50, all_size=8 * MiB, page=20 * MiB, lines=200_000, few_lines=2_000,
             real_page=150 * 1024, real_lines=300, real_reps=20, startup_reps=20,
-            batch_lines=940_000, batch_diaries=4)
+            batch_lines=940_000, batch_diaries=4, tagged=64 * MiB)
 QUICK = dict(big=[16 * MiB], reps=2, many=8, many_size=2 * MiB,
              all=8, all_size=1 * MiB, page=2 * MiB, lines=20_000, few_lines=2_000,
              real_page=150 * 1024, real_lines=300, real_reps=3, startup_reps=5,
-             batch_lines=100_000, batch_diaries=4)
+             batch_lines=100_000, batch_diaries=4, tagged=16 * MiB)
 
 TIME = "/usr/bin/time"
 JOURNAL_MANY = "32"
@@ -49,6 +49,7 @@ JOURNAL_FEW = "2000"
 JOURNAL_REAL = "150"
 JOURNAL_ALL = "50"
 JOURNAL_BATCH = "960"
+JOURNAL_TAGGED = "64"
 # curl with the program's promise: a temporary name, fsync, rename, fsync of the folder.
 DURABLE = "curl, durable"
 IN_PROCESS = "libcurl, timed in its process"
@@ -233,6 +234,16 @@ def write_diary(path, size, journal, marker_in_middle=False):
             stream.write(last.encode("cp1251"))
 
 
+def write_mp3(path, size):
+    """MPEG-1 Layer III frames of 417 bytes (128 kbit/s, 44.1 kHz) to about
+    size bytes, without a tag: what the tag step reads and then moves."""
+    frame = b"\xff\xfb\x90\x64" + bytes((n * 7) % 200 + 1 for n in range(413))
+    frames = -(-size // len(frame))
+    with open(path, "wb") as stream:
+        for start in range(0, frames, 10_000):
+            stream.write(frame * min(10_000, frames - start))
+
+
 def write_playlist(path, lines, file_address):
     with open(path, "wb") as stream:
         for start in range(0, lines, 10_000):
@@ -268,6 +279,11 @@ def prepare(server, sizes):
                      .encode() * sizes["batch_lines"])
     with open(os.path.join(www, "one.mp3"), "wb") as stream:
         stream.write(b"x")
+    write_mp3(os.path.join(www, "tagged.mp3"), sizes["tagged"])
+    write_diary(os.path.join(www, "tagged.html"), 4096, JOURNAL_TAGGED)
+    with open(os.path.join(www, "list%s.xml" % JOURNAL_TAGGED), "wb") as stream:
+        stream.write(('<track artist="[a]" title="Исполнитель - Название" file="%s/tagged.mp3"/>'
+                      '\r\n' % server.base).encode("cp1251"))
     write_filler(os.path.join(www, "all.mp3"), sizes["all_size"])
     write_diary(os.path.join(www, "all.html"), 16 * 1024, JOURNAL_ALL)
     write_playlist(os.path.join(www, "list%s.xml" % JOURNAL_ALL), sizes["all"],
@@ -473,6 +489,42 @@ def case_playlist(ctx, table):
     table.add(name, "Wall time", "s", wall, peer=["curl", DURABLE, DISK], target=[1.0, None, None])
 
 
+def case_tags(ctx, table):
+    """1b. One track by orvella-cli with --embed-metadata against the same without."""
+    base = ctx.server.base
+    folder = os.path.join(ctx.work, "tags")
+    served = os.path.getsize(os.path.join(ctx.server.www, "tagged.mp3"))
+    cli = [ctx.cli, "--service", base, "get", "-q", "%s/tagged.html" % base]
+    tools = {"orvella-cli --embed-metadata": cli + ["--embed-metadata"], "orvella-cli": cli}
+    wall = {tool: [] for tool in tools}
+    peak = {tool: [] for tool in tools}
+    for rep in range(ctx.sizes["reps"]):
+        for tool in rotated(list(tools), rep):
+            shutil.rmtree(folder, ignore_errors=True)
+            os.makedirs(folder)
+            settle()
+            run = run_timed(tools[tool], cwd=folder)
+            files = os.listdir(folder)
+            if len(files) != 1:
+                raise BenchError("%s left %d files, 1 expected" % (tool, len(files)))
+            size = os.path.getsize(os.path.join(folder, files[0]))
+            if (size > served) != (tool != "orvella-cli") or size < served:
+                raise BenchError("%s left %d bytes of the %d served" % (tool, size, served))
+            wall[tool].append(run.wall_s)
+            peak[tool].append(run.maxrss_mb)
+            log("  tags %s: %.2f s, %.1f MB" % (tool, wall[tool][-1], peak[tool][-1]))
+    shutil.rmtree(folder, ignore_errors=True)
+    settle()
+    name = "1b. One track of %s, its tag written (the whole file moved past it)" % label(served)
+    table.add(name, "Wall time", "s", wall, peer="orvella-cli")
+    table.add("", "Peak memory", "MB", peak, peer="orvella-cli")
+    extra = statistics.median(peak["orvella-cli --embed-metadata"]) - \
+        statistics.median(peak["orvella-cli"])
+    ctx.notes.append("Peak memory of --embed-metadata on a %s track against the same without: "
+                     "%+.1f MB (flat means within 2 MB): %s." % (
+                         label(served), extra, "met" if abs(extra) <= 2 else "**missed**"))
+
+
 def case_batch(ctx, table):
     """2c. The peak memory of one get run over a batch of hostile diaries, one track of each."""
     base = ctx.server.base
@@ -649,7 +701,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", required=True, help="the build folder with bench/ drivers")
     parser.add_argument("--quick", action="store_true", help="small sizes; print the table only")
-    parser.add_argument("--cases", default="large,many,playlist,batch,real,search,startup",
+    parser.add_argument("--cases", default="large,tags,many,playlist,batch,real,search,startup",
                         help="which cases to run, by name (default: all)")
     parser.add_argument("--output", help="where the table goes (default: bench/RESULTS.md, "
                                          "or nowhere with --quick)")
@@ -672,7 +724,7 @@ def main():
 
     root = tempfile.mkdtemp(prefix="orvella-bench-")
     need = sum(ctx.sizes["big"]) + max(ctx.sizes["big"]) + 2 * ctx.sizes["many"] * ctx.sizes["many_size"] \
-        + 2 * ctx.sizes["all"] * ctx.sizes["all_size"]
+        + 2 * ctx.sizes["all"] * ctx.sizes["all_size"] + 2 * ctx.sizes["tagged"]
     if shutil.disk_usage(root).free < need + 2 * GiB:
         shutil.rmtree(root)
         raise BenchError("%s needs %.1f GiB free" % (tempfile.gettempdir(), need / GiB + 2))
@@ -695,7 +747,7 @@ def main():
         log("nginx on %s; writing the served files in %s" % (ctx.server.base, root))
         ctx.many = prepare(ctx.server, ctx.sizes)
         settle()
-        for case in (case_large, case_many, case_playlist, case_batch, case_real, case_search,
+        for case in (case_large, case_tags, case_many, case_playlist, case_batch, case_real, case_search,
                      case_startup):
             if case.__name__[len("case_"):] not in options.cases.split(","):
                 continue

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # make bench / make bench-smoke: installs what the benchmarks need, builds
 # the drivers (Release) and runs bench/bench.py, which writes the table.
-#   bench/run.sh [--build DIR] [--quick] [--cases large,many,playlist,real,search,startup] [--output FILE]
+#   bench/run.sh [--build DIR] [--quick] [--cases large,tags,many,playlist,batch,real,search,startup] [--output FILE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -33,6 +33,11 @@ rm -f "$build"/orvella_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/orvella_*.deb)
 dpkg-deb --field "$deb" Package Version Architecture Maintainer Depends Recommends
+# dpkg-shlibdeps finds the libraries; the tags of downloaded tracks need TagLib's.
+if ! dpkg-deb --field "$deb" Depends | grep -q 'libtag1v5'; then
+  echo "the package does not depend on TagLib (libtag1v5-vanilla), which the tags of downloaded tracks need" >&2
+  exit 1
+fi
 echo "Built $deb"
 
 # Tags of the levels that may stay, and why, are listed in the README.

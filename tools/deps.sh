@@ -25,7 +25,7 @@ esac
 if [ "$window" != only ]; then
 packages=(
   cmake ninja-build g++ pkg-config
-  libcurl4-openssl-dev ca-certificates openssl libunistring-dev
+  libcurl4-openssl-dev ca-certificates openssl libunistring-dev libtag1-dev
   libgtest-dev
   python3
   "$@"

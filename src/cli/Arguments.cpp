@@ -289,6 +289,14 @@ const std::vector<TOptionRow> &OptionRows()
              .Help = {.Get = "заменять существующие файлы (иначе - пропуск)"},
              .Group = TGetGroup::Where,
              .Flag = &TArguments::Overwrite},
+            {.Long = "embed-metadata",
+             .For = TCommand::Get,
+             .Help = {.Get = "исправлять теги MP3 до того, как файл получит имя:\n"
+                             "тексты в Windows-1251 - в UTF-16 (ID3v2.3), а без\n"
+                             "названия - название из плейлиста («Автор - Название»\n"
+                             "даёт и автора); без параметра файл - как на сервере"},
+             .Group = TGetGroup::Where,
+             .Flag = &TArguments::EmbedMetadata},
             {.Long = "batch-file",
              .Short = 'a',
              .Value = "ФАЙЛ",
@@ -774,6 +782,9 @@ void CheckCommand(const TCommandLine &Line, std::optional<TCommand> Command, TPa
         Parser.Fail("--track и --all вместе нельзя");
     if (Arguments.ToStdout && Arguments.Continue)
         Parser.Fail("-o - и -c вместе нельзя: в стандартный вывод нечего докачивать");
+    if (Arguments.ToStdout && Arguments.EmbedMetadata)
+        Parser.Fail("-o - и --embed-metadata вместе нельзя: теги пишутся в файл до того, "
+                    "как он получит имя");
 }
 } // namespace
 

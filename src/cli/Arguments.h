@@ -45,6 +45,7 @@ struct TArguments
     std::optional<std::int64_t> MaxFileSize;
     bool Verbose = false;       // -v: each request, status and redirect on stderr
     std::int64_t LimitRate = 0; // bytes a second each transfer receives at most; 0: no bound
+    bool EmbedMetadata = false; // the tags of each file repaired and filled before it has its name
 };
 
 // The result of reading the command line: the arguments, or the text to

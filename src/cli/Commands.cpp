@@ -49,6 +49,7 @@ struct TJob
 {
     std::string FileName; // relative to the folder, as shown
     std::string FileAddress;
+    std::string Title; // the playlist's, for the file's tag
     std::string URL;
     std::string Path;
     TDownloadResult Result;
@@ -166,6 +167,8 @@ TDownloadResult DownloadTrackFile(const TJob &Job, const TArguments &Arguments,
     Options.ReplaceExisting = Arguments.Overwrite;
     Options.Within = Arguments.Folder.empty() ? "." : Arguments.Folder;
     Options.KeepPartialFiles = Arguments.KeepPartial;
+    if (Arguments.EmbedMetadata)
+        Options.Tags = TTagRequest{Job.Title};
     Options.OnResume = [&Board, &Job](std::int64_t Offset, bool Checked)
     { Board.Print(ResumeLine(Job.FileName, SizeText(Offset), Checked)); };
     Options.OnStartOver = [&Board, &Job] { Board.Print(StartOverLine(Job.FileName)); };
@@ -247,6 +250,8 @@ void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
     }
     if (Job.Result.Succeeded())
         Run.Archive.Record(Job.FileAddress);
+    if (Job.Result.Tagging == TTagOutcome::NotMP3)
+        Board.Print(NotTaggedLine(Job.FileName));
     Board.Finish(Slot, FinishedLine(Job, Run.Arguments),
                  !Job.Result.Succeeded() && !IsInterrupted(Job.Result, Run.Arguments) &&
                      !IsNameTaken(Job.Result));
@@ -432,6 +437,7 @@ void RunDiaryJobs(const TDiary &Diary, const std::vector<int> &Queue, const TDia
             TJob Job;
             Job.FileName = *Names.Name(Queue[Index]);
             Job.FileAddress = Track.FileAddress;
+            Job.Title = Track.Title;
             Job.URL = Track.FileURL;
             Job.Path = TrackPath(Run.Arguments.Folder, Job.FileName);
             RunJob(Job, Run, Board);

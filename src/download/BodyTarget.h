@@ -42,8 +42,15 @@ public:
     // the target does before its commit, and the file's size into Size
     // (Written bytes came with this body). Gives errno.
     virtual int Sync(std::int64_t Written, std::int64_t &Size) = 0;
-    // Puts the file under the target's name. Gives errno.
+    // Puts the file under the target's name, its tag written first when
+    // asked for. Gives errno.
     virtual int Commit(bool Replace) = 0;
+    // What the commit did to the file's tag.
+    virtual const TTagResult &Tagged() const
+    {
+        static const TTagResult NotAsked;
+        return NotAsked;
+    }
     // After a failed download: what of the file stays, as Result says.
     virtual void Abandon(const TDownloadResult &Result) = 0;
 };

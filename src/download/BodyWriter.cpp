@@ -103,6 +103,13 @@ bool TBodyWriter::HoldsFile() const
     return Whole && FPlaced.Offset + FWritten > 0;
 }
 
+int TBodyWriter::Commit(bool Replace)
+{
+    const int Error = FTarget.Commit(Replace);
+    FSize += FTarget.Tagged().Growth;
+    return Error;
+}
+
 int TBodyWriter::Sync()
 {
     // The partial file's bytes are all there is of a file that is whole already.

@@ -78,8 +78,10 @@ public:
     std::int64_t Size() const { return FSize; }
     // Whether the file is as long as the server said the whole file is.
     bool Complete() const { return FPlaced.Total < 0 || FSize == FPlaced.Total; }
-    // Puts the file under the target's name. Gives errno.
-    int Commit(bool Replace) { return FTarget.Commit(Replace); }
+    // Puts the file under the target's name; Size then counts its tag. Gives errno.
+    int Commit(bool Replace);
+    // What the commit did to the file's tag.
+    TTagOutcome Tagging() const { return FTarget.Tagged().Outcome; }
     // After a failed download.
     void Abandon(const TDownloadResult &Result) { FTarget.Abandon(Result); }
 

@@ -200,6 +200,7 @@ void TDownloadRun::PutInPlace()
         return;
     }
     FResult.BytesWritten = FWriter.Size();
+    FResult.Tagging = FWriter.Tagging();
 }
 
 // The one run of a download onto Target, and what becomes of the target after a failure.
@@ -226,10 +227,11 @@ TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPat
 {
     if (Policy == TBodyPolicy::PartialFile)
     {
-        TPartialFileTarget Target(TargetPath, Options.Within, Options.KeepPartialFiles);
+        TPartialFileTarget Target(TargetPath, Options.Within, Options.KeepPartialFiles,
+                                  Options.Tags);
         return RunOnto(URL, TargetPath, Settings, Options, Policy, Target);
     }
-    TNewFileTarget Target(TargetPath, Options.Within);
+    TNewFileTarget Target(TargetPath, Options.Within, Options.Tags);
     return RunOnto(URL, TargetPath, Settings, Options, TBodyPolicy::NewFile, Target);
 }
 

@@ -2,6 +2,7 @@
 
 // The values a download takes and gives: its options, its failure and its result.
 
+#include "download/TrackTags.h"
 #include "net/HTTPOutcome.h"
 
 #include <atomic>
@@ -62,6 +63,9 @@ struct TDownloadOptions
     // to hold against the one the request sent, so whether the file changed
     // cannot be told; its rest is appended.
     std::function<void()> OnUnchecked;
+    // Tags the file a player can read before it takes its name (see
+    // TagTrack); nothing leaves it the server's bytes. Not for an output.
+    std::optional<TTagRequest> Tags;
 };
 
 constexpr int MaxRedirects = 5;
@@ -87,6 +91,7 @@ struct TDownloadResult
     std::int64_t BytesSent = 0;    // to an output: the bytes that went out, failed or not
     std::string URL;               // the address asked for
     std::string TargetFile;        // the path written, local 8-bit
+    TTagOutcome Tagging = TTagOutcome::NotAsked; // what became of the tag of the file put in place
 
     bool Succeeded() const { return Failure == TDownloadFailure::None; }
     bool Cancelled() const

@@ -4,8 +4,9 @@
 
 #include "download/DownloadSteps.h"
 
-TNewFileTarget::TNewFileTarget(const std::string &TargetPath, const std::string &Within)
-    : FTargetPath(TargetPath), FWithin(Within)
+TNewFileTarget::TNewFileTarget(const std::string &TargetPath, const std::string &Within,
+                               const std::optional<TTagRequest> &Tags)
+    : FTargetPath(TargetPath), FWithin(Within), FTags(Tags)
 {
 }
 
@@ -40,8 +41,11 @@ int TNewFileTarget::Sync(std::int64_t Written, std::int64_t &Size)
     return 0;
 }
 
+// A file the tag step damaged goes with this object.
 int TNewFileTarget::Commit(bool Replace)
 {
+    if (const int Error = FTags.Apply(FTemporary.File()); Error != 0)
+        return Error;
     return FTemporary.Commit(Replace);
 }
 

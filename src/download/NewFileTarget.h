@@ -6,6 +6,7 @@
 #include "download/FolderPlus.h"
 #include "download/TempFile.h"
 
+#include <optional>
 #include <string>
 
 // The body goes into a temporary file made afresh in the target's folder,
@@ -14,8 +15,9 @@
 class TNewFileTarget : public TBodyTarget
 {
 public:
-    // Within: as TDownloadOptions::Within.
-    TNewFileTarget(const std::string &TargetPath, const std::string &Within);
+    // Within, Tags: as TDownloadOptions::Within and Tags.
+    TNewFileTarget(const std::string &TargetPath, const std::string &Within,
+                   const std::optional<TTagRequest> &Tags = std::nullopt);
 
     TDownloadFailure Open(int &Error) override;
     int Restart() override;
@@ -23,7 +25,9 @@ public:
     const THandle &File() const override { return FTemporary.File(); }
     bool Fits(std::int64_t Length) const override;
     int Sync(std::int64_t Written, std::int64_t &Size) override;
+    // The tag goes into the temporary file before its sync and rename.
     int Commit(bool Replace) override;
+    const TTagResult &Tagged() const override { return FTags.Result(); }
     void Abandon(const TDownloadResult &Result) override;
 
 private:
@@ -31,4 +35,5 @@ private:
     std::string FWithin;
     TTargetPlace FPlace; // before the file, which it outlives
     TTempFile FTemporary;
+    TTagStep FTags;
 };

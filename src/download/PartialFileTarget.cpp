@@ -29,8 +29,8 @@ bool IsFullDisk(const TDownloadResult &Result)
 } // namespace
 
 TPartialFileTarget::TPartialFileTarget(const std::string &TargetPath, const std::string &Within,
-                                       bool KeepOnFullDisk)
-    : FTargetPath(TargetPath), FWithin(Within), FKeepOnFullDisk(KeepOnFullDisk)
+                                       bool KeepOnFullDisk, const std::optional<TTagRequest> &Tags)
+    : FTargetPath(TargetPath), FWithin(Within), FKeepOnFullDisk(KeepOnFullDisk), FTags(Tags)
 {
 }
 
@@ -144,12 +144,25 @@ int TPartialFileTarget::Sync(std::int64_t, std::int64_t &Size)
     return FileSize(FPartial, Size);
 }
 
+int TPartialFileTarget::PutTag()
+{
+    if (const int Error = FTags.Apply(FPartial); Error != 0)
+        return Error;
+    return FTags.Result().Outcome == TTagOutcome::Written ? SyncFile(FPartial) : 0;
+}
+
 int TPartialFileTarget::Commit(bool Replace)
 {
     // Still locked, so no run of ours moves the name; anyone else's file
     // under it is not put in place.
     if (!NamesFile(FPlace.Folder, FPartialName, FPartial))
         return ESTALE;
+    if (const int Error = PutTag(); Error != 0)
+    {
+        Restart();
+        RemoveValidator();
+        return Error;
+    }
     if (const int Error = PlaceFile(FPlace.Folder, FPartialName, FPlace.Name, Replace); Error != 0)
         return Error;
     RemoveValidator();

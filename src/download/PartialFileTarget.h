@@ -6,6 +6,7 @@
 #include "download/BodyTarget.h"
 #include "download/FolderPlus.h"
 
+#include <optional>
 #include <string>
 
 // The partial file is opened only when it is a regular file of ours with one
@@ -16,9 +17,9 @@ class TPartialFileTarget : public TBodyTarget
 {
 public:
     // Within: as TDownloadOptions::Within; KeepOnFullDisk: as
-    // TDownloadOptions::KeepPartialFiles.
+    // TDownloadOptions::KeepPartialFiles; Tags: as TDownloadOptions::Tags.
     TPartialFileTarget(const std::string &TargetPath, const std::string &Within,
-                       bool KeepOnFullDisk);
+                       bool KeepOnFullDisk, const std::optional<TTagRequest> &Tags = std::nullopt);
 
     TDownloadFailure Open(int &Error) override;
     const THeld &Held() const override { return FHeld; }
@@ -28,7 +29,11 @@ public:
     const THandle &File() const override { return FPartial; }
     bool Fits(std::int64_t Length) const override;
     int Sync(std::int64_t Written, std::int64_t &Size) override;
+    // The tag goes into the whole partial file, synced again, before its
+    // rename; a partial file the tag step damaged is emptied, so no later
+    // try continues it.
     int Commit(bool Replace) override;
+    const TTagResult &Tagged() const override { return FTags.Result(); }
     // The partial file stays only when a later try can continue it and it
     // does not keep others from the disk.
     void Abandon(const TDownloadResult &Result) override;
@@ -38,6 +43,8 @@ private:
     void ReadValidator();
     void SaveValidator(const TReplyHead &Head);
     void RemoveValidator();
+    // The tag written and synced. Gives errno.
+    int PutTag();
 
     std::string FTargetPath;
     std::string FWithin;
@@ -46,4 +53,5 @@ private:
     THandle FPartial;
     std::string FPartialName;
     THeld FHeld;
+    TTagStep FTags;
 };

@@ -42,3 +42,8 @@ std::string DownloadTallyText(int Downloaded, int Skipped, int Failed)
     return "Загружено: " + std::to_string(Downloaded) + ", пропущено: " + std::to_string(Skipped) +
            ", с ошибкой: " + std::to_string(Failed);
 }
+
+std::string NotTaggedLine(const std::string &FileName)
+{
+    return FileName + ": не читается как MP3, теги не тронуты";
+}

@@ -34,3 +34,8 @@ std::string UncheckedRestLine(const std::string &FileName);
 // sends the whole file instead) and the download starts over:
 // «a.mp3: сервер не продолжает загрузку: файл загружается заново».
 std::string StartOverLine(const std::string &FileName);
+
+// The terminal's line when tags were asked for and the file is saved as it
+// came, since it cannot be read as MP3:
+// «a.mp3: не читается как MP3, теги не тронуты».
+std::string NotTaggedLine(const std::string &FileName);

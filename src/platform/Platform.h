@@ -142,7 +142,7 @@ int ListFolder(const THandle &Folder, const std::function<void(const std::string
 
 // ---- Files in a folder
 
-// Makes Name in Folder, to write; EEXIST when anything stands under it.
+// Makes Name in Folder, to write and read back; EEXIST when anything stands under it.
 // Where the system can, the file is hidden and goes by itself when its
 // handle closes, so that even a crash leaves nothing, until KeepFile.
 int CreateNewFile(const THandle &Folder, const std::string &Name, THandle &File);

@@ -178,7 +178,7 @@ int CreateNewFile(const THandle &Folder, const std::string &Name, THandle &File)
     // 0666 through the umask and the folder's default ACL, as for any file
     // the user creates.
     return Adopt(::openat(Fd(Folder), Name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
+                          O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666),
                  File);
 }
 

@@ -62,6 +62,8 @@ TEST(ArgumentsTest, TheCommandDecidesWhichOptionsAndWhichHelp)
     const std::pair<std::vector<const char *>, const char *> Errors[] = {
         {{"list", "--all", "a"}, "orvella-cli: --all: только для команды get"},
         {{"--json", "get", "a"}, "orvella-cli: --json: только для команды list"},
+        {{"list", "--embed-metadata", "a"},
+         "orvella-cli: --embed-metadata: только для команды get"},
         {{"put", "a"}, "orvella-cli: неизвестная команда «put»; есть list и get"},
         {{"-j", "3"}, "orvella-cli: нужна команда: list или get (см. orvella-cli --help)"},
         {{"get", "-j", "0000000000001", "a"},

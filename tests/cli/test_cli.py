@@ -1812,5 +1812,78 @@ class TNetworkStartTest(TScriptedTestCase):
                 self.assertEqual(self.Tree(), {})
 
 
+def ReadId3v23(Data):
+    """The text frames of the ID3v2.3 tag at the start of Data, as text (a
+    Latin-1 frame as "L:" and its bytes in hex), and the bytes after the tag."""
+    if Data[:3] != b"ID3" or Data[3] != 3:
+        return None, Data
+    Size = 0
+    for Byte in Data[6:10]:
+        Size = (Size << 7) | (Byte & 0x7F)
+    Frames, At = {}, 10
+    while At + 10 <= 10 + Size and Data[At] != 0:
+        Id = Data[At:At + 4].decode("ascii")
+        Length = int.from_bytes(Data[At + 4:At + 8], "big")
+        Body = Data[At + 10:At + 10 + Length]
+        if Id.startswith("T"):
+            Frames[Id] = (Body[1:].decode("utf-16").rstrip("\0") if Body[0] == 1
+                          else "L:" + Body[1:].hex())
+        At += 10 + Length
+    return Frames, Data[10 + Size:]
+
+
+def AudioOf(Data):
+    """What follows an ID3v2 tag: the sound and an ID3v1 tag, as the server sent them."""
+    if Data[:3] != b"ID3":
+        return Data
+    Size = 0
+    for Byte in Data[6:10]:
+        Size = (Size << 7) | (Byte & 0x7F)
+    return Data[10 + Size:]
+
+
+class TEmbedMetadataTest(TCLITestCase):
+    """get --embed-metadata on the stand-in's tracks: Windows-1251 tags
+    repaired, missing titles filled, the sound as served."""
+
+    def test_tags_are_repaired_and_filled_and_the_sound_is_as_served(self):
+        Result = self.Run("get", "--embed-metadata", "--track", "2,7", self.Diary("melody"))
+        self.assertEqual(Result.returncode, 0, Result.stderr.decode())
+        for Number, Frames in ((2, {"TIT2": "Песня о ветре", "TPE1": "Лиса Алиса",
+                                    "TALB": "Демо Orvella"}),
+                               (7, {"TIT2": "Звёзды над Невой"})):
+            with open(os.path.join(self.Folder, MELODY_FILES[Number]), "rb") as File:
+                Written = File.read()
+            with open(os.path.join(TRACKS, MELODY[Number - 1][3] + ".mp3"), "rb") as File:
+                Served = File.read()
+            Read, After = ReadId3v23(Written)
+            self.assertEqual(Read, Frames, Number)
+            self.assertEqual(After, AudioOf(Served), Number)
+
+    def test_not_on_the_standard_output(self):
+        Result = self.Run("get", "--embed-metadata", "-o", "-", "--track", "1",
+                          self.Diary("melody"))
+        self.assertEqual(Result.returncode, 2)
+        self.assertEqual(Result.stderr.decode(),
+                         "orvella-cli: -o - и --embed-metadata вместе нельзя: теги пишутся в "
+                         "файл до того, как он получит имя\n")
+        self.assertEqual(self.Listing(), [])
+
+
+class TEmbedMetadataPageTest(TScriptedTestCase):
+    """A file that is no MP3 is saved as it came, and one line says so."""
+    PAGE = "<html><body>Файл удалён</body></html>".encode()
+    DIARIES = {"page": [("Эхо", "Страница", "/page.mp3")]}
+    FILES = {"/page.mp3": Serve(PAGE)}
+
+    def test_a_page_is_saved_untouched_with_one_line(self):
+        Result = self.Run("get", "--embed-metadata", self.Diary("page"))
+        Output = Result.stderr.decode()
+        self.assertEqual(Result.returncode, 0, Output)
+        self.assertEqual(self.Tree(), {"Страница.mp3": self.PAGE})
+        self.assertEqual(Output.count("Страница.mp3: не читается как MP3, теги не тронуты\n"), 1,
+                         Output)
+
+
 if __name__ == "__main__":
     unittest.main()

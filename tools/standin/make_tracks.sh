@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the stand-in service's MP3 files: a sine tone per track, encoded by lame
-# at a low bitrate so that the committed files stay small. Needs python3 and lame.
+# at a low bitrate so that the committed files stay small, then tagged as
+# tag_tracks.py says. Needs python3 and lame.
 # Track 12 gets no file on purpose: the service answers 404 for it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -44,4 +45,6 @@ for wav in "$work"/*.wav; do
     lame --quiet --noreplaygain -m m -b 32 --tt "Orvella demo $name" --ta "Orvella" \
         "$wav" "$out/$name.mp3"
 done
+# The tags of old files: Windows-1251 marked Latin-1 on some, none on the others.
+python3 "$here/tag_tracks.py" "$out"
 ls -l "$out"

@@ -105,7 +105,7 @@ python3 "$here/manifests.py" --check "$setup" "$zip" "$package/manifests" | sed 
 check_notices() {
   local notices=$1/THIRD-PARTY-NOTICES.txt
   [ -f "$notices" ] || { fail "no THIRD-PARTY-NOTICES.txt in $1"; return; }
-  for line in "Qt 6.4.2" "libcurl 7.88.1" "libunistring 1.0" "GCC run time: libstdc++ and libgcc 12.2.0" \
+  for line in "Qt 6.4.2" "libcurl 7.88.1" "libunistring 1.0" "TagLib 1.13" "GCC run time: libstdc++ and libgcc 12.2.0" \
               "mingw-w64 run time and winpthreads 10.0.0" "GCC RUNTIME LIBRARY EXCEPTION" \
               "GNU LESSER GENERAL PUBLIC LICENSE" "snapshot.debian.org/package/qt6-base/"; do
     grep -q "$line" "$notices" || fail "THIRD-PARTY-NOTICES.txt lacks «$line»"

@@ -78,6 +78,13 @@ components = [
          linking="static: the program's own source (MIT, see LICENSE.txt) builds both\n"
                  "programs anew against another libunistring with `make windows`",
          source="libunistring", debian=versions["libunistring"], script="build-unistring.sh"),
+    dict(name="TagLib", version=versions["taglib"].split("-")[0],
+         files="linked into orvella.exe and orvella-cli.exe",
+         licence="LGPL-2.1 or MPL-1.1; its bundled utf8-cpp (here Debian's libutfcpp-dev "
+                 "headers) under BSL-1.0",
+         linking="static: the program's own source (MIT, see LICENSE.txt) builds both\n"
+                 "programs anew against another TagLib with `make windows`",
+         source="taglib", debian=versions["taglib"], script="build-taglib.sh"),
     dict(name="GCC run time: libstdc++ and libgcc", version=installed(gcc_binary, "Version").split("-")[0],
          files="libstdc++-6.dll, libgcc_s_seh-1.dll; parts linked into both programs",
          licence="GPL-3.0 with the GCC Runtime Library Exception 3.1",

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows toolchain: mingw-w64, wine, NSIS, and Windows builds of libcurl,
-# libunistring, Qt and GoogleTest made from Debian's own source packages.
+# libunistring, TagLib, Qt and GoogleTest made from Debian's own source packages.
 #   tools/windows/toolchain.sh            builds what is missing, prints the prefix
 #   tools/windows/toolchain.sh --prefix   only prints the prefix of a finished build
 # The builds are kept in $ORVELLA_WIN_CACHE (by default
@@ -21,6 +21,7 @@ packages=(
   # The versions to build and the host tools of Qt.
   libcurl4-openssl-dev libunistring-dev qt6-base-dev qt6-base-dev-tools
   googletest libgtest-dev
+  libtag1-dev libutfcpp-dev
 )
 
 if [ "${1:-}" != "--prefix" ]; then
@@ -30,13 +31,14 @@ fi
 version() { dpkg-query -W -f="\${$1}" "$2"; }
 curl_v=$(version source:Version libcurl4-openssl-dev)
 unistring_v=$(version source:Version libunistring-dev)
+taglib_v=$(version source:Version libtag1-dev)
 qt_v=$(version source:Version qt6-base-dev)
 gtest_v=$(version Version googletest)
 gcc_v=$(version Version g++-mingw-w64-x86-64-posix)
 crt_v=$(version Version mingw-w64-x86-64-dev)
 scripts_v=$(cd "$here" && cat debian-src-list.py fetch-sources.sh toolchain.sh \
               build-*.sh mingw-toolchain.cmake | sha256sum | cut -c1-12)
-key=$(echo "curl-$curl_v.unistring-$unistring_v.qt-$qt_v.gtest-$gtest_v.gcc-$gcc_v.crt-$crt_v.scripts-$scripts_v" |
+key=$(echo "curl-$curl_v.unistring-$unistring_v.taglib-$taglib_v.qt-$qt_v.gtest-$gtest_v.gcc-$gcc_v.crt-$crt_v.scripts-$scripts_v" |
       tr ':/' '__')
 dest="$cache/$key"
 prefix="$dest/prefix"
@@ -70,6 +72,7 @@ rm -f "$stamp"
 {
   echo "curl $curl_v"
   echo "libunistring $unistring_v"
+  echo "taglib $taglib_v"
   echo "qt6-base $qt_v"
   echo "googletest $gtest_v"
   echo "g++-mingw-w64-x86-64-posix $gcc_v"
@@ -98,15 +101,18 @@ src="$work/src"
 echo "Building the Windows toolchain in $dest ($jobs jobs)"
 step sources bash -c '
   rm -rf "$1" && mkdir -p "$1" &&
-  "$2/fetch-sources.sh" "$1" libcurl4-openssl-dev libunistring-dev qt6-base-dev' _ "$src" "$here"
+  "$2/fetch-sources.sh" "$1" libcurl4-openssl-dev libunistring-dev libtag1-dev qt6-base-dev' \
+  _ "$src" "$here"
 grep -E '^source |^apt state' "$work/sources.log" | sed 's/^/    /'
-# The four builds are independent; the small ones spend most of their time
+# The five builds are independent; the small ones spend most of their time
 # in one-threaded configure scripts, so they run beside Qt's.
 pids=()
 step qt "$here/build-qt.sh" "$src/qt6-base-${qt_v%-*}" "$work/qt" "$prefix" "$jobs" & pids+=($!)
 step curl "$here/build-curl.sh" "$src/curl-${curl_v%-*}" "$work/curl" "$prefix" "$jobs" & pids+=($!)
 step libunistring "$here/build-unistring.sh" "$src/libunistring-${unistring_v%-*}" \
   "$work/unistring" "$prefix" "$jobs" & pids+=($!)
+step taglib "$here/build-taglib.sh" "$src/taglib-${taglib_v%-*}" "$work/taglib" "$prefix" \
+  "$jobs" & pids+=($!)
 step googletest "$here/build-gtest.sh" /usr/src/googletest "$work/gtest" "$prefix" "$jobs" & pids+=($!)
 failed=0
 for pid in "${pids[@]}"; do
