@@ -9,4 +9,7 @@ export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # wine hands on WINEQT_* as QT_*, and no QT_* of Linux.
 export WINEQT_QPA_PLATFORM=offscreen
 unset DISPLAY WAYLAND_DISPLAY
-exec timeout --kill-after=5 "${ORVELLA_WINE_TIMEOUT:-120}" /usr/lib/wine/wine64 "$@"
+# --foreground: a test's Ctrl+C (SIGINT to this process) reaches the program
+# alone, not timeout's whole group, where wine's own helpers for the program's
+# console would end with it and the program then exit 0, quietly.
+exec timeout --foreground --kill-after=5 "${ORVELLA_WINE_TIMEOUT:-120}" /usr/lib/wine/wine64 "$@"
