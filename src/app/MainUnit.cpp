@@ -269,14 +269,15 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    std::string Address = DiaryAddressSent(FUi->EditLink->text().toStdString());
+    std::string Typed = FUi->EditLink->text().toStdString();
+    std::string Address = DiaryAddressSent(Typed);
 
     // The requests run on a worker, so the window keeps painting meanwhile.
     auto *Search = new QFutureWatcher<TSearchOutcome>(this);
     FSearch = Search;
     FSearchCancel = Cancel;
     connect(Search, &QFutureWatcher<TSearchOutcome>::finished, this,
-            [this, Search]
+            [this, Search, Typed = std::move(Typed)]
             {
                 Search->deleteLater();
                 if (Search != FSearch)
@@ -288,6 +289,8 @@ void TMainForm::ButtonSearchClick()
                 TSearchOutcome Outcome = Search->future().takeResult();
                 FSearch = nullptr;
                 FSearchCancel.reset();
+                if (Outcome.Store)
+                    FDiaryAddress = Typed;
                 if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
@@ -394,6 +397,7 @@ void TMainForm::SetUpTrackMenu()
     FTrackMenu = new TTrackMenu(
         {.PlaylistCount = [this] { return FTrackCount; },
          .PlaylistTrack = [this](int Number) { return TrackAt(MBuffer, Number, FServiceBase); },
+         .DiaryAddress = [this] { return FDiaryAddress; },
          .SaveShownTrack = [this] { ButtonSaveClick(); },
          .CopyShownAddress = [this] { ButtonCopyClick(); },
          .DownloadsStarted = [this](int Count) { AddDownloads(Count); },

@@ -131,6 +131,8 @@ private:
 
     // What the address field held last within its limit.
     QString FFieldText;
+    // The address whose search filled the playlist store, as typed.
+    std::string FDiaryAddress;
 
     // The track view's menu, and with it the whole-diary save.
     TTrackMenu *FTrackMenu = nullptr;

@@ -5,9 +5,11 @@
 
 #include "app/BatchDownload.h"
 #include "app/Dialogs.h"
+#include "download/FileNames.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
 #include "platform/Platform.h"
+#include "search/ServiceAddress.h"
 #include "search/Track.h"
 
 #include <QMenu>
@@ -41,8 +43,8 @@ QString Text(const char *Utf8)
 
 TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
                        const THTTPSettings &Settings, const std::atomic<bool> &CancelFlag)
-    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window), FSettings(Settings),
-      FCancelFlag(CancelFlag)
+    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window),
+      FSettings(Settings), FCancelFlag(CancelFlag)
 {
     FMenu = new QMenu(&Window);
     FMenu->setObjectName(QStringLiteral("TrackMenu"));
@@ -153,8 +155,10 @@ void TTrackMenu::BatchFinished()
 
 void TTrackMenu::SavePlaylistClick()
 {
-    const QString Path =
-        FDialogs.GetSaveFileName(&FWindow, Text(PlaylistFileName()), Text(PlaylistFilterText()));
+    const std::string Proposed =
+        ProposedPlaylistName(DiaryNameOf(FHost.DiaryAddress()), PlaylistFileName());
+    const QString Path = FDialogs.GetSaveFileName(&FWindow, QString::fromStdString(Proposed),
+                                                  Text(PlaylistFilterText()));
     if (Path.isEmpty())
         return;
     const int Count = FHost.PlaylistCount();

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -29,6 +30,8 @@ struct TTrackMenuHost
     // The playlist found: tracks 1 .. PlaylistCount().
     std::function<int()> PlaylistCount;
     std::function<TTrack(int Number)> PlaylistTrack;
+    // The address (UTF-8, as typed) whose search found that playlist.
+    std::function<std::string()> DiaryAddress;
     // The one-track entries do what the window's «Скачать» and «Копировать» do.
     std::function<void()> SaveShownTrack;
     std::function<void()> CopyShownAddress;
