@@ -190,6 +190,23 @@ void TMainForm::InstallKeys()
     }
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
             &TMainForm::CancelSearch);
+
+    // The track view's menu and its whole-diary save, while the track view
+    // shows; the menu opens under the title, as a keyboard's menu opens.
+    for (const QKeySequence Key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        connect(new QShortcut(Key, this), &QShortcut::activated, this,
+                [this]
+                {
+                    if (FUi->LFileName->isVisible())
+                        FTrackMenu->PopUpUnder(*FUi->LFileName);
+                });
+    connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S, this), &QShortcut::activated, this,
+            [this]
+            {
+                if (FUi->ButtonSave->isVisible())
+                    FTrackMenu->SaveAllClick();
+            });
 }
 
 void TMainForm::LimitAddressField()

@@ -12,6 +12,9 @@
 #include "search/ServiceAddress.h"
 #include "search/Track.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -48,10 +51,39 @@ TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
 {
     FMenu = new QMenu(&Window);
     FMenu->setObjectName(QStringLiteral("TrackMenu"));
-    FMenu->addAction(Text(SaveTrackActionText()), this, [this] { FHost.SaveShownTrack(); });
-    FSaveAll = FMenu->addAction(Text(SaveAllActionText()), this, &TTrackMenu::SaveAllClick);
+    // Each entry shows the window's key for it; the window's keys act while
+    // the menu is closed, the menu's own filter while it is open.
+    FMenu->addAction(Text(SaveTrackActionText()), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                     [this] { FHost.SaveShownTrack(); });
+    FSaveAll =
+        FMenu->addAction(Text(SaveAllActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                         this, &TTrackMenu::SaveAllClick);
     FMenu->addAction(Text(SavePlaylistActionText()), this, &TTrackMenu::SavePlaylistClick);
-    FMenu->addAction(Text(CopyAddressActionText()), this, [this] { FHost.CopyShownAddress(); });
+    FMenu->addAction(Text(CopyAddressActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                     this, [this] { FHost.CopyShownAddress(); });
+    for (QAction *Action : FMenu->actions())
+        Action->setShortcutVisibleInContextMenu(true);
+    FMenu->installEventFilter(this);
+}
+
+bool TTrackMenu::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // An open popup keeps the window's keys from the window: the menu acts on
+    // them itself, as the entry they name.
+    if (Watched == FMenu && Event->type() == QEvent::KeyPress)
+    {
+        const QKeySequence Pressed(static_cast<QKeyEvent *>(Event)->keyCombination());
+        for (QAction *Action : FMenu->actions())
+        {
+            if (Action->shortcut().isEmpty() || Action->shortcut() != Pressed)
+                continue;
+            FMenu->hide();
+            if (Action->isEnabled())
+                Action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void TTrackMenu::AttachTo(QWidget &Control)
@@ -66,6 +98,11 @@ void TTrackMenu::PopUp(const QPoint &At)
     // One batch at a time: a second would count its tracks twice.
     FSaveAll->setEnabled(FBatch == nullptr);
     FMenu->popup(At);
+}
+
+void TTrackMenu::PopUpUnder(const QWidget &Control)
+{
+    PopUp(Control.mapToGlobal(QPoint(0, Control.height())));
 }
 
 void TTrackMenu::SaveAllClick()

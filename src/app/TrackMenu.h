@@ -61,14 +61,20 @@ public:
     void AttachTo(QWidget &Control);
     // Opens the menu at At, in global coordinates.
     void PopUp(const QPoint &At);
+    // Opens the menu under Control's left edge, as a key opens it.
+    void PopUpUnder(const QWidget &Control);
+    // «Скачать все композиции…», from the menu or from its key.
+    void SaveAllClick();
 
 signals:
     // A whole-diary save has ended, its failures told (also one that found
     // nothing to fetch).
     void BatchEnded();
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
-    void SaveAllClick();
     void SavePlaylistClick();
     void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
     void BatchFinished();
