@@ -10,6 +10,7 @@
 #include "app/ErrorReport.h"
 #include "app/FitText.h"
 #include "app/FontsPlus.h"
+#include "app/OutsideAddress.h"
 #include "app/ScreenPlus.h"
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
@@ -28,8 +29,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -107,6 +111,9 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     InstallKeys();
     LimitAddressField();
     SetUpTrackMenu();
+    // The field would take a drop as text typed in; the window searches it.
+    FUi->EditLink->setAcceptDrops(false);
+    setAcceptDrops(true);
 
     // The About window is made the first time it is asked for: nothing of it
     // is seen before, and start-up is quicker without it.
@@ -321,6 +328,30 @@ void TMainForm::ButtonSearchClick()
             TakeOver(Cancel.get());
             return RunJournalSearch(Address, Base, Settings, Cancel.get());
         }));
+}
+
+void TMainForm::SearchAddress(const QString &Address)
+{
+    QLineEdit &Field = *FUi->EditLink;
+    Field.setText(Address);
+    if (Field.text() != Address)
+        return; // refused, and told so
+    ButtonSearchClick();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (!DroppedAddress(*Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *Event)
+{
+    const QString Address = DroppedAddress(*Event->mimeData());
+    if (Address.isEmpty())
+        return;
+    Event->acceptProposedAction();
+    SearchAddress(Address);
 }
 
 void TMainForm::GiveUpSearch()

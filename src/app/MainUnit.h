@@ -43,6 +43,9 @@ public:
     ~TMainForm() override;
 
     void SetInfoMode(bool Info);
+    // Puts Address into the field and searches it, as «Поиск» does; one over
+    // the field's limit is refused as a paste is, and nothing is searched.
+    void SearchAddress(const QString &Address);
     void ShowTrack(int N);
     void UpdateDownloadCaption();
 
@@ -71,6 +74,9 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // A link dropped anywhere on the window is searched.
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
 
 private slots:
     void ButtonSearchClick();
