@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -108,6 +109,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
+    FUi->EditLink->installEventFilter(this);
     InstallKeys();
     LimitAddressField();
     SetUpTrackMenu();
@@ -199,15 +201,11 @@ void TMainForm::InstallKeys()
             &TMainForm::CancelSearch);
 
     // The track view's menu and its whole-diary save, while the track view
-    // shows; the menu opens under the title, as a keyboard's menu opens.
-    for (const QKeySequence Key :
+    // shows. X11 and Windows also turn the Menu key into a context menu
+    // event for the field, which the filter turns to the track menu.
+    for (const QKeySequence &Key :
          {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
-        connect(new QShortcut(Key, this), &QShortcut::activated, this,
-                [this]
-                {
-                    if (FUi->LFileName->isVisible())
-                        FTrackMenu->PopUpUnder(*FUi->LFileName);
-                });
+        connect(new QShortcut(Key, this), &QShortcut::activated, this, &TMainForm::TrackMenuKey);
     connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S, this), &QShortcut::activated, this,
             [this]
             {
@@ -495,7 +493,21 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
         LUserNameClick();
         return true;
     }
+    if (Watched == FUi->EditLink && Event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(Event)->reason() == QContextMenuEvent::Keyboard &&
+        FUi->LFileName->isVisible())
+    {
+        TrackMenuKey();
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TMainForm::TrackMenuKey()
+{
+    // Under the title, as a keyboard opens a menu: it has no pointer to follow.
+    if (FUi->LFileName->isVisible())
+        FTrackMenu->PopUpUnder(*FUi->LFileName);
 }
 
 void TMainForm::closeEvent(QCloseEvent *Event)

@@ -108,6 +108,8 @@ private:
     // that can be downloaded.
     bool FileAddressUsable();
     void SetUpTrackMenu();
+    // The Menu key or Shift+F10: the track view's menu, while it shows.
+    void TrackMenuKey();
     // The caption's count: Count more downloads run; one has ended, Failed
     // when for a reason the caption tells.
     void AddDownloads(int Count);

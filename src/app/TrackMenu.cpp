@@ -102,6 +102,9 @@ void TTrackMenu::PopUp(const QPoint &At)
 
 void TTrackMenu::PopUpUnder(const QWidget &Control)
 {
+    // A platform may send the key and a context menu event for it both.
+    if (FMenu->isVisible())
+        return;
     PopUp(Control.mapToGlobal(QPoint(0, Control.height())));
 }
 

@@ -61,7 +61,8 @@ public:
     void AttachTo(QWidget &Control);
     // Opens the menu at At, in global coordinates.
     void PopUp(const QPoint &At);
-    // Opens the menu under Control's left edge, as a key opens it.
+    // Opens the menu under Control's left edge, as a key opens it; nothing
+    // when it is open.
     void PopUpUnder(const QWidget &Control);
     // «Скачать все композиции…», from the menu or from its key.
     void SaveAllClick();

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -181,6 +182,44 @@ TEST_F(KeyboardTest, TheMenuKeysOpenTheTrackMenuUnderTheTitle)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Menu->isVisible(); }, 2000)) << Name;
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return Get<QLineEdit>("EditLink")->hasFocus(); }, 2000));
+}
+
+// X11 and Windows send the Menu key as a context menu event from the
+// keyboard, to the window for its focus widget (the field), then as the key.
+TEST_F(KeyboardTest, TheMenuKeyAsTheDesktopSendsItOpensTheTrackMenuNotTheFields)
+{
+    const auto MenuKey = [this]
+    {
+        QContextMenuEvent Event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                Form->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(Form->windowHandle(), &Event);
+        Press(Qt::Key_Menu);
+    };
+    const auto OpenMenus = []
+    {
+        int Open = 0;
+        for (QWidget *Window : QApplication::topLevelWidgets())
+            Open += qobject_cast<QMenu *>(Window) != nullptr && Window->isVisible() ? 1 : 0;
+        return Open;
+    };
+
+    // Before a search the field keeps its own menu.
+    MenuKey();
+    QWidget *Popup = QApplication::activePopupWidget();
+    ASSERT_NE(Popup, nullptr);
+    EXPECT_NE(Popup, TrackMenu(*Form));
+    Popup->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenMenus() == 0; }, 2000));
+
+    SearchByKey();
+    MenuKey();
+    QMenu *Menu = TrackMenu(*Form);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000));
+    EXPECT_EQ(QApplication::activePopupWidget(), Menu);
+    EXPECT_EQ(OpenMenus(), 1);
+    QLabel *Title = Get<QLabel>("LFileName");
+    EXPECT_EQ(Menu->y(), Title->mapToGlobal(QPoint(0, Title->height())).y());
+    Menu->close();
 }
 
 // Each entry shows the key that does what it does, pressed with the menu

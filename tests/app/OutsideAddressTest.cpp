@@ -2,9 +2,9 @@
 // argument and a link dropped on the window, each searched as «Поиск» does,
 // never opened, bounded as a paste is.
 
+#include "app/OutsideAddress.h"
 #include "WindowDriver.h"
 #include "app/MainUnit.h"
-#include "app/OutsideAddress.h"
 #include "support/ScriptedServer.h"
 
 #include <QApplication>
@@ -26,9 +26,10 @@
 
 namespace
 {
-const std::string ThreeTracks = "<track artist=\"[a]\" title=\"One\" file=\"http://h/1.mp3\"/>\r\n"
-                                "<track artist=\"[a]\" title=\"Two\" file=\"http://h/2.mp3\"/>\r\n"
-                                "<track artist=\"[a]\" title=\"Three\" file=\"http://h/3.mp3\"/>\r\n";
+const std::string ThreeTracks =
+    "<track artist=\"[a]\" title=\"One\" file=\"http://h/1.mp3\"/>\r\n"
+    "<track artist=\"[a]\" title=\"Two\" file=\"http://h/2.mp3\"/>\r\n"
+    "<track artist=\"[a]\" title=\"Three\" file=\"http://h/3.mp3\"/>\r\n";
 
 // What a drag carries, in the formats browsers and file managers give.
 std::unique_ptr<QMimeData> Mime(const QByteArray &UriList, const QString &Text)
@@ -193,7 +194,8 @@ TEST_F(OutsideAddressTest, ASecondAddressGivesTheFirstSearchUp)
 TEST_F(OutsideAddressTest, AnAddressOverTheFieldsLimitIsRefusedAsAPasteIs)
 {
     const QString TooLong = "http://h/" + QString(32767, 'x');
-    const QString Told = QString::fromUtf8("Orvella|Адрес не вставлен: он длиннее 32\u00A0767 знаков");
+    const QString Told =
+        QString::fromUtf8("Orvella|Адрес не вставлен: он длиннее 32\u00A0767 знаков");
     Get<QLineEdit>("EditLink")->setText(QStringLiteral("http://kept/"));
 
     SearchFromArguments(*Form, {QStringLiteral("orvella"), TooLong});
