@@ -33,7 +33,8 @@ sed 's/^/  /' "$files"
 
 checks=0
 entry=$(grep '^/usr/share/applications/.*\.desktop$' "$files" | head -n 1)
-exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n 1)
+# Without its field codes (%U), as a launcher runs it with nothing to hand on.
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n 1 | sed 's/ *%[fFuUick]//g')
 icon=$(sed -n 's/^Icon=//p' "$entry" | head -n 1)
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry" | head -n 1)
 if ls /usr/share/icons/hicolor/*/apps/"$icon".png /usr/share/icons/hicolor/scalable/apps/"$icon".svg >/dev/null 2>&1; then

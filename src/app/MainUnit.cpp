@@ -10,6 +10,7 @@
 #include "app/ErrorReport.h"
 #include "app/FitText.h"
 #include "app/FontsPlus.h"
+#include "app/OutsideAddress.h"
 #include "app/ScreenPlus.h"
 #include "app/Shell.h"
 #include "app/ShellPlus.h"
@@ -27,9 +28,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -104,9 +109,13 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     connect(FUi->ButtonCopy, &QToolButton::clicked, this, &TMainForm::ButtonCopyClick);
     connect(FUi->ButtonAbout, &QToolButton::clicked, this, &TMainForm::ButtonAboutClick);
     FUi->LUserName->installEventFilter(this);
+    FUi->EditLink->installEventFilter(this);
     InstallKeys();
     LimitAddressField();
     SetUpTrackMenu();
+    // The field would take a drop as text typed in; the window searches it.
+    FUi->EditLink->setAcceptDrops(false);
+    setAcceptDrops(true);
 
     // The About window is made the first time it is asked for: nothing of it
     // is seen before, and start-up is quicker without it.
@@ -190,6 +199,19 @@ void TMainForm::InstallKeys()
     }
     connect(new QShortcut(Qt::Key_Escape, this), &QShortcut::activated, this,
             &TMainForm::CancelSearch);
+
+    // The track view's menu and its whole-diary save, while the track view
+    // shows. X11 and Windows also turn the Menu key into a context menu
+    // event for the field, which the filter turns to the track menu.
+    for (const QKeySequence &Key :
+         {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)})
+        connect(new QShortcut(Key, this), &QShortcut::activated, this, &TMainForm::TrackMenuKey);
+    connect(new QShortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_S, this), &QShortcut::activated, this,
+            [this]
+            {
+                if (FUi->ButtonSave->isVisible())
+                    FTrackMenu->SaveAllClick();
+            });
 }
 
 void TMainForm::LimitAddressField()
@@ -269,14 +291,15 @@ void TMainForm::ButtonSearchClick()
     // Each search has a cancel flag of its own: a new click gives it up,
     // and closing the window ends it at once.
     auto Cancel = std::make_shared<std::atomic<bool>>(false);
-    std::string Address = DiaryAddressSent(FUi->EditLink->text().toStdString());
+    std::string Typed = FUi->EditLink->text().toStdString();
+    std::string Address = DiaryAddressSent(Typed);
 
     // The requests run on a worker, so the window keeps painting meanwhile.
     auto *Search = new QFutureWatcher<TSearchOutcome>(this);
     FSearch = Search;
     FSearchCancel = Cancel;
     connect(Search, &QFutureWatcher<TSearchOutcome>::finished, this,
-            [this, Search]
+            [this, Search, Typed = std::move(Typed)]
             {
                 Search->deleteLater();
                 if (Search != FSearch)
@@ -288,6 +311,8 @@ void TMainForm::ButtonSearchClick()
                 TSearchOutcome Outcome = Search->future().takeResult();
                 FSearch = nullptr;
                 FSearchCancel.reset();
+                if (Outcome.Store)
+                    FDiaryAddress = Typed;
                 if (!Closing())
                     ApplySearchOutcome(std::move(Outcome));
                 emit SearchFinished();
@@ -301,6 +326,30 @@ void TMainForm::ButtonSearchClick()
             TakeOver(Cancel.get());
             return RunJournalSearch(Address, Base, Settings, Cancel.get());
         }));
+}
+
+void TMainForm::SearchAddress(const QString &Address)
+{
+    QLineEdit &Field = *FUi->EditLink;
+    Field.setText(Address);
+    if (Field.text() != Address)
+        return; // refused, and told so
+    ButtonSearchClick();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *Event)
+{
+    if (!DroppedAddress(*Event->mimeData()).isEmpty())
+        Event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *Event)
+{
+    const QString Address = DroppedAddress(*Event->mimeData());
+    if (Address.isEmpty())
+        return;
+    Event->acceptProposedAction();
+    SearchAddress(Address);
 }
 
 void TMainForm::GiveUpSearch()
@@ -394,6 +443,7 @@ void TMainForm::SetUpTrackMenu()
     FTrackMenu = new TTrackMenu(
         {.PlaylistCount = [this] { return FTrackCount; },
          .PlaylistTrack = [this](int Number) { return TrackAt(MBuffer, Number, FServiceBase); },
+         .DiaryAddress = [this] { return FDiaryAddress; },
          .SaveShownTrack = [this] { ButtonSaveClick(); },
          .CopyShownAddress = [this] { ButtonCopyClick(); },
          .DownloadsStarted = [this](int Count) { AddDownloads(Count); },
@@ -443,7 +493,21 @@ bool TMainForm::eventFilter(QObject *Watched, QEvent *Event)
         LUserNameClick();
         return true;
     }
+    if (Watched == FUi->EditLink && Event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent *>(Event)->reason() == QContextMenuEvent::Keyboard &&
+        FUi->LFileName->isVisible())
+    {
+        TrackMenuKey();
+        return true;
+    }
     return QWidget::eventFilter(Watched, Event);
+}
+
+void TMainForm::TrackMenuKey()
+{
+    // Under the title, as a keyboard opens a menu: it has no pointer to follow.
+    if (FUi->LFileName->isVisible())
+        FTrackMenu->PopUpUnder(*FUi->LFileName);
 }
 
 void TMainForm::closeEvent(QCloseEvent *Event)

@@ -43,6 +43,9 @@ public:
     ~TMainForm() override;
 
     void SetInfoMode(bool Info);
+    // Puts Address into the field and searches it, as «Поиск» does; one over
+    // the field's limit is refused as a paste is, and nothing is searched.
+    void SearchAddress(const QString &Address);
     void ShowTrack(int N);
     void UpdateDownloadCaption();
 
@@ -71,6 +74,9 @@ protected:
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // A link dropped anywhere on the window is searched.
+    void dragEnterEvent(QDragEnterEvent *Event) override;
+    void dropEvent(QDropEvent *Event) override;
 
 private slots:
     void ButtonSearchClick();
@@ -102,6 +108,8 @@ private:
     // that can be downloaded.
     bool FileAddressUsable();
     void SetUpTrackMenu();
+    // The Menu key or Shift+F10: the track view's menu, while it shows.
+    void TrackMenuKey();
     // The caption's count: Count more downloads run; one has ended, Failed
     // when for a reason the caption tells.
     void AddDownloads(int Count);
@@ -131,6 +139,8 @@ private:
 
     // What the address field held last within its limit.
     QString FFieldText;
+    // The address whose search filled the playlist store, as typed.
+    std::string FDiaryAddress;
 
     // The track view's menu, and with it the whole-diary save.
     TTrackMenu *FTrackMenu = nullptr;

@@ -5,11 +5,16 @@
 
 #include "app/BatchDownload.h"
 #include "app/Dialogs.h"
+#include "download/FileNames.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
 #include "platform/Platform.h"
+#include "search/ServiceAddress.h"
 #include "search/Track.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QSaveFile>
 
@@ -46,10 +51,39 @@ TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
 {
     FMenu = new QMenu(&Window);
     FMenu->setObjectName(QStringLiteral("TrackMenu"));
-    FMenu->addAction(Text(SaveTrackActionText()), this, [this] { FHost.SaveShownTrack(); });
-    FSaveAll = FMenu->addAction(Text(SaveAllActionText()), this, &TTrackMenu::SaveAllClick);
+    // Each entry shows the window's key for it; the window's keys act while
+    // the menu is closed, the menu's own filter while it is open.
+    FMenu->addAction(Text(SaveTrackActionText()), QKeySequence(Qt::CTRL | Qt::Key_S), this,
+                     [this] { FHost.SaveShownTrack(); });
+    FSaveAll =
+        FMenu->addAction(Text(SaveAllActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+                         this, &TTrackMenu::SaveAllClick);
     FMenu->addAction(Text(SavePlaylistActionText()), this, &TTrackMenu::SavePlaylistClick);
-    FMenu->addAction(Text(CopyAddressActionText()), this, [this] { FHost.CopyShownAddress(); });
+    FMenu->addAction(Text(CopyAddressActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                     this, [this] { FHost.CopyShownAddress(); });
+    for (QAction *Action : FMenu->actions())
+        Action->setShortcutVisibleInContextMenu(true);
+    FMenu->installEventFilter(this);
+}
+
+bool TTrackMenu::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // An open popup keeps the window's keys from the window: the menu acts on
+    // them itself, as the entry they name.
+    if (Watched == FMenu && Event->type() == QEvent::KeyPress)
+    {
+        const QKeySequence Pressed(static_cast<QKeyEvent *>(Event)->keyCombination());
+        for (QAction *Action : FMenu->actions())
+        {
+            if (Action->shortcut().isEmpty() || Action->shortcut() != Pressed)
+                continue;
+            FMenu->hide();
+            if (Action->isEnabled())
+                Action->trigger();
+            return true;
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
 }
 
 void TTrackMenu::AttachTo(QWidget &Control)
@@ -64,6 +98,14 @@ void TTrackMenu::PopUp(const QPoint &At)
     // One batch at a time: a second would count its tracks twice.
     FSaveAll->setEnabled(FBatch == nullptr);
     FMenu->popup(At);
+}
+
+void TTrackMenu::PopUpUnder(const QWidget &Control)
+{
+    // A platform may send the key and a context menu event for it both.
+    if (FMenu->isVisible())
+        return;
+    PopUp(Control.mapToGlobal(QPoint(0, Control.height())));
 }
 
 void TTrackMenu::SaveAllClick()
@@ -153,8 +195,10 @@ void TTrackMenu::BatchFinished()
 
 void TTrackMenu::SavePlaylistClick()
 {
-    const QString Path =
-        FDialogs.GetSaveFileName(&FWindow, Text(PlaylistFileName()), Text(PlaylistFilterText()));
+    const std::string Proposed =
+        ProposedPlaylistName(DiaryNameOf(FHost.DiaryAddress()), PlaylistFileName());
+    const QString Path = FDialogs.GetSaveFileName(&FWindow, QString::fromStdString(Proposed),
+                                                  Text(PlaylistFilterText()));
     if (Path.isEmpty())
         return;
     const int Count = FHost.PlaylistCount();

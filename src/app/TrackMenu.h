@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -29,6 +30,8 @@ struct TTrackMenuHost
     // The playlist found: tracks 1 .. PlaylistCount().
     std::function<int()> PlaylistCount;
     std::function<TTrack(int Number)> PlaylistTrack;
+    // The address (UTF-8, as typed) whose search found that playlist.
+    std::function<std::string()> DiaryAddress;
     // The one-track entries do what the window's «Скачать» and «Копировать» do.
     std::function<void()> SaveShownTrack;
     std::function<void()> CopyShownAddress;
@@ -58,14 +61,21 @@ public:
     void AttachTo(QWidget &Control);
     // Opens the menu at At, in global coordinates.
     void PopUp(const QPoint &At);
+    // Opens the menu under Control's left edge, as a key opens it; nothing
+    // when it is open.
+    void PopUpUnder(const QWidget &Control);
+    // «Скачать все композиции…», from the menu or from its key.
+    void SaveAllClick();
 
 signals:
     // A whole-diary save has ended, its failures told (also one that found
     // nothing to fetch).
     void BatchEnded();
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
-    void SaveAllClick();
     void SavePlaylistClick();
     void BatchTrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
     void BatchFinished();

@@ -84,9 +84,10 @@ std::size_t DeviceNameSize(std::string_view Name)
     const bool Superscript = Number == "\u00b9" || Number == "\u00b2" || Number == "\u00b3";
     return Digit || Superscript ? Base.size() : 0;
 }
-} // namespace
-
-std::string FileNameStem(const std::string &Title, int Number)
+// Text made a name: characters that cannot stand in one made "_", those
+// nobody sees left out, a first "." made "_"; empty when nothing visible is
+// left.
+std::string VisibleStem(const std::string &Title)
 {
     std::string Stem;
     Stem.reserve(Title.size());
@@ -107,10 +108,23 @@ std::string FileNameStem(const std::string &Title, int Number)
         Stem.append(reinterpret_cast<const char *>(Encoded), static_cast<std::size_t>(Length));
     }
     if (Blank)
-        return "Композиция " + std::to_string(Number);
+        return {};
     if (Stem.front() == '.')
         Stem.front() = '_';
     return Stem;
+}
+} // namespace
+
+std::string FileNameStem(const std::string &Title, int Number)
+{
+    std::string Stem = VisibleStem(Title);
+    return Stem.empty() ? "Композиция " + std::to_string(Number) : Stem;
+}
+
+std::string ProposedPlaylistName(const std::string &DiaryName, const std::string &Blank)
+{
+    const std::string Stem = VisibleStem(DiaryName);
+    return Stem.empty() ? Blank : FittedFileName(Stem, ".m3u8");
 }
 
 std::string PortableFileName(std::string Name)

@@ -1,6 +1,6 @@
 #pragma once
 
-// ProposedFileName: the file name proposed for a track.
+// ProposedFileName: the file name proposed for a track (and for a playlist).
 
 #include <string>
 #include <vector>
@@ -21,6 +21,11 @@ std::string ProposedFileName(const std::string &Title, int Number);
 
 // The same name without ".mp3", not yet shortened.
 std::string FileNameStem(const std::string &Title, int Number);
+
+// The name proposed for the playlist file of the diary named DiaryName:
+// cleaned as a title is, with ".m3u8", shortened to fit; Blank when nothing
+// visible is left of it.
+std::string ProposedPlaylistName(const std::string &DiaryName, const std::string &Blank);
 
 // Stem followed by Tail, Stem shortened at a character boundary so that the
 // whole takes at most MaxFileNameBytes, then made portable (PortableFileName)

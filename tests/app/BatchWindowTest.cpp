@@ -279,7 +279,8 @@ TEST_F(BatchWindowTest, ThePlaylistIsWrittenToTheByte)
 {
     Dialogs.SavePath = Path("melody.m3u8");
     ASSERT_NO_FATAL_FAILURE(Choose("LUserName", "Сохранить плейлист…"));
-    EXPECT_EQ(Dialogs.SaveProposals, QStringList{QString::fromUtf8("Плейлист.m3u8")});
+    // Named after the diary searched.
+    EXPECT_EQ(Dialogs.SaveProposals, QStringList{QString::fromUtf8("melody.m3u8")});
     EXPECT_EQ(Dialogs.SaveFilters, QStringList{QString::fromUtf8("Плейлист M3U8 | *.m3u8")});
     const char *Names[] = {"Снегирь - Утренний туман",          "Лиса Алиса - Песня о ветре",
                            "Маргарита - Вальс \"Осенний сон\"", "Кот_Баюн - Rock & Roll на крыше",

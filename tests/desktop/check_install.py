@@ -80,7 +80,10 @@ def main(build, stage, with_cli):
 
     desktop_path = os.path.join(share, f"applications/{APP_ID}.desktop")
     if check(os.path.isfile(desktop_path), f"share/applications/{APP_ID}.desktop"):
-        check(run(["desktop-file-validate", desktop_path]) == 0, "desktop-file-validate accepts the entry")
+        validated = subprocess.run(["desktop-file-validate", desktop_path], stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, text=True)
+        check(validated.returncode == 0 and validated.stdout.strip() == "",
+              f"desktop-file-validate accepts the entry without a word ({validated.stdout.strip()!r})")
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
         entry.read(desktop_path, encoding="utf-8")
@@ -88,7 +91,8 @@ def main(build, stage, with_cli):
         check(group.get("Name") == "Orvella", "the entry is named Orvella")
         check(any("\u0400" <= c <= "\u04ff" for c in group.get("Comment[ru]", "")),
               "the entry has a Russian comment")
-        check(group.get("Categories") == "AudioVideo;Network;", "the entry's categories")
+        check(group.get("Categories") == "AudioVideo;Audio;", "the entry's categories")
+        check(group.get("Exec") == "orvella %U", "the entry hands the program the addresses given it")
         exec_program = group.get("Exec", "").split()[0] if group.get("Exec") else ""
         check(os.path.isfile(os.path.join(prefix, "bin", exec_program)),
               f"the entry's Exec ({exec_program!r}) is an installed program")

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -325,3 +326,25 @@ TEST(FittedFileName, CutWhereQtCutIt)
     }
 }
 #endif
+
+TEST(ProposedPlaylistName, TheDiarysNameIsCleanedAsATitleIs)
+{
+    const std::pair<std::string, std::string> Cases[] = {
+        {"melody", "melody.m3u8"},
+        {"~снегирь", "~снегирь.m3u8"},
+        {"a/b:c?", "a_b_c_.m3u8"},
+        {"..", "_..m3u8"},
+        {".hidden", "_hidden.m3u8"},
+        {"con", "con_.m3u8"},
+        {"x.part", "x.part.m3u8"},
+        {"\xC2\xAD", "Blank"},
+        {"  ", "Blank"},
+        {"", "Blank"},
+    };
+    for (const auto &[Name, Proposed] : Cases)
+        EXPECT_EQ(ProposedPlaylistName(Name, "Blank"), Proposed) << Name;
+
+    const std::string Long = ProposedPlaylistName(Repeated("я", 200), "Blank");
+    EXPECT_EQ(Long.size(), 255u);
+    EXPECT_TRUE(Long.ends_with("я.m3u8")) << Long;
+}
