@@ -28,6 +28,8 @@ class TDialogs;
 class TShell;
 class TAboutForm;
 class TTrackMenu;
+class TDownloadList;
+class TDownloadsForm;
 class QSystemTrayIcon;
 class QTimer;
 struct TDownloadResult;
@@ -60,6 +62,9 @@ public:
     std::int32_t DownloadCount() const { return FDownloadCount; }
     // The one About window, hidden between showings.
     TAboutForm *About();
+    // The «Загрузки» window, shown and brought to the front: made once, hidden
+    // between showings.
+    void ShowDownloads();
 
 signals:
     void SearchFinished();
@@ -102,6 +107,7 @@ private:
     // that can be downloaded.
     bool FileAddressUsable();
     void SetUpTrackMenu();
+    void SetUpDownloads();
     // The caption's count: Count more downloads run; one has ended, Failed
     // when for a reason the caption tells.
     void AddDownloads(int Count);
@@ -134,6 +140,9 @@ private:
 
     // The track view's menu, and with it the whole-diary save.
     TTrackMenu *FTrackMenu = nullptr;
+    // This run's downloads, each with a flag of its own, and their window.
+    TDownloadList *FDownloads = nullptr;
+    TDownloadsForm *DownloadsForm = nullptr;
 
     // The track shown, whole, whatever its labels show of it: its title is
     // the proposed file name, its FileURL what «Скачать» fetches and

@@ -7,6 +7,7 @@
 #include "app/Dialogs.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
+#include "messages/DownloadsText.h"
 #include "platform/Platform.h"
 #include "search/Track.h"
 
@@ -41,8 +42,8 @@ QString Text(const char *Utf8)
 
 TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
                        const THTTPSettings &Settings, const std::atomic<bool> &CancelFlag)
-    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window), FSettings(Settings),
-      FCancelFlag(CancelFlag)
+    : QObject(&Window), FHost(std::move(Host)), FDialogs(Dialogs), FWindow(Window),
+      FSettings(Settings), FCancelFlag(CancelFlag)
 {
     FMenu = new QMenu(&Window);
     FMenu->setObjectName(QStringLiteral("TrackMenu"));
@@ -50,6 +51,12 @@ TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
     FSaveAll = FMenu->addAction(Text(SaveAllActionText()), this, &TTrackMenu::SaveAllClick);
     FMenu->addAction(Text(SavePlaylistActionText()), this, &TTrackMenu::SavePlaylistClick);
     FMenu->addAction(Text(CopyAddressActionText()), this, [this] { FHost.CopyShownAddress(); });
+    FMenu->addSeparator();
+    QAction *Downloads =
+        FMenu->addAction(Text(ShowDownloadsActionText()), this, [this] { FHost.ShowDownloads(); });
+    // Shown beside the item; the window's own key opens the list anywhere.
+    Downloads->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    Downloads->setShortcutVisibleInContextMenu(true);
 }
 
 void TTrackMenu::AttachTo(QWidget &Control)
@@ -114,7 +121,7 @@ void TTrackMenu::SaveAllClick()
     }
 
     const auto Waiting = static_cast<std::int32_t>(Jobs.size());
-    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancelFlag, &FWindow, this);
+    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancelFlag, FHost.Downloads(), this);
     connect(FBatch, &TBatchDownload::TrackFinished, this, &TTrackMenu::BatchTrackFinished);
     connect(FBatch, &TBatchDownload::Finished, this, &TTrackMenu::BatchFinished);
     // Every track waiting counts, so the caption counts the batch down.
