@@ -75,8 +75,7 @@ bool TDownloadList::Start(int Row)
     // Queued, so an end never lands inside the click that started it.
     connect(
         Task, &TDOWNThread::Completed, this,
-        [this, Row](const TDownloadResult &Result) { Ended(Row, Result); },
-        Qt::QueuedConnection);
+        [this, Row](const TDownloadResult &Result) { Ended(Row, Result); }, Qt::QueuedConnection);
     connect(Task, &QThread::finished, Task, &QObject::deleteLater);
     Task->Resume();
     if (!Task->isRunning() && !Task->isFinished())

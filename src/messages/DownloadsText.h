@@ -43,9 +43,9 @@ std::string DownloadPercentText(const TProgressFigures &Figures);
 std::string DownloadSpeedText(const TProgressFigures &Figures);
 
 // The buttons under the table.
-const char *CancelDownloadText();    // «Отменить»
-const char *RetryDownloadText();     // «Повторить»
-const char *ShowInFolderText();      // «Показать в папке»
+const char *CancelDownloadText();     // «Отменить»
+const char *RetryDownloadText();      // «Повторить»
+const char *ShowInFolderText();       // «Показать в папке»
 const char *CancelAllDownloadsText(); // «Отменить все»
 
 // No program of the system opens folders.

@@ -159,8 +159,8 @@ protected:
     void OpenList()
     {
         QTest::keyClick(Form.get(), Qt::Key_J, Qt::ControlModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return View->Window() && View->Window()->isVisible(); },
-                                    5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return View->Window() && View->Window()->isVisible(); }, 5000));
     }
     // The whole diary saved into the folder, with the list open.
     void SaveAll()
@@ -229,8 +229,7 @@ TEST_F(DownloadsWindowTest, AWholeDiaryShowsARowATrackAndEachEndsAsItWent)
     View->Choose(0);
     View->Press("ButtonShowFolder");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&]
-        {
+        [&] {
             return Dialogs.Errors.filter(Utf8("в системе не задана программа для папок")).size() ==
                    1;
         },
@@ -260,7 +259,8 @@ TEST_F(DownloadsWindowTest, CancelStopsTheSlowTrackAndRetrySavesItWhole)
     EXPECT_FALSE(QFile::exists(Path(SlowName)));
     // The batch tells its 404 once, and nothing of the cancelled track.
     ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 10000));
-    EXPECT_TRUE(Dialogs.Errors[0].contains(Utf8("с ошибкой: 1"))) << Dialogs.Errors[0].toStdString();
+    EXPECT_TRUE(Dialogs.Errors[0].contains(Utf8("с ошибкой: 1")))
+        << Dialogs.Errors[0].toStdString();
     EXPECT_FALSE(Dialogs.Errors[0].contains(Utf8(SlowName)));
 
     // The same address to the same path, counted in the caption meanwhile.
