@@ -113,7 +113,7 @@ QAccessibleInterface *Factory(const QString &ClassName, QObject *Object)
         return nullptr;
     auto *Widget = static_cast<QWidget *>(Object);
     // A plain top-level widget reads as a filler; the main window is a window.
-    if (ClassName == QLatin1String("TMainForm"))
+    if (ClassName == QLatin1String("TMainForm") || ClassName == QLatin1String("TDownloadsForm"))
         return new TWindowAccessible(Widget, QAccessible::Window);
     if (ClassName == QLatin1String("TAboutForm"))
         return new TWindowAccessible(Widget, QAccessible::Dialog);

@@ -2,15 +2,15 @@
 
 #include "app/BatchDownload.h"
 
-#include "app/DownloadFileTHead.h"
+#include "app/DownloadList.h"
 
 #include <utility>
 
 TBatchDownload::TBatchDownload(std::vector<TBatchJob> Jobs, const THTTPSettings &Settings,
-                               const std::atomic<bool> *CancelFlag, QObject *TaskOwner,
+                               const std::atomic<bool> *CancelFlag, TDownloadList &List,
                                QObject *Parent)
     : QObject(Parent), FJobs(std::move(Jobs)), FSettings(Settings), FCancelFlag(CancelFlag),
-      FTaskOwner(TaskOwner)
+      FList(List), FStarted(FJobs.size(), false)
 {
 }
 
@@ -18,48 +18,47 @@ void TBatchDownload::Start()
 {
     if (FCancelFlag != nullptr && FCancelFlag->load())
         return;
-    while (FRunning < Parallel && FNext < FJobs.size())
-        StartNext();
+    // Every job is a row from the start, so the list shows what waits.
+    for (std::size_t Index = 0; Index < FJobs.size(); ++Index)
+        FRows.push_back(FList.Add({FJobs[Index].URL, FJobs[Index].Path, FSettings, false},
+                                  [this, Index](const TDownloadResult &Result)
+                                  { JobEnded(Index, Result); }));
+    StartWaiting();
     if (FJobs.empty())
         emit Finished();
 }
 
-void TBatchDownload::StartNext()
+void TBatchDownload::StartWaiting()
 {
-    if (FCancelFlag != nullptr && FCancelFlag->load())
-        return;
-    const std::size_t Index = FNext++;
-    const TBatchJob &Job = FJobs[Index];
-    TDownloadOptions Options;
-    Options.CancelFlag = FCancelFlag;
-    Options.ReplaceExisting = false;
-    auto *Task = new TDOWNThread(true, Job.URL, Job.Path, FSettings, Options, FTaskOwner);
-    // Queued, so a job's end never lands inside the start of another.
-    connect(
-        Task, &TDOWNThread::Completed, this,
-        [this, Index](const TDownloadResult &Result) { JobEnded(Index, Result); },
-        Qt::QueuedConnection);
-    connect(Task, &QThread::finished, Task, &QObject::deleteLater);
-    ++FRunning;
-    Task->Resume();
-    if (!Task->isRunning() && !Task->isFinished())
+    while (FRunning < Parallel && FNext < FJobs.size())
     {
-        delete Task;
-        TDownloadResult Result;
-        Result.Failure = TDownloadFailure::Internal;
-        Result.URL = Job.URL;
-        Result.TargetFile = Job.Path;
-        JobEnded(Index, Result);
+        if (FCancelFlag != nullptr && FCancelFlag->load())
+            return;
+        const std::size_t Index = FNext++;
+        // A job cancelled while it waited has ended already.
+        if (FList.State(FRows[Index]) != TDownloadState::Waiting)
+            continue;
+        FStarted[Index] = true;
+        ++FRunning;
+        if (!FList.Start(FRows[Index]))
+        {
+            TDownloadResult Result;
+            Result.Failure = TDownloadFailure::Internal;
+            Result.URL = FJobs[Index].URL;
+            Result.TargetFile = FJobs[Index].Path;
+            JobEnded(Index, Result);
+        }
     }
 }
 
 void TBatchDownload::JobEnded(std::size_t Index, const TDownloadResult &Result)
 {
-    --FRunning;
+    if (FStarted[Index])
+        --FRunning;
     ++FEnded;
     emit TrackFinished(FJobs[Index], Result);
-    if (FNext < FJobs.size())
-        StartNext();
-    else if (FEnded == FJobs.size())
+    if (FEnded == FJobs.size())
         emit Finished();
+    else
+        StartWaiting();
 }

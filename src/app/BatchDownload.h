@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TDownloadList;
+
 // One file of a batch.
 struct TBatchJob
 {
@@ -20,9 +22,10 @@ struct TBatchJob
     std::string FileName; // UTF-8, as the user is told it
 };
 
-// Runs its jobs on TDOWNThread tasks, at most Parallel at a time, the rest
-// waiting in order. A file already under a job's name when its download ends
-// is kept (the job ends NameTaken). Once the cancel flag is up no job starts.
+// Runs its jobs as rows of the download list, at most Parallel at a time,
+// the rest waiting in order. A file already under a job's name when its
+// download ends is kept (the job ends NameTaken). Once the cancel flag is up
+// no job starts; a job cancelled in the list while it waits ends at once.
 class TBatchDownload : public QObject
 {
     Q_OBJECT
@@ -30,10 +33,9 @@ class TBatchDownload : public QObject
 public:
     static constexpr int Parallel = 4;
 
-    // The tasks are made children of TaskOwner, which must join them before
-    // it goes, with the cancel flag up (the main window does).
+    // The list runs the tasks; it must outlive the batch's jobs.
     TBatchDownload(std::vector<TBatchJob> Jobs, const THTTPSettings &Settings,
-                   const std::atomic<bool> *CancelFlag, QObject *TaskOwner,
+                   const std::atomic<bool> *CancelFlag, TDownloadList &List,
                    QObject *Parent = nullptr);
 
     void Start();
@@ -46,13 +48,15 @@ signals:
     void Finished();
 
 private:
-    void StartNext();
+    void StartWaiting();
     void JobEnded(std::size_t Index, const TDownloadResult &Result);
 
     const std::vector<TBatchJob> FJobs;
     const THTTPSettings FSettings;
     const std::atomic<bool> *FCancelFlag;
-    QObject *FTaskOwner;
+    TDownloadList &FList;
+    std::vector<int> FRows;     // each job's row in the list
+    std::vector<bool> FStarted; // whether its task was started
     std::size_t FNext = 0;
     std::size_t FEnded = 0;
     int FRunning = 0;

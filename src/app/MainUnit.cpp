@@ -6,7 +6,8 @@
 #include "app/AccessiblePlus.h"
 #include "app/ClipboardPlus.h"
 #include "app/Dialogs.h"
-#include "app/DownloadFileTHead.h"
+#include "app/DownloadList.h"
+#include "app/DownloadsUnit.h"
 #include "app/ErrorReport.h"
 #include "app/FitText.h"
 #include "app/FontsPlus.h"
@@ -112,6 +113,7 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
     FUi->EditLink->installEventFilter(this);
     InstallKeys();
     LimitAddressField();
+    SetUpDownloads();
     SetUpTrackMenu();
     // The field would take a drop as text typed in; the window searches it.
     FUi->EditLink->setAcceptDrops(false);
@@ -124,16 +126,14 @@ TMainForm::TMainForm(TDialogs &Dialogs, TShell &Shell, std::string ServiceBase,
 TMainForm::~TMainForm()
 {
     FCancel.store(true);
+    FDownloads->CancelAll();
     if (FSearchCancel)
         FSearchCancel->store(true);
     for (auto *Search : FGivenUp)
         Search->waitForFinished();
     if (FSearch)
         FSearch->waitForFinished();
-    // The tasks read the cancel flag until they end, and it goes with the
-    // members, before QObject deletes the children.
-    for (TDOWNThread *Task : findChildren<TDOWNThread *>(Qt::FindDirectChildrenOnly))
-        Task->wait();
+    // The download list, a child, waits for its tasks as it goes.
     FormDestroy();
 }
 
@@ -448,7 +448,9 @@ void TMainForm::SetUpTrackMenu()
          .CopyShownAddress = [this] { ButtonCopyClick(); },
          .DownloadsStarted = [this](int Count) { AddDownloads(Count); },
          .DownloadEnded = [this](bool Failed) { EndDownload(Failed); },
-         .Report = [this](const QString &Text, const QString &Title) { ReportError(Text, Title); }},
+         .Report = [this](const QString &Text, const QString &Title) { ReportError(Text, Title); },
+         .Downloads = [this]() -> TDownloadList & { return *FDownloads; },
+         .ShowDownloads = [this] { ShowDownloads(); }},
         FDialogs, *this, FSettings, FCancel);
     connect(FTrackMenu, &TTrackMenu::BatchEnded, this, &TMainForm::BatchEnded);
     // The track's labels and «Скачать»: all of them are seen in the track
@@ -458,6 +460,28 @@ void TMainForm::SetUpTrackMenu()
           static_cast<QWidget *>(FUi->LTrack), static_cast<QWidget *>(FUi->InterLabelSoundTrack),
           static_cast<QWidget *>(FUi->IUser), static_cast<QWidget *>(FUi->ButtonSave)})
         FTrackMenu->AttachTo(*Control);
+}
+
+void TMainForm::SetUpDownloads()
+{
+    // A retry is a download of the window's own, counted and told as one.
+    FDownloads = new TDownloadList(
+        [this] { AddDownloads(1); },
+        [this](const TDownloadResult &Result) { DownloadCompleted(Result); }, this);
+    connect(new QShortcut(Qt::CTRL | Qt::Key_J, this), &QShortcut::activated, this,
+            &TMainForm::ShowDownloads);
+}
+
+void TMainForm::ShowDownloads()
+{
+    if (Closing())
+        return;
+    if (!DownloadsForm)
+        DownloadsForm = new TDownloadsForm(
+            *FDownloads, FShell, [this](const QString &Text) { ReportError(Text); }, this);
+    DownloadsForm->show();
+    DownloadsForm->raise();
+    DownloadsForm->activateWindow();
 }
 
 void TMainForm::ButtonNextClick()
@@ -518,8 +542,12 @@ void TMainForm::closeEvent(QCloseEvent *Event)
         return;
     }
     FCancel.store(true);
+    FDownloads->CancelAll();
     if (FSearchCancel)
         FSearchCancel->store(true);
+    // Closing the program, not the window alone: the list goes with it.
+    if (DownloadsForm)
+        DownloadsForm->close();
     FTrayTimer->stop();
     TrayIcon->hide();
     Event->accept();
@@ -548,22 +576,16 @@ void TMainForm::ButtonSaveClick()
     if (Path.isEmpty())
         return;
 
-    TDownloadOptions Options;
-    Options.CancelFlag = &FCancel;
-    // A child of the window, so that closing the window joins it; it takes
-    // its address and path now and does not follow the track shown.
-    auto *Task =
-        new TDOWNThread(true, FTrack.FileURL, Path.toStdString(), FSettings, Options, this);
-    // Queued, so a completion never lands inside the click that started it.
-    connect(Task, &TDOWNThread::Completed, this, &TMainForm::DownloadCompleted,
-            Qt::QueuedConnection);
-    connect(Task, &QThread::finished, Task, &QObject::deleteLater);
+    // A row of the run's downloads, which joins its task when the window
+    // goes; it takes its address and path now and does not follow the track
+    // shown.
+    const int Row =
+        FDownloads->Add({FTrack.FileURL, Path.toStdString(), FSettings, true},
+                        [this](const TDownloadResult &Result) { DownloadCompleted(Result); });
     ++FDownloadCount;
-    Task->Resume();
-    if (!Task->isRunning() && !Task->isFinished())
+    if (!FDownloads->Start(Row))
     {
         --FDownloadCount;
-        delete Task;
         ReportError(QString::fromStdString(StartFailureText(Path.toStdString())));
         return;
     }
@@ -573,7 +595,8 @@ void TMainForm::ButtonSaveClick()
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
     EndDownload(!Result.Succeeded() && !Result.Cancelled());
-    if (!Result.Succeeded() && !Closing())
+    // A download the user cancelled needs no word.
+    if (!Result.Succeeded() && !Result.Cancelled() && !Closing())
         ReportError(DownloadReport(Result));
     emit DownloadFinished();
 }

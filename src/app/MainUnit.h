@@ -28,6 +28,8 @@ class TDialogs;
 class TShell;
 class TAboutForm;
 class TTrackMenu;
+class TDownloadList;
+class TDownloadsForm;
 class QSystemTrayIcon;
 class QTimer;
 struct TDownloadResult;
@@ -63,6 +65,9 @@ public:
     std::int32_t DownloadCount() const { return FDownloadCount; }
     // The one About window, hidden between showings.
     TAboutForm *About();
+    // The «Загрузки» window, shown and brought to the front: made once, hidden
+    // between showings.
+    void ShowDownloads();
 
 signals:
     void SearchFinished();
@@ -110,6 +115,7 @@ private:
     void SetUpTrackMenu();
     // The Menu key or Shift+F10: the track view's menu, while it shows.
     void TrackMenuKey();
+    void SetUpDownloads();
     // The caption's count: Count more downloads run; one has ended, Failed
     // when for a reason the caption tells.
     void AddDownloads(int Count);
@@ -144,6 +150,9 @@ private:
 
     // The track view's menu, and with it the whole-diary save.
     TTrackMenu *FTrackMenu = nullptr;
+    // This run's downloads, each with a flag of its own, and their window.
+    TDownloadList *FDownloads = nullptr;
+    TDownloadsForm *DownloadsForm = nullptr;
 
     // The track shown, whole, whatever its labels show of it: its title is
     // the proposed file name, its FileURL what «Скачать» fetches and

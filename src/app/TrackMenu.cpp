@@ -8,6 +8,7 @@
 #include "download/FileNames.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
+#include "messages/DownloadsText.h"
 #include "platform/Platform.h"
 #include "search/ServiceAddress.h"
 #include "search/Track.h"
@@ -61,6 +62,9 @@ TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
     FMenu->addAction(Text(SavePlaylistActionText()), this, &TTrackMenu::SavePlaylistClick);
     FMenu->addAction(Text(CopyAddressActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                      this, [this] { FHost.CopyShownAddress(); });
+    FMenu->addSeparator();
+    FMenu->addAction(Text(ShowDownloadsActionText()), QKeySequence(Qt::CTRL | Qt::Key_J), this,
+                     [this] { FHost.ShowDownloads(); });
     for (QAction *Action : FMenu->actions())
         Action->setShortcutVisibleInContextMenu(true);
     FMenu->installEventFilter(this);
@@ -156,7 +160,7 @@ void TTrackMenu::SaveAllClick()
     }
 
     const auto Waiting = static_cast<std::int32_t>(Jobs.size());
-    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancelFlag, &FWindow, this);
+    FBatch = new TBatchDownload(std::move(Jobs), FSettings, &FCancelFlag, FHost.Downloads(), this);
     connect(FBatch, &TBatchDownload::TrackFinished, this, &TTrackMenu::BatchTrackFinished);
     connect(FBatch, &TBatchDownload::Finished, this, &TTrackMenu::BatchFinished);
     // Every track waiting counts, so the caption counts the batch down.

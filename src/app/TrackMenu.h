@@ -19,6 +19,7 @@ class QPoint;
 class QWidget;
 class TBatchDownload;
 class TDialogs;
+class TDownloadList;
 struct TBatchJob;
 struct TDownloadResult;
 struct TTrack;
@@ -41,12 +42,15 @@ struct TTrackMenuHost
     std::function<void(bool Failed)> DownloadEnded;
     // Text for the window's error report, titled Title.
     std::function<void(const QString &Text, const QString &Title)> Report;
+    // The run's downloads, which the batch's jobs join; and their window.
+    std::function<TDownloadList &()> Downloads;
+    std::function<void()> ShowDownloads;
 };
 
 // The menu of the track view: one track saved or its address copied (by the
 // window), the whole diary saved into a folder, the playlist written as an
-// M3U8 file. It holds the batch of a whole-diary save while it runs, one at
-// a time, and its tally for the one report at its end.
+// M3U8 file, the list of downloads opened (by the window). It holds the batch of a whole-diary save
+// while it runs, one at a time, and its tally for the one report at its end.
 class TTrackMenu : public QObject
 {
     Q_OBJECT

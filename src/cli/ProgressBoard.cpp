@@ -2,6 +2,8 @@
 
 #include "cli/ProgressBoard.h"
 
+#include "download/Progress.h"
+#include "messages/ProgressText.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -51,22 +53,6 @@ std::string CutToWidth(const std::string &Text, int Width)
     return Cut + "…";
 }
 
-// One decimal, a comma before it and no-break spaces between thousands, as
-// Russian writes numbers; a half rounds up. Value is a size over a power of
-// 1024, so ten times it is exact.
-std::string RussianDecimal(double Value)
-{
-    const long long Tenths = std::llround(Value * 10.0);
-    const std::string Whole = std::to_string(Tenths / 10);
-    std::string Text;
-    for (std::size_t I = 0; I < Whole.size(); ++I)
-    {
-        if (I > 0 && (Whole.size() - I) % 3 == 0)
-            Text += "\u00a0";
-        Text += Whole[I];
-    }
-    return Text + "," + std::to_string(Tenths % 10);
-}
 } // namespace
 
 int DisplayWidth(std::string_view Text)
@@ -80,38 +66,19 @@ int DisplayWidth(std::string_view Text)
     return Width;
 }
 
-std::string SizeText(std::int64_t Bytes)
-{
-    if (Bytes < 1024)
-        return std::to_string(Bytes) + " Б";
-    double Value = static_cast<double>(Bytes) / 1024.0;
-    if (Value < 1024.0)
-        return RussianDecimal(Value) + " КБ";
-    Value /= 1024.0;
-    if (Value < 1024.0)
-        return RussianDecimal(Value) + " МБ";
-    return RussianDecimal(Value / 1024.0) + " ГБ";
-}
-
 std::string ProgressLine(const std::string &Title, std::int64_t Received, std::int64_t Total,
                          double Seconds, int Width)
 {
+    const TProgressFigures Now = ProgressFigures(Received, Total, Seconds);
     std::vector<std::string> Figures;
     std::string Size = SizeText(Received);
-    if (Total > 0)
-    {
-        Size += " из " + SizeText(Total) + "  " +
-                std::to_string(std::min<std::int64_t>(100, Received * 100 / Total)) + "%";
-    }
+    if (Now.Percent)
+        Size += " из " + SizeText(Now.Total) + "  " + std::to_string(*Now.Percent) + "%";
     Figures.push_back(Size);
-    if (Seconds > 0.05)
-    {
-        const double Speed = static_cast<double>(Received) / Seconds;
-        Figures.push_back(SizeText(static_cast<std::int64_t>(Speed)) + "/с");
-        if (Total > 0 && Speed > 0 && Received < Total)
-            Figures.push_back("осталось " +
-                              DurationText(static_cast<double>(Total - Received) / Speed));
-    }
+    if (Now.BytesPerSecond)
+        Figures.push_back(SpeedText(*Now.BytesPerSecond));
+    if (Now.SecondsLeft)
+        Figures.push_back("осталось " + DurationText(*Now.SecondsLeft));
     auto Joined = [&Figures]
     {
         std::string Tail = Figures.front();

@@ -3,6 +3,7 @@
 // TProgressBoard: the terminal program's progress lines and sizes.
 
 #include "cli/TerminalText.h"
+#include "messages/ProgressText.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-// "512 Б", "1,5 КБ", "12,0 МБ".
-std::string SizeText(std::int64_t Bytes);
 // How many terminal columns Text takes.
 int DisplayWidth(std::string_view Text);
 // One running download: title, bytes so far, the percentage and the time

@@ -92,9 +92,14 @@ THTTPOutcome TDownloadRun::Request()
     HTTP.IfRange = FWriter.Held().Validator;
     if (FOptions.OnProgress)
     {
-        // The bar counts what a partial file held already once the server sends the rest.
+        // The bar counts what a partial file held already once the server sends
+        // the rest, and nothing of a body that goes nowhere (a redirect's, an
+        // error page's): the head has been weighed by the first report.
         HTTP.OnProgress = [this](std::int64_t Received, std::int64_t Total)
         {
+            if (FWriter.Placed() != TPlacement::FromStart &&
+                FWriter.Placed() != TPlacement::Continued)
+                return;
             const std::int64_t Offset = FWriter.Offset();
             FOptions.OnProgress(Received + Offset, Total >= 0 ? Total + Offset : -1);
         };

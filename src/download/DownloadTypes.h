@@ -35,8 +35,9 @@ struct TDownloadOptions
 {
     // Raising it ends the transfer at once; the download then ends Cancelled.
     const std::atomic<bool> *CancelFlag = nullptr;
-    // Called on the downloading thread with the bytes of the current response
-    // so far and its whole size (-1 when unknown); redirects report too.
+    // Called on the downloading thread with the bytes of the file so far and
+    // its whole size (-1 when unknown); a redirect's or an error page's body
+    // reports nothing.
     std::function<void(std::int64_t Received, std::int64_t Total)> OnProgress;
     // False keeps a file that stands under the target's name when the
     // download ends; the download then ends NameTaken.

@@ -141,11 +141,13 @@ TEST_F(BatchWindowTest, TheMenuOffersTheFourActionsOnTheLabelsAndOnSave)
         ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000)) << Name;
         QStringList Texts;
         for (QAction *Action : Menu->actions())
-            Texts << Action->text();
+            if (!Action->isSeparator())
+                Texts << Action->text();
         EXPECT_EQ(Texts, (QStringList{QString::fromUtf8("Скачать композицию…"),
                                       QString::fromUtf8("Скачать все композиции…"),
                                       QString::fromUtf8("Сохранить плейлист…"),
-                                      QString::fromUtf8("Копировать адрес композиции")}))
+                                      QString::fromUtf8("Копировать адрес композиции"),
+                                      QString::fromUtf8("Загрузки…")}))
             << Name;
         Menu->hide();
     }

@@ -1,6 +1,7 @@
-// Shows the main window with a track found on a scripted service, and the
-// About window over it, so that an assistive-technology client can read and
-// press every control from the outside. Each address handed to the shell is
+// Shows the main window with a track found on a scripted service, its list
+// of downloads with one saved and one failed, and the About window over
+// them, so that an assistive-technology client can read and press every
+// control from the outside. Each address handed to the shell is
 // printed as "open ADDRESS", each error report as "error TEXT". Ends when its
 // standard input closes, or after a minute in any case.
 
@@ -11,10 +12,13 @@
 #include "app/Shell.h"
 #include "support/ScriptedServer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -36,10 +40,13 @@ class TSilentDialogs : public TDialogs
 {
 public:
     QString GetSaveFileName(QWidget *, const QString &, const QString &) override { return {}; }
-    QString GetFolder(QWidget *) override { return {}; }
+    QString Folder;
+    QString GetFolder(QWidget *) override { return Folder; }
     bool ConfirmClose(QWidget *, const QString &) override { return true; }
+    int Reports = 0;
     void ShowError(QWidget *, const QString &, const QString &Text) override
     {
+        ++Reports;
         Say("error", Text.toUtf8());
     }
 };
@@ -60,11 +67,14 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Orvella"));
     InstallFontSubstitutes();
 
+    TScriptedServer Music(RouteTable(
+        {{"/1.mp3", HTTPReply(200, std::string(3000, 'm'))}, {"/2.mp3", HTTPReply(404, "no")}}));
+    const std::string Track = "<track artist=\"[Skripach]\" title=\"";
     TScriptedServer Service(RouteTable(
         {{"/diary", HTTPReply(200, "<a onclick=\"click;dnevnik_7\">")},
          {"/playlist.php?journalid=7",
-          HTTPReply(200,
-                    "<track artist=\"[Skripach]\" title=\"Solo\" file=\"/music/1.mp3\"/>\r\n")}}));
+          HTTPReply(200, Track + "Solo\" file=\"" + Music.BaseURL() + "/1.mp3\"/>\r\n" + Track +
+                             "Gone\" file=\"" + Music.BaseURL() + "/2.mp3\"/>\r\n")}}));
     TSilentDialogs Dialogs;
     TTellingShell Shell;
     TMainForm MainForm(Dialogs, Shell, Service.BaseURL());
@@ -77,11 +87,32 @@ int main(int argc, char *argv[])
         ->setText(QString::fromStdString(Service.BaseURL() + "/diary"));
     MainForm.findChild<QToolButton *>(QStringLiteral("ButtonSearch"))->click();
     Wait.exec();
-    if (MainForm.TrackCount() != 1)
+    if (MainForm.TrackCount() != 2)
     {
         std::puts("no track found");
         return 1;
     }
+    // The whole diary into a folder of its own, the list of it open.
+    QTemporaryDir Folder;
+    Dialogs.Folder = Folder.path();
+    MainForm.ShowDownloads();
+    QObject::connect(&MainForm, &TMainForm::BatchEnded, &Wait, &QEventLoop::quit);
+    QTimer::singleShot(10000, &Wait, &QEventLoop::quit);
+    for (QAction *Action : MainForm.findChild<QMenu *>(QStringLiteral("TrackMenu"))->actions())
+        if (Action->text() == QString::fromUtf8("Скачать все композиции…"))
+            Action->trigger();
+    Wait.exec();
+    // The batch's report of its 404 comes queued after its end: before "ready".
+    QTimer::singleShot(10000, &Wait, &QEventLoop::quit);
+    QTimer Poll;
+    QObject::connect(&Poll, &QTimer::timeout, &Wait,
+                     [&]
+                     {
+                         if (Dialogs.Reports > 0)
+                             Wait.quit();
+                     });
+    Poll.start(10);
+    Wait.exec();
     // Shown as the About button shows it: modal, over the main window.
     MainForm.About()->show();
 

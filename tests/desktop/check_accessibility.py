@@ -3,11 +3,13 @@
 
 Run as: check_accessibility.py DRIVER
 It starts a private D-Bus session and an X server (xvfb-run -a), runs DRIVER
-there (the main window showing a track, the About window over it), checks
+there (the main window showing a track, its list of downloads with one track
+saved and one failed, the About window over them), checks
 each control's role and name in the accessibility tree, that the pictures
 which only decorate are left out of it, and presses the three links through
 their actions: the About window's while it is shown, the uploader's (refused
-while the About window is modal) after its close button is pressed.
+while the About window is modal) after its close button is pressed. The list
+of downloads must read as a table: a row a download, each cell named.
 """
 
 import os
@@ -22,21 +24,29 @@ import time
 # never a pause (each wait ends as soon as the change is seen).
 WAIT_SECONDS = 30
 
+# The main window's caption once the driver's save of two tracks has ended, one failed.
+MAIN = "Не все файлы загружены - Orvella"
+
 # (window role, window name, control role, control name)
 EXPECTED = [
-    ("frame", "Orvella", "push button", "Предыдущая композиция"),
-    ("frame", "Orvella", "push button", "Следующая композиция"),
-    ("frame", "Orvella", "push button", "Скопировать ссылку на композицию в буфер обмена"),
-    ("frame", "Orvella", "push button", "Скачать"),
-    ("frame", "Orvella", "push button", "Открыть"),
-    ("frame", "Orvella", "push button", "Поиск"),
-    ("frame", "Orvella", "push button", "О программе"),
-    ("frame", "Orvella", "image", "Логотип"),
-    ("frame", "Orvella", "text", "Адрес дневника"),
-    ("frame", "Orvella", "label", "Композиция"),
-    ("frame", "Orvella", "label", "1 из 1"),
-    ("frame", "Orvella", "link", "Skripach"),
-    ("frame", "Orvella", "label", "Solo"),
+    ("frame", MAIN, "push button", "Предыдущая композиция"),
+    ("frame", MAIN, "push button", "Следующая композиция"),
+    ("frame", MAIN, "push button", "Скопировать ссылку на композицию в буфер обмена"),
+    ("frame", MAIN, "push button", "Скачать"),
+    ("frame", MAIN, "push button", "Открыть"),
+    ("frame", MAIN, "push button", "Поиск"),
+    ("frame", MAIN, "push button", "О программе"),
+    ("frame", MAIN, "image", "Логотип"),
+    ("frame", MAIN, "text", "Адрес дневника"),
+    ("frame", MAIN, "label", "Композиция"),
+    ("frame", MAIN, "label", "1 из 2"),
+    ("frame", MAIN, "link", "Skripach"),
+    ("frame", MAIN, "label", "Solo"),
+    ("frame", "Загрузки", "table", "Загрузки"),
+    ("frame", "Загрузки", "push button", "Отменить"),
+    ("frame", "Загрузки", "push button", "Повторить"),
+    ("frame", "Загрузки", "push button", "Показать в папке"),
+    ("frame", "Загрузки", "push button", "Отменить все"),
     ("dialog", "О программе", "push button", "Закрыть"),
     ("dialog", "О программе", "label", "Контакты с разработчиком:"),
 ]
@@ -44,6 +54,13 @@ EXPECTED = [
 DECORATIONS = {"Пластинка", "Слушатель", "Пользователь", "Разработчик"}
 # The About window's links: exactly two, a web page and an e-mail address.
 ABOUT_LINKS = 2
+
+# The list of downloads, row by row: file name, state and percent (columns 0, 5, 3).
+DOWNLOAD_ROWS = [
+    ("Solo.mp3", "загружен", "100%"),
+    ("Gone.mp3", "не загружен: сервер ответил кодом 404", ""),
+]
+DOWNLOAD_HEADERS = ["Файл", "Папка", "Размер", "Готово", "Скорость", "Состояние"]
 
 # Roles that a screen reader announces by name: none of them may be silent.
 NAMED_ROLES = {"push button", "image", "text", "label", "link", "frame", "dialog"}
@@ -196,6 +213,21 @@ def inner(driver_path):
         def node(window_role, role, name=None):
             return [row[5] for row in seen if row[0] == window_role and row[2] == role
                     and row[4] and (name is None or row[3] == name)]
+
+        tables = node("frame", "table", "Загрузки")
+        if checks.check(len(tables) == 1, "the list of downloads is one table"):
+            table = tables[0].queryTable()
+            checks.check(table.nRows == len(DOWNLOAD_ROWS),
+                         f"the table has a row a download ({table.nRows})")
+            headers = [table.getColumnHeader(c).name if table.getColumnHeader(c) else None
+                       for c in range(table.nColumns)]
+            checks.check(headers == DOWNLOAD_HEADERS, f"its columns are named ({headers})")
+            for row, (name, state, percent) in enumerate(DOWNLOAD_ROWS):
+                if row >= table.nRows:
+                    break
+                read = tuple(table.getAccessibleAt(row, column).name for column in (0, 5, 3))
+                checks.check(read == (name, state, percent),
+                             f"row {row + 1} reads its name, state and percent ({read})")
 
         about_links = node("dialog", "link")
         if checks.check(len(about_links) == ABOUT_LINKS, "the About window shows two links"):

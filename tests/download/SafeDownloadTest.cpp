@@ -152,6 +152,31 @@ TEST_F(SafeDownload, CancelledMidBodyLeavesTheOldFile)
     EXPECT_EQ(Entries(), std::vector<std::string>{"track.mp3"});
 }
 
+TEST_F(SafeDownload, ProgressCountsOnlyTheFilesOwnBody)
+{
+    // An error page's or a redirect's body is no part of the file: the bar
+    // never shows it, neither as bytes nor as the whole.
+    const std::string Page(5000, 'p');
+    TScriptedServer Server(RouteTable({{"/missing", HTTPReply(404, Page)},
+                                       {"/moved", HTTPReply(302, Page, {"Location: /t"})},
+                                       {"/t", HTTPReply(200, std::string(100, 't'))}}));
+    for (const char *Address : {"/missing", "/moved"})
+    {
+        SCOPED_TRACE(Address);
+        std::vector<std::pair<std::int64_t, std::int64_t>> Reports;
+        TDownloadOptions Options;
+        Options.OnProgress = [&Reports](std::int64_t Received, std::int64_t Total)
+        { Reports.emplace_back(Received, Total); };
+        DownloadToFile(Server.BaseURL() + Address, Path("track.mp3"), ShortWaits(), Options);
+        for (const auto &[Received, Total] : Reports)
+        {
+            EXPECT_LE(Received, 100);
+            EXPECT_EQ(Total, 100);
+        }
+        EXPECT_EQ(Reports.empty(), std::string(Address) == "/missing");
+    }
+}
+
 TEST_F(SafeDownload, CancelledBeforeTheStartSendsNothing)
 {
     TScriptedServer Server(RouteTable({{"/t", HTTPReply(200, "body")}}));

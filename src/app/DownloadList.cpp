@@ -1,0 +1,275 @@
+// The run's downloads as rows: their tasks, their states and the figures a
+// table shows of them.
+
+#include "app/DownloadList.h"
+
+#include "app/DownloadFileTHead.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <utility>
+
+namespace
+{
+// A few updates a second are enough for the eye; the threads never wait for them.
+constexpr int TickMs = 250;
+
+TDownloadResult CancelledResult(const TDownloadJob &Job)
+{
+    TDownloadResult Result;
+    Result.Failure = TDownloadFailure::Transfer;
+    Result.Outcome = THTTPOutcome::Cancelled;
+    Result.URL = Job.URL;
+    Result.TargetFile = Job.Path;
+    return Result;
+}
+} // namespace
+
+TDownloadList::TDownloadList(std::function<void()> RetryStarted, TDownloadDone RetryDone,
+                             QObject *Parent)
+    : QAbstractTableModel(Parent), FRetryStarted(std::move(RetryStarted)),
+      FRetryDone(std::move(RetryDone))
+{
+    FTick = new QTimer(this);
+    FTick->setInterval(TickMs);
+    connect(FTick, &QTimer::timeout, this, &TDownloadList::Tick);
+}
+
+TDownloadList::~TDownloadList()
+{
+    for (TRow &Row : FRows)
+        if (Row.Control)
+            Row.Control->Cancel.store(true);
+    for (TDOWNThread *Task : findChildren<TDOWNThread *>(Qt::FindDirectChildrenOnly))
+        Task->wait();
+}
+
+int TDownloadList::Add(TDownloadJob Job, TDownloadDone Done)
+{
+    const int Row = static_cast<int>(FRows.size());
+    beginInsertRows(QModelIndex(), Row, Row);
+    TRow &Added = FRows.emplace_back();
+    Added.Job = std::move(Job);
+    Added.Done = std::move(Done);
+    endInsertRows();
+    return Row;
+}
+
+bool TDownloadList::Start(int Row)
+{
+    if (!Valid(Row) || FRows[Row].State != TDownloadState::Waiting)
+        return false;
+    TRow &Started = FRows[Row];
+    // A control of its own each attempt: an ended task may still hold the last.
+    auto Control = std::make_shared<TControl>();
+    Started.Control = Control;
+    TDownloadOptions Options;
+    Options.CancelFlag = &Control->Cancel;
+    Options.ReplaceExisting = Started.Job.ReplaceExisting;
+    Options.OnProgress = [Control](std::int64_t Received, std::int64_t Total)
+    { Control->Progress.Report(Received, Total); };
+    auto *Task = new TDOWNThread(true, Started.Job.URL, Started.Job.Path, Started.Job.Settings,
+                                 std::move(Options), this);
+    // Queued, so an end never lands inside the click that started it.
+    connect(
+        Task, &TDOWNThread::Completed, this,
+        [this, Row](const TDownloadResult &Result) { Ended(Row, Result); }, Qt::QueuedConnection);
+    connect(Task, &QThread::finished, Task, &QObject::deleteLater);
+    Task->Resume();
+    if (!Task->isRunning() && !Task->isFinished())
+    {
+        delete Task;
+        Started.Result = TDownloadResult{};
+        Started.Result.Failure = TDownloadFailure::Internal;
+        Started.Result.URL = Started.Job.URL;
+        Started.Result.TargetFile = Started.Job.Path;
+        Started.Done = nullptr;
+        SetState(Row, TDownloadState::Failed);
+        return false;
+    }
+    Started.Clock.start();
+    Started.Received = 0;
+    Started.Total = -1;
+    if (FRunning++ == 0)
+        FTick->start();
+    SetState(Row, TDownloadState::Running);
+    return true;
+}
+
+void TDownloadList::Ended(int Row, const TDownloadResult &Result)
+{
+    TRow &Done = FRows[Row];
+    Done.Result = Result;
+    Done.Seconds = static_cast<double>(Done.Clock.elapsed()) / 1000.0;
+    Done.Received = Done.Control->Progress.Received();
+    Done.Total = Done.Control->Progress.Total();
+    if (Result.Succeeded())
+        Done.Received = Done.Total = Result.BytesWritten;
+    if (--FRunning == 0)
+        FTick->stop();
+    SetState(Row, Result.Succeeded()   ? TDownloadState::Saved
+                  : Result.Cancelled() ? TDownloadState::Cancelled
+                                       : TDownloadState::Failed);
+    // Moved out first: whoever is told may start the row again.
+    if (TDownloadDone Tell = std::exchange(Done.Done, nullptr))
+        Tell(Result);
+}
+
+void TDownloadList::Cancel(int Row)
+{
+    if (!Valid(Row))
+        return;
+    TRow &Cancelled = FRows[Row];
+    if (Cancelled.State == TDownloadState::Running)
+        Cancelled.Control->Cancel.store(true);
+    else if (Cancelled.State == TDownloadState::Waiting)
+    {
+        Cancelled.Result = CancelledResult(Cancelled.Job);
+        SetState(Row, TDownloadState::Cancelled);
+        // Queued, as a task's end is.
+        if (TDownloadDone Tell = std::exchange(Cancelled.Done, nullptr))
+            QMetaObject::invokeMethod(
+                this, [Tell = std::move(Tell), Result = Cancelled.Result] { Tell(Result); },
+                Qt::QueuedConnection);
+    }
+}
+
+void TDownloadList::CancelAll()
+{
+    for (int Row = 0; Row < static_cast<int>(FRows.size()); ++Row)
+        Cancel(Row);
+}
+
+void TDownloadList::Retry(int Row)
+{
+    if (!CanRetry(Row))
+        return;
+    FRows[Row].Done = FRetryDone;
+    SetState(Row, TDownloadState::Waiting);
+    FRetryStarted();
+    if (!Start(Row))
+        FRetryDone(FRows[Row].Result);
+}
+
+TDownloadState TDownloadList::State(int Row) const
+{
+    return Valid(Row) ? FRows[Row].State : TDownloadState::Waiting;
+}
+
+bool TDownloadList::CanCancel(int Row) const
+{
+    return Valid(Row) && (FRows[Row].State == TDownloadState::Waiting ||
+                          FRows[Row].State == TDownloadState::Running);
+}
+
+bool TDownloadList::CanRetry(int Row) const
+{
+    return Valid(Row) && (FRows[Row].State == TDownloadState::Failed ||
+                          FRows[Row].State == TDownloadState::Cancelled);
+}
+
+bool TDownloadList::CanShowFolder(int Row) const
+{
+    return Valid(Row) && FRows[Row].State == TDownloadState::Saved;
+}
+
+bool TDownloadList::AnyToCancel() const
+{
+    for (int Row = 0; Row < static_cast<int>(FRows.size()); ++Row)
+        if (CanCancel(Row))
+            return true;
+    return false;
+}
+
+QString TDownloadList::Folder(int Row) const
+{
+    if (!Valid(Row))
+        return {};
+    return QDir::toNativeSeparators(
+        QFileInfo(QString::fromStdString(FRows[Row].Job.Path)).absolutePath());
+}
+
+void TDownloadList::SetState(int Row, TDownloadState State)
+{
+    FRows[Row].State = State;
+    emit dataChanged(index(Row, 0), index(Row, DownloadColumnCount - 1));
+    emit StateChanged(Row);
+}
+
+void TDownloadList::Tick()
+{
+    // The running rows' figures only: their speed moves even while no byte comes.
+    for (int Row = 0; Row < static_cast<int>(FRows.size()); ++Row)
+        if (FRows[Row].State == TDownloadState::Running)
+            emit dataChanged(index(Row, static_cast<int>(TDownloadColumn::Size)),
+                             index(Row, static_cast<int>(TDownloadColumn::Speed)));
+}
+
+TProgressFigures TDownloadList::Figures(const TRow &Row) const
+{
+    switch (Row.State)
+    {
+    case TDownloadState::Waiting:
+        return ProgressFigures(0, -1, 0);
+    case TDownloadState::Running:
+        return ProgressFigures(Row.Control->Progress.Received(), Row.Control->Progress.Total(),
+                               static_cast<double>(Row.Clock.elapsed()) / 1000.0);
+    default:
+        // No speed once it has ended.
+        return ProgressFigures(Row.Received, Row.Total, 0);
+    }
+}
+
+int TDownloadList::rowCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+}
+
+int TDownloadList::columnCount(const QModelIndex &Parent) const
+{
+    return Parent.isValid() ? 0 : DownloadColumnCount;
+}
+
+QVariant TDownloadList::data(const QModelIndex &Index, int Role) const
+{
+    if (!Index.isValid() || !Valid(Index.row()))
+        return {};
+    const TRow &Row = FRows[Index.row()];
+    const auto Column = static_cast<TDownloadColumn>(Index.column());
+    if (Role == Qt::TextAlignmentRole)
+    {
+        const bool Figure = Column == TDownloadColumn::Size || Column == TDownloadColumn::Percent ||
+                            Column == TDownloadColumn::Speed;
+        return QVariant::fromValue(Qt::AlignVCenter | (Figure ? Qt::AlignRight : Qt::AlignLeft));
+    }
+    if (Role != Qt::DisplayRole && Role != Qt::AccessibleTextRole)
+        return {};
+    switch (Column)
+    {
+    case TDownloadColumn::FileName:
+        return QFileInfo(QString::fromStdString(Row.Job.Path)).fileName();
+    case TDownloadColumn::Folder:
+        return Folder(Index.row());
+    case TDownloadColumn::Size:
+        return Row.State == TDownloadState::Waiting
+                   ? QString()
+                   : QString::fromStdString(DownloadSizeText(Figures(Row)));
+    case TDownloadColumn::Percent:
+        return QString::fromStdString(DownloadPercentText(Figures(Row)));
+    case TDownloadColumn::Speed:
+        return QString::fromStdString(DownloadSpeedText(Figures(Row)));
+    case TDownloadColumn::State:
+        return QString::fromStdString(DownloadStateText(Row.State, Row.Result));
+    }
+    return {};
+}
+
+QVariant TDownloadList::headerData(int Section, Qt::Orientation Orientation, int Role) const
+{
+    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 ||
+        Section >= DownloadColumnCount)
+        return {};
+    return QString::fromUtf8(DownloadColumnText(static_cast<TDownloadColumn>(Section)));
+}

@@ -1,0 +1,392 @@
+// The «Загрузки» window against the stand-in service and a scripted server:
+// a row per download with its figures and state, cancel, retry, the folder
+// shown, and every transfer cancelled without closing.
+
+#include "FakeDialogs.h"
+#include "FakeShell.h"
+#include "WindowDriver.h"
+#include "app/DownloadsUnit.h"
+#include "app/MainUnit.h"
+#include "messages/DownloadsText.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace
+{
+// The stand-in's /diary/melody: track 5 trickles out over about five
+// seconds, track 12 answers 404.
+constexpr int SlowRow = 4;
+constexpr int MissingRow = 11;
+const char *SlowName = "Долгая дорога.mp3";
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile File(Path);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("(missing)");
+}
+
+QString Utf8(const char *Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+// What the list's window shows, read as a person reads it.
+class TDownloadsView
+{
+public:
+    explicit TDownloadsView(TMainForm &Form) : FForm(Form) {}
+
+    TDownloadsForm *Window() const { return FForm.findChild<TDownloadsForm *>(); }
+    QTableView *Table() const
+    {
+        return Window() ? Window()->findChild<QTableView *>(QStringLiteral("TableDownloads"))
+                        : nullptr;
+    }
+    QPushButton *Button(const char *Name) const
+    {
+        return Window()->findChild<QPushButton *>(QString::fromLatin1(Name));
+    }
+    int Rows() const { return Table() ? Table()->model()->rowCount() : 0; }
+    QString Cell(int Row, TDownloadColumn Column) const
+    {
+        return Table()->model()->index(Row, static_cast<int>(Column)).data().toString();
+    }
+    QString State(int Row) const { return Cell(Row, TDownloadColumn::State); }
+    void Choose(int Row) const
+    {
+        const QModelIndex Index = Table()->model()->index(Row, 0);
+        Table()->scrollTo(Index);
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, {},
+                          Table()->visualRect(Index).center());
+    }
+    void Press(const char *Name) const { QTest::mouseClick(Button(Name), Qt::LeftButton); }
+    bool Shows(int Row, const char *State) const
+    {
+        return Rows() > Row && this->State(Row) == Utf8(State);
+    }
+
+private:
+    TMainForm &FForm;
+};
+
+void RightClick(QWidget *Control)
+{
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            Control->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(Control, &Event);
+}
+
+class DownloadsWindowTest : public testing::Test
+{
+protected:
+    TFakeDialogs Dialogs;
+    TFakeShell Shell;
+    QProcess StandIn;
+    QString Base;
+    std::unique_ptr<TMainForm> Form;
+    std::unique_ptr<TDownloadsView> View;
+    QTemporaryDir Folder;
+
+    void SetUp() override
+    {
+        StandIn.setProgram(QStringLiteral(ORVELLA_PYTHON));
+        StandIn.setArguments({QStringLiteral(ORVELLA_STANDIN), QStringLiteral("--port"),
+                              QStringLiteral("0"), QStringLiteral("--quiet")});
+        StandIn.start();
+        ASSERT_TRUE(StandIn.waitForStarted(5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return StandIn.canReadLine(); }, 10000));
+        const QString Ready = QString::fromUtf8(StandIn.readLine()).trimmed();
+        ASSERT_TRUE(Ready.startsWith(QStringLiteral("stand-in service on ")))
+            << Ready.toStdString();
+        Base = Ready.section(QLatin1Char(' '), -1);
+
+        Form = std::make_unique<TMainForm>(
+            Dialogs, Shell, Base.toStdString(),
+            THTTPSettings{std::chrono::seconds(20), std::chrono::seconds(20)});
+        View = std::make_unique<TDownloadsView>(*Form);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        ASSERT_TRUE(SearchByClick(*Form, (Base + QStringLiteral("/diary/melody")).toStdString()));
+        ASSERT_EQ(Form->TrackCount(), 12);
+        Dialogs.FolderPath = Folder.path();
+    }
+    void TearDown() override
+    {
+        View.reset();
+        Form.reset();
+        StandIn.terminate();
+        StandIn.waitForFinished(5000);
+    }
+
+    QString Path(const char *Name) const { return Folder.filePath(Utf8(Name)); }
+    QStringList Hidden() const
+    {
+        return QDir(Folder.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    }
+    void Menu(const char *Text)
+    {
+        RightClick(Form->findChild<QWidget *>(QStringLiteral("LFileName")));
+        auto *Menu = Form->findChild<QMenu *>(QStringLiteral("TrackMenu"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000));
+        for (QAction *Action : Menu->actions())
+            if (Action->text() == Utf8(Text))
+            {
+                Menu->hide();
+                Action->trigger();
+                return;
+            }
+        FAIL() << "no entry " << Text;
+    }
+    void OpenList()
+    {
+        QTest::keyClick(Form.get(), Qt::Key_J, Qt::ControlModifier);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return View->Window() && View->Window()->isVisible(); }, 5000));
+    }
+    // The whole diary saved into the folder, with the list open.
+    void SaveAll()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenList());
+        ASSERT_NO_FATAL_FAILURE(Menu("Скачать все композиции…"));
+        ASSERT_EQ(View->Rows(), 12);
+    }
+};
+
+TEST_F(DownloadsWindowTest, AWholeDiaryShowsARowATrackAndEachEndsAsItWent)
+{
+    // Opened by its key and by the menu, it is one window.
+    ASSERT_NO_FATAL_FAILURE(OpenList());
+    View->Window()->close();
+    ASSERT_NO_FATAL_FAILURE(Menu("Загрузки…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Window()->isVisible(); }, 5000));
+    EXPECT_EQ(Form->findChildren<TDownloadsForm *>().size(), 1);
+    EXPECT_FALSE(View->Window()->isModal());
+    EXPECT_EQ(View->Window()->windowTitle(), Utf8("Загрузки"));
+    EXPECT_EQ(View->Rows(), 0);
+
+    QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
+    ASSERT_NO_FATAL_FAILURE(Menu("Скачать все композиции…"));
+    ASSERT_EQ(View->Rows(), 12);
+    // Four at a time: the rest wait, in the playlist's order.
+    EXPECT_EQ(View->State(11), Utf8("ждёт"));
+    EXPECT_EQ(View->Cell(0, TDownloadColumn::FileName), Utf8("Утренний туман.mp3"));
+    EXPECT_EQ(View->Cell(0, TDownloadColumn::Folder), QDir::toNativeSeparators(Folder.path()));
+    ASSERT_TRUE(Ended.wait(60000));
+
+    for (int Row = 0; Row < 12; ++Row)
+    {
+        if (Row == MissingRow)
+            continue;
+        const QString Name = View->Cell(Row, TDownloadColumn::FileName);
+        const qint64 Size = QFileInfo(Folder.filePath(Name)).size();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(Row, "загружен"); }, 5000))
+            << Row << " " << View->State(Row).toStdString();
+        EXPECT_GT(Size, 0) << Name.toStdString();
+        EXPECT_EQ(View->Cell(Row, TDownloadColumn::Percent), QStringLiteral("100%"));
+        const QString Whole = View->Cell(Row, TDownloadColumn::Size);
+        EXPECT_TRUE(Whole.contains(Utf8(" из "))) << Whole.toStdString();
+        EXPECT_TRUE(View->Cell(Row, TDownloadColumn::Speed).isEmpty());
+    }
+    // The reason the failure's box gives.
+    EXPECT_EQ(View->State(MissingRow).toStdString(), "не загружен: сервер ответил кодом 404");
+    EXPECT_EQ(View->Cell(MissingRow, TDownloadColumn::FileName), Utf8("Последний аккорд.mp3"));
+
+    // A saved row offers its folder, through the shell as «Открыть» does;
+    // a failed one a retry.
+    View->Choose(0);
+    EXPECT_TRUE(View->Button("ButtonShowFolder")->isEnabled());
+    EXPECT_FALSE(View->Button("ButtonRetry")->isEnabled());
+    EXPECT_FALSE(View->Button("ButtonCancel")->isEnabled());
+    EXPECT_FALSE(View->Button("ButtonCancelAll")->isEnabled());
+    View->Press("ButtonShowFolder");
+    ASSERT_EQ(Shell.Opened.size(), 1);
+    EXPECT_EQ(QUrl::fromEncoded(Shell.Opened[0]).toLocalFile(), Folder.path());
+    View->Choose(MissingRow);
+    EXPECT_FALSE(View->Button("ButtonShowFolder")->isEnabled());
+    EXPECT_TRUE(View->Button("ButtonRetry")->isEnabled());
+
+    // No program for folders is told.
+    Shell.Takes = false;
+    View->Choose(0);
+    View->Press("ButtonShowFolder");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Dialogs.Errors.filter(Utf8("в системе не задана программа для папок")).size() ==
+                   1;
+        },
+        10000));
+}
+
+TEST_F(DownloadsWindowTest, CancelStopsTheSlowTrackAndRetrySavesItWhole)
+{
+    QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
+    ASSERT_NO_FATAL_FAILURE(SaveAll());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return View->Shows(SlowRow, "загружается") && !Hidden().isEmpty(); }, 20000));
+    ASSERT_EQ(View->Cell(SlowRow, TDownloadColumn::FileName), Utf8(SlowName));
+    View->Choose(SlowRow);
+    ASSERT_TRUE(View->Button("ButtonCancel")->isEnabled());
+    const int Before = Form->DownloadCount();
+    View->Press("ButtonCancel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(SlowRow, "отменён"); }, 5000));
+    // The count fell with it, as when a download ends.
+    EXPECT_LT(Form->DownloadCount(), Before);
+    EXPECT_FALSE(QFile::exists(Path(SlowName)));
+    EXPECT_TRUE(View->Button("ButtonRetry")->isEnabled());
+    EXPECT_FALSE(View->Button("ButtonCancel")->isEnabled());
+
+    ASSERT_TRUE(Ended.count() == 1 || Ended.wait(60000));
+    EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(Path(SlowName)));
+    // The batch tells its 404 once, and nothing of the cancelled track.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 10000));
+    EXPECT_TRUE(Dialogs.Errors[0].contains(Utf8("с ошибкой: 1")))
+        << Dialogs.Errors[0].toStdString();
+    EXPECT_FALSE(Dialogs.Errors[0].contains(Utf8(SlowName)));
+
+    // The same address to the same path, counted in the caption meanwhile.
+    View->Choose(SlowRow);
+    View->Press("ButtonRetry");
+    EXPECT_EQ(View->State(SlowRow), Utf8("загружается"));
+    EXPECT_EQ(Form->DownloadCount(), 1);
+    EXPECT_EQ(Form->windowTitle(), Utf8("1 файл загружается - Orvella"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(SlowRow, "загружен"); }, 30000));
+    EXPECT_EQ(ReadAll(Path(SlowName)), ReadAll(QStringLiteral(ORVELLA_STANDIN_TRACKS "/05.mp3")));
+    EXPECT_EQ(View->Cell(SlowRow, TDownloadColumn::Percent), QStringLiteral("100%"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 5000));
+    EXPECT_EQ(Dialogs.Errors.size(), 1);
+    EXPECT_EQ(View->Rows(), 12);
+}
+
+TEST_F(DownloadsWindowTest, CancelAllEndsEveryTransferAndTheWindowStays)
+{
+    QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
+    ASSERT_NO_FATAL_FAILURE(SaveAll());
+    // At once: four run, the rest wait.
+    ASSERT_TRUE(View->Button("ButtonCancelAll")->isEnabled());
+    QStringList Before;
+    for (int Row = 0; Row < 12; ++Row)
+        Before << View->State(Row);
+    ASSERT_EQ(Before.count(Utf8("ждёт")), 8);
+    View->Press("ButtonCancelAll");
+    ASSERT_TRUE(Ended.count() == 1 || Ended.wait(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 5000));
+
+    // What had come is kept; nothing that waited started.
+    for (int Row = 0; Row < 12; ++Row)
+    {
+        const QString State = View->State(Row);
+        const QString File = Folder.filePath(View->Cell(Row, TDownloadColumn::FileName));
+        if (Before[Row] == Utf8("ждёт"))
+        {
+            EXPECT_EQ(State, Utf8("отменён")) << Row;
+        }
+        if (State == Utf8("отменён"))
+            EXPECT_FALSE(QFile::exists(File)) << Row;
+        else
+            EXPECT_EQ(State, Utf8("загружен")) << Row << " " << State.toStdString();
+    }
+    EXPECT_TRUE(Hidden().isEmpty()) << Hidden().join(' ').toStdString();
+    EXPECT_FALSE(View->Button("ButtonCancelAll")->isEnabled());
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_TRUE(View->Window()->isVisible());
+    EXPECT_TRUE(Dialogs.Questions.isEmpty());
+    EXPECT_EQ(Form->windowTitle(), Utf8("Все файлы загружены - Orvella"));
+    QTest::qWait(100);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+
+    // The window closes with the program, so it keeps none running.
+    EXPECT_TRUE(Form->close());
+    EXPECT_FALSE(View->Window()->isVisible());
+}
+
+// A single download over a scripted server that sends half its body and
+// waits: the row shows what the core reports, then its cancel keeps the old
+// file.
+class DownloadRowTest : public TWindowTest
+{
+protected:
+    std::atomic<bool> Release{false};
+    QTemporaryDir Folder;
+    void TearDown() override
+    {
+        Release = true;
+        Form.reset();
+    }
+};
+
+TEST_F(DownloadRowTest, TheRowShowsTheCoresFiguresAndACancelKeepsTheOlderFile)
+{
+    const std::string Half(1024, 'a');
+    ASSERT_NO_FATAL_FAILURE(Open(
+        [this, &Half](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            const std::string Target = Connection.Target();
+            if (Target == "/d")
+                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+            else if (Target == "/playlist.php?journalid=9")
+                Connection.Send(HTTPReply(200, "<t artist=\"[a]\" title=\"T\" file=\"" +
+                                                   Server->BaseURL() + "/t.mp3\"/>\r\n"));
+            else
+            {
+                Connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + Half);
+                while (!Release)
+                    QThread::msleep(5);
+            }
+            Connection.Close();
+        }));
+    ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
+    const QString Target = Folder.filePath(QStringLiteral("T.mp3"));
+    {
+        QFile Old(Target);
+        ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+        Old.write("older");
+    }
+    Dialogs.SavePath = Target;
+    Click("ButtonSave");
+    TDownloadsView View(*Form);
+    QTest::keyClick(Form.get(), Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.Window() && View.Window()->isVisible(); }, 5000));
+    ASSERT_EQ(View.Rows(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return View.Cell(0, TDownloadColumn::Percent) == QStringLiteral("25%"); }, 10000))
+        << View.Cell(0, TDownloadColumn::Percent).toStdString();
+    EXPECT_EQ(View.State(0), Utf8("загружается"));
+    EXPECT_EQ(View.Cell(0, TDownloadColumn::Size), Utf8("1,0 КБ из 4,0 КБ"));
+    // The speed once the download has run a moment.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return View.Cell(0, TDownloadColumn::Speed).endsWith(Utf8("/с")); }, 10000));
+    EXPECT_EQ(Form->windowTitle(), Utf8("1 файл загружается - Orvella"));
+
+    View.Choose(0);
+    View.Press("ButtonCancel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.Shows(0, "отменён"); }, 5000));
+    EXPECT_EQ(Form->DownloadCount(), 0);
+    EXPECT_EQ(Form->windowTitle(), Utf8("Все файлы загружены - Orvella"));
+    EXPECT_EQ(ReadAll(Target), QByteArray("older"));
+    EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("T.mp3")});
+    QTest::qWait(100);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+}
+} // namespace
