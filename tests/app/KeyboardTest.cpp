@@ -242,8 +242,14 @@ TEST_F(KeyboardTest, EveryMenuEntryShowsItsKeyAndTheKeyDoesWhatItDoes)
         {"Скачать все композиции…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"Сохранить плейлист…", QKeySequence()},
         {"Копировать адрес композиции", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {"Загрузки…", QKeySequence(Qt::CTRL | Qt::Key_J)},
     };
-    const QList<QAction *> Actions = Menu->actions();
+    QList<QAction *> Actions;
+    for (QAction *Action : Menu->actions())
+    {
+        if (!Action->isSeparator())
+            Actions << Action;
+    }
     ASSERT_EQ(Actions.size(), static_cast<qsizetype>(std::size(Entries)));
     for (std::size_t I = 0; I < std::size(Entries); ++I)
     {
