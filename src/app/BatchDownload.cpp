@@ -20,9 +20,9 @@ void TBatchDownload::Start()
         return;
     // Every job is a row from the start, so the list shows what waits.
     for (std::size_t Index = 0; Index < FJobs.size(); ++Index)
-        FRows.push_back(FList.Add({FJobs[Index].URL, FJobs[Index].Path, FSettings, false},
-                                  [this, Index](const TDownloadResult &Result)
-                                  { JobEnded(Index, Result); }));
+        FRows.push_back(
+            FList.Add({FJobs[Index].URL, FJobs[Index].Path, FSettings, false, FJobs[Index].Tags},
+                      [this, Index](const TDownloadResult &Result) { JobEnded(Index, Result); }));
     StartWaiting();
     if (FJobs.empty())
         emit Finished();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct TBatchJob
     std::string URL;      // the service's bytes, as the client sends them
     std::string Path;     // in the file system's encoding
     std::string FileName; // UTF-8, as the user is told it
+    std::optional<TTagRequest> Tags;
 };
 
 // Runs its jobs as rows of the download list, at most Parallel at a time,

@@ -68,6 +68,7 @@ bool TDownloadList::Start(int Row)
     TDownloadOptions Options;
     Options.CancelFlag = &Control->Cancel;
     Options.ReplaceExisting = Started.Job.ReplaceExisting;
+    Options.Tags = Started.Job.Tags;
     Options.OnProgress = [Control](std::int64_t Received, std::int64_t Total)
     { Control->Progress.Report(Received, Total); };
     auto *Task = new TDOWNThread(true, Started.Job.URL, Started.Job.Path, Started.Job.Settings,

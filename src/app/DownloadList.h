@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct TDownloadJob
     std::string URL;  // the service's bytes, as the client sends them
     std::string Path; // UTF-8 on every system
     THTTPSettings Settings;
-    bool ReplaceExisting = true; // false: a file that came under the name is kept
+    bool ReplaceExisting = true;     // false: a file that came under the name is kept
+    std::optional<TTagRequest> Tags; // nothing: the file stays the server's bytes
 };
 
 // Told once an attempt of a row has ended, on the list's thread, queued.

@@ -577,11 +577,11 @@ void TMainForm::ButtonSaveClick()
         return;
 
     // A row of the run's downloads, which joins its task when the window
-    // goes; it takes its address and path now and does not follow the track
-    // shown.
-    const int Row =
-        FDownloads->Add({FTrack.FileURL, Path.toStdString(), FSettings, true},
-                        [this](const TDownloadResult &Result) { DownloadCompleted(Result); });
+    // goes; it takes its address, path and tag choice now and does not follow
+    // the track shown or the menu.
+    const int Row = FDownloads->Add(
+        {FTrack.FileURL, Path.toStdString(), FSettings, true, FTrackMenu->Tags(FTrack.Title)},
+        [this](const TDownloadResult &Result) { DownloadCompleted(Result); });
     ++FDownloadCount;
     if (!FDownloads->Start(Row))
     {

@@ -63,6 +63,8 @@ TTrackMenu::TTrackMenu(TTrackMenuHost Host, TDialogs &Dialogs, QWidget &Window,
     FMenu->addAction(Text(CopyAddressActionText()), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                      this, [this] { FHost.CopyShownAddress(); });
     FMenu->addSeparator();
+    FFixTags = FMenu->addAction(Text(FixTagsActionText()));
+    FFixTags->setCheckable(true);
     FMenu->addAction(Text(ShowDownloadsActionText()), QKeySequence(Qt::CTRL | Qt::Key_J), this,
                      [this] { FHost.ShowDownloads(); });
     for (QAction *Action : FMenu->actions())
@@ -112,6 +114,13 @@ void TTrackMenu::PopUpUnder(const QWidget &Control)
     PopUp(Control.mapToGlobal(QPoint(0, Control.height())));
 }
 
+std::optional<TTagRequest> TTrackMenu::Tags(const std::string &Title) const
+{
+    if (!FFixTags->isChecked())
+        return std::nullopt;
+    return TTagRequest{Title};
+}
+
 void TTrackMenu::SaveAllClick()
 {
     const int Count = FHost.PlaylistCount();
@@ -126,13 +135,13 @@ void TTrackMenu::SaveAllClick()
 
     // Named as the terminal program names a whole diary, repeats numbered.
     std::vector<TTrackFields> Fields;
-    std::vector<std::string> URLs;
+    std::vector<TTrack> Tracks;
     Fields.reserve(static_cast<std::size_t>(Count));
     for (int N = 1; N <= Count; ++N)
     {
         TTrack Track = FHost.PlaylistTrack(N);
         Fields.push_back({N, Count, Track.Title, Track.Uploader, ""});
-        URLs.push_back(std::move(Track.FileURL));
+        Tracks.push_back(std::move(Track));
     }
     TNameBook Book;
     const std::vector<std::optional<std::string>> Names =
@@ -151,7 +160,7 @@ void TTrackMenu::SaveAllClick()
         if (Exists(Path))
             ++FBatchSkipped; // kept, as the terminal program keeps it
         else
-            Jobs.push_back({URLs[I], Path, *Names[I]});
+            Jobs.push_back({Tracks[I].FileURL, Path, *Names[I], Tags(Tracks[I].Title)});
     }
     if (Jobs.empty())
     {

@@ -2,6 +2,7 @@
 
 // TTrackMenu: the track view's menu, and the whole-diary save it runs.
 
+#include "download/TrackTags.h"
 #include "messages/BatchText.h"
 #include "net/HTTPSettings.h"
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,8 +51,10 @@ struct TTrackMenuHost
 
 // The menu of the track view: one track saved or its address copied (by the
 // window), the whole diary saved into a folder, the playlist written as an
-// M3U8 file, the list of downloads opened (by the window). It holds the batch of a whole-diary save
-// while it runs, one at a time, and its tally for the one report at its end.
+// M3U8 file, the list of downloads opened (by the window), and whether the
+// downloads it and the window start repair tags (off until checked, for this
+// run only). It holds the batch of a whole-diary save while it runs, one at a
+// time, and its tally for the one report at its end.
 class TTrackMenu : public QObject
 {
     Q_OBJECT
@@ -70,6 +74,9 @@ public:
     void PopUpUnder(const QWidget &Control);
     // «Скачать все композиции…», from the menu or from its key.
     void SaveAllClick();
+    // What a download started now of the track titled Title (UTF-8, as the
+    // playlist shows it) asks of its tags, as «Исправлять теги» stands.
+    std::optional<TTagRequest> Tags(const std::string &Title) const;
 
 signals:
     // A whole-diary save has ended, its failures told (also one that found
@@ -92,6 +99,7 @@ private:
 
     QMenu *FMenu = nullptr;
     QAction *FSaveAll = nullptr;
+    QAction *FFixTags = nullptr;
 
     // The whole-diary save while it runs, and its tally so far.
     TBatchDownload *FBatch = nullptr;

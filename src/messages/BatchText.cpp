@@ -29,6 +29,11 @@ const char *CopyAddressActionText()
     return "Копировать адрес композиции";
 }
 
+const char *FixTagsActionText()
+{
+    return "Исправлять теги";
+}
+
 const char *PlaylistFilterText()
 {
     return "Плейлист M3U8 | *.m3u8";

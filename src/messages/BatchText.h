@@ -13,6 +13,7 @@ const char *SaveTrackActionText();    // «Скачать композицию�
 const char *SaveAllActionText();      // «Скачать все композиции…»
 const char *SavePlaylistActionText(); // «Сохранить плейлист…»
 const char *CopyAddressActionText();  // «Копировать адрес композиции»
+const char *FixTagsActionText();      // «Исправлять теги», checked or not
 
 // The playlist's save dialog: its filter and the name it proposes.
 const char *PlaylistFilterText();

@@ -4,6 +4,7 @@
 
 #include "messages/FailureText.h"
 #include "messages/ProgressText.h"
+#include "messages/ReportText.h"
 
 const char *DownloadsTitleText()
 {
@@ -44,7 +45,8 @@ std::string DownloadStateText(TDownloadState State, const TDownloadResult &Resul
     case TDownloadState::Running:
         return "загружается";
     case TDownloadState::Saved:
-        return "загружен";
+        // Saved as the server sent it: no failure, only why its tags were left.
+        return Result.Tagging == TTagOutcome::NotMP3 ? "загружен: " + NotMP3Text() : "загружен";
     case TDownloadState::Failed:
         return "не загружен: " + DownloadFailureText(Result);
     case TDownloadState::Cancelled:

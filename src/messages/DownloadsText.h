@@ -29,11 +29,11 @@ enum class TDownloadState
 {
     Waiting,   // «ждёт»: a whole-diary save has not come to it yet
     Running,   // «загружается»
-    Saved,     // «загружен»
+    Saved,     // «загружен», and why its tags were left when asked for
     Failed,    // «не загружен: why», the reason the failure's box gives
     Cancelled, // «отменён»
 };
-// Result is read only for Failed.
+// Result is read only for Failed and Saved.
 std::string DownloadStateText(TDownloadState State, const TDownloadResult &Result);
 
 // The size column: «1,5 МБ», or «1,5 МБ из 3,0 МБ» when the whole is known;

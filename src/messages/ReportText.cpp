@@ -45,5 +45,10 @@ std::string DownloadTallyText(int Downloaded, int Skipped, int Failed)
 
 std::string NotTaggedLine(const std::string &FileName)
 {
-    return FileName + ": не читается как MP3, теги не тронуты";
+    return FileName + ": " + NotMP3Text();
+}
+
+std::string NotMP3Text()
+{
+    return "не читается как MP3, теги не тронуты";
 }

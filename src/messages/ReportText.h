@@ -39,3 +39,5 @@ std::string StartOverLine(const std::string &FileName);
 // came, since it cannot be read as MP3:
 // «a.mp3: не читается как MP3, теги не тронуты».
 std::string NotTaggedLine(const std::string &FileName);
+// Its words after the name, which the window's list of downloads shows too.
+std::string NotMP3Text();

@@ -147,6 +147,7 @@ TEST_F(BatchWindowTest, TheMenuOffersTheFourActionsOnTheLabelsAndOnSave)
                                       QString::fromUtf8("Скачать все композиции…"),
                                       QString::fromUtf8("Сохранить плейлист…"),
                                       QString::fromUtf8("Копировать адрес композиции"),
+                                      QString::fromUtf8("Исправлять теги"),
                                       QString::fromUtf8("Загрузки…")}))
             << Name;
         Menu->hide();

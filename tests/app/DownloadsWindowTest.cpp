@@ -8,6 +8,7 @@
 #include "app/DownloadsUnit.h"
 #include "app/MainUnit.h"
 #include "messages/DownloadsText.h"
+#include "support/Id3v23Reader.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -47,6 +49,43 @@ QByteArray ReadAll(const QString &Path)
 QString Utf8(const char *Text)
 {
     return QString::fromUtf8(Text);
+}
+
+QByteArray Served(const char *Number)
+{
+    return ReadAll(QStringLiteral(ORVELLA_STANDIN_TRACKS "/%1.mp3").arg(Utf8(Number)));
+}
+
+// A saved file's ID3v2.3 frames as the test's reader reads them, and that its
+// bytes after its tag are the served file's after the served one's.
+struct TSavedTag
+{
+    TReadTag Tag;
+    bool SameAudio = false;
+};
+
+TSavedTag SavedTag(const QString &Path, const char *Number)
+{
+    const QByteArray Saved = ReadAll(Path);
+    const QByteArray Sent = Served(Number);
+    TSavedTag Result;
+    Result.Tag = ReadId3v23(Saved.toStdString());
+    const TReadTag SentTag = ReadId3v23(Sent.toStdString());
+    Result.SameAudio = Saved.mid(static_cast<qsizetype>(Result.Tag.Size)) ==
+                       Sent.mid(static_cast<qsizetype>(SentTag.Size));
+    return Result;
+}
+
+// The one checkable entry of the track menu, found by what it says.
+QAction *FixTagsItem(TMainForm &Form)
+{
+    auto *Menu = Form.findChild<QMenu *>(QStringLiteral("TrackMenu"));
+    if (Menu == nullptr)
+        return nullptr;
+    for (QAction *Action : Menu->actions())
+        if (Action->text() == Utf8("Исправлять теги"))
+            return Action;
+    return nullptr;
 }
 
 // What the list's window shows, read as a person reads it.
@@ -319,6 +358,112 @@ TEST_F(DownloadsWindowTest, CancelAllEndsEveryTransferAndTheWindowStays)
     EXPECT_FALSE(View->Window()->isVisible());
 }
 
+TEST_F(DownloadsWindowTest, TheTagItemIsOffUntilCheckedAndTheTrackShownIsTaggedOnlyThen)
+{
+    QAction *Item = FixTagsItem(*Form);
+    ASSERT_NE(Item, nullptr);
+    EXPECT_TRUE(Item->isCheckable());
+    EXPECT_FALSE(Item->isChecked());
+    ASSERT_NO_FATAL_FAILURE(OpenList());
+
+    // Off: the server's bytes, its Windows-1251 tag marked Latin-1 and all.
+    Dialogs.SavePath = Path("off.mp3");
+    ASSERT_NO_FATAL_FAILURE(Menu("Скачать композицию…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(0, "загружен"); }, 20000))
+        << View->State(0).toStdString();
+    EXPECT_EQ(ReadAll(Path("off.mp3")), Served("01"));
+    EXPECT_TRUE(ReadId3v23(Served("01").toStdString()).Text["TIT2"].starts_with("L:"));
+
+    ASSERT_NO_FATAL_FAILURE(Menu("Исправлять теги"));
+    EXPECT_TRUE(Item->isChecked());
+    Dialogs.SavePath = Path("on.mp3");
+    ASSERT_NO_FATAL_FAILURE(Menu("Скачать композицию…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(1, "загружен"); }, 20000))
+        << View->State(1).toStdString();
+    const TSavedTag Saved = SavedTag(Path("on.mp3"), "01");
+    EXPECT_EQ(Saved.Tag.Version, 3);
+    EXPECT_FALSE(Saved.Tag.Utf8Text);
+    EXPECT_EQ(Saved.Tag.Text, (std::map<std::string, std::string>{
+                                  {"TIT2", "Утренний туман"},
+                                  {"TPE1", "Снегирь"},
+                                  {"TALB", "Демо Orvella"},
+                              }));
+    EXPECT_TRUE(Saved.SameAudio);
+    // The first file is as it was.
+    EXPECT_EQ(ReadAll(Path("off.mp3")), Served("01"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 5000));
+    EXPECT_EQ(Form->windowTitle(), Utf8("Все файлы загружены - Orvella"));
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+}
+
+TEST_F(DownloadsWindowTest, TheWholeDiaryIsTaggedAndARetryKeepsTheFirstTrysChoice)
+{
+    // Title and artist each file says after: 01-06 their own tags repaired,
+    // the others the playlist's title (no " - " in it, so no artist).
+    struct TExpected
+    {
+        const char *Number;
+        const char *Title;
+        const char *Artist;
+    };
+    const TExpected Tracks[] = {
+        {"01", "Утренний туман", "Снегирь"},
+        {"02", "Песня о ветре", "Лиса Алиса"},
+        {"03", "Вальс «Осенний сон»", "Маргарита"},
+        {"04", "Rock & Roll на крыше", "Кот Баюн"},
+        {"05", "Долгая дорога", "Снегирь"},
+        {"06", "Колыбельная", "Ёжик в тумане"},
+        {"07", "Звёзды над Невой", nullptr},
+        {"08", "Старый трамвай", nullptr},
+        {"09", "Ноктюрн №3", nullptr},
+        {"10", "Летний дождь", nullptr},
+        {"11", "Тишина перед грозой", nullptr},
+    };
+
+    ASSERT_NO_FATAL_FAILURE(Menu("Исправлять теги"));
+    QSignalSpy Ended(Form.get(), &TMainForm::BatchEnded);
+    ASSERT_NO_FATAL_FAILURE(SaveAll());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return View->Shows(SlowRow, "загружается") && !Hidden().isEmpty(); }, 20000));
+    View->Choose(SlowRow);
+    View->Press("ButtonCancel");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(SlowRow, "отменён"); }, 5000));
+    // Unchecked before the retry: the retry keeps what its first try had.
+    ASSERT_NO_FATAL_FAILURE(Menu("Исправлять теги"));
+    ASSERT_FALSE(FixTagsItem(*Form)->isChecked());
+    ASSERT_TRUE(Ended.count() == 1 || Ended.wait(60000));
+    View->Choose(SlowRow);
+    View->Press("ButtonRetry");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(SlowRow, "загружен"); }, 30000))
+        << View->State(SlowRow).toStdString();
+
+    for (int Row = 0; Row < 11; ++Row)
+    {
+        const TExpected &Track = Tracks[Row];
+        ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(Row, "загружен"); }, 5000))
+            << Row << " " << View->State(Row).toStdString();
+        TSavedTag Saved =
+            SavedTag(Folder.filePath(View->Cell(Row, TDownloadColumn::FileName)), Track.Number);
+        EXPECT_EQ(Saved.Tag.Version, 3) << Track.Number;
+        EXPECT_EQ(Saved.Tag.Text["TIT2"], Track.Title) << Track.Number;
+        EXPECT_EQ(Saved.Tag.Text.contains("TPE1") ? Saved.Tag.Text["TPE1"] : "(none)",
+                  Track.Artist ? Track.Artist : "(none)")
+            << Track.Number;
+        EXPECT_FALSE(Saved.Tag.Utf8Text) << Track.Number;
+        EXPECT_TRUE(Saved.SameAudio) << Track.Number;
+    }
+    // The 404 told once, as ever, and nothing of the tags.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 10000));
+    EXPECT_TRUE(Dialogs.Errors[0].contains(Utf8("с ошибкой: 1")))
+        << Dialogs.Errors[0].toStdString();
+
+    // Unchecked, the next download is the server's bytes again.
+    Dialogs.SavePath = Path("again.mp3");
+    ASSERT_NO_FATAL_FAILURE(Menu("Скачать композицию…"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View->Shows(12, "загружен"); }, 20000));
+    EXPECT_EQ(ReadAll(Path("again.mp3")), Served("01"));
+}
+
 // A single download over a scripted server that sends half its body and
 // waits: the row shows what the core reports, then its cancel keeps the old
 // file.
@@ -386,6 +531,46 @@ TEST_F(DownloadRowTest, TheRowShowsTheCoresFiguresAndACancelKeepsTheOlderFile)
     EXPECT_EQ(ReadAll(Target), QByteArray("older"));
     EXPECT_EQ(QDir(Folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("T.mp3")});
+    QTest::qWait(100);
+    EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
+}
+
+// Tags asked for of a file that is no MP3: saved as it came, and its row says
+// so instead of a box.
+TEST_F(DownloadRowTest, AFileThatIsNoMP3IsSavedAsItCameAndItsRowSaysWhy)
+{
+    const std::string Page = "<html>no sound here</html>";
+    ASSERT_NO_FATAL_FAILURE(Open(
+        [&Page, this](TConnection &Connection)
+        {
+            Connection.ReadRequest();
+            const std::string Target = Connection.Target();
+            if (Target == "/d")
+                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+            else if (Target == "/playlist.php?journalid=9")
+                Connection.Send(HTTPReply(200, "<t artist=\"[a]\" title=\"T\" file=\"" +
+                                                   Server->BaseURL() + "/t.mp3\"/>\r\n"));
+            else
+                Connection.Send(HTTPReply(200, Page));
+            Connection.Close();
+        }));
+    ASSERT_NO_FATAL_FAILURE(Search(Server->BaseURL() + "/d"));
+    QAction *Item = FixTagsItem(*Form);
+    ASSERT_NE(Item, nullptr);
+    Item->trigger();
+    ASSERT_TRUE(Item->isChecked());
+    const QString Target = Folder.filePath(QStringLiteral("T.mp3"));
+    Dialogs.SavePath = Target;
+    Click("ButtonSave");
+    TDownloadsView View(*Form);
+    QTest::keyClick(Form.get(), Qt::Key_J, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return View.Window() && View.Window()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return View.Shows(0, "загружен: не читается как MP3, теги не тронуты"); }, 10000))
+        << View.State(0).toStdString();
+    EXPECT_EQ(ReadAll(Target), QByteArray::fromStdString(Page));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 5000));
+    EXPECT_EQ(Form->windowTitle(), Utf8("Все файлы загружены - Orvella"));
     QTest::qWait(100);
     EXPECT_TRUE(Dialogs.Errors.isEmpty()) << Dialogs.Errors.join('\n').toStdString();
 }

@@ -242,6 +242,7 @@ TEST_F(KeyboardTest, EveryMenuEntryShowsItsKeyAndTheKeyDoesWhatItDoes)
         {"Скачать все композиции…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
         {"Сохранить плейлист…", QKeySequence()},
         {"Копировать адрес композиции", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
+        {"Исправлять теги", QKeySequence()},
         {"Загрузки…", QKeySequence(Qt::CTRL | Qt::Key_J)},
     };
     QList<QAction *> Actions;

@@ -19,6 +19,20 @@ TEST(DownloadsText, EachStateInItsWordsAndAFailureWithTheBoxsReason)
     EXPECT_EQ(DownloadStateText(TDownloadState::Cancelled, {}), "отменён");
 }
 
+TEST(DownloadsText, ASavedFileWhoseTagsWereLeftSaysWhyInTheTerminalsWords)
+{
+    TDownloadResult Saved;
+    for (const TTagOutcome Tagging :
+         {TTagOutcome::NotAsked, TTagOutcome::Unchanged, TTagOutcome::Written})
+    {
+        Saved.Tagging = Tagging;
+        EXPECT_EQ(DownloadStateText(TDownloadState::Saved, Saved), "загружен");
+    }
+    Saved.Tagging = TTagOutcome::NotMP3;
+    EXPECT_EQ(DownloadStateText(TDownloadState::Saved, Saved),
+              "загружен: не читается как MP3, теги не тронуты");
+}
+
 TEST(DownloadsText, TheFiguresShowTheWholeOnlyWhenAnnounced)
 {
     const TProgressFigures Known = ProgressFigures(1536, 3 * 1024 * 1024, 2.0);
