@@ -7,7 +7,7 @@
 #include "app/Dialogs.h"
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "search/Track.h"
 
 #include <QMenu>

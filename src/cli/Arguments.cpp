@@ -6,7 +6,7 @@
 #include "cli/TrackFiles.h"
 #include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
+#include "platform/Endings.h"
 
 #include <getopt.h>
 

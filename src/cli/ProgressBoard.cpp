@@ -2,7 +2,7 @@
 
 #include "cli/ProgressBoard.h"
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 #include <algorithm>
 #include <cmath>

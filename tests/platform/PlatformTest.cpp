@@ -1,7 +1,11 @@
 // The platform unit's files and folders, as the download uses them.
 
-#include "platform/Platform.h"
 #include "messages/FailureText.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
+#include "platform/Sockets.h"
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
