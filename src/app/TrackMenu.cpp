@@ -9,7 +9,7 @@
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
 #include "messages/DownloadsText.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "search/ServiceAddress.h"
 #include "search/Track.h"
 

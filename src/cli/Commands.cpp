@@ -18,7 +18,9 @@
 #include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "search/Track.h"
 
 #include <algorithm>

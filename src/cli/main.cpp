@@ -9,7 +9,8 @@
 #include "messages/FailureText.h"
 #include "net/NetworkLayer.h"
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
 #include "search/ServiceAddress.h"
 
 #include <cerrno>

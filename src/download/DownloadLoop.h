@@ -6,7 +6,7 @@
 
 #include "download/DownloadTypes.h"
 #include "net/HTTPSettings.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <string>
 

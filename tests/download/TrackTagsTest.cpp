@@ -4,7 +4,8 @@
 #include "download/SafeDownload.h"
 #include "download/TrackTags.h"
 #include "messages/FailureText.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "support/ScriptedServer.h"
 #include "text/Win1251.h"
 
