@@ -18,6 +18,20 @@ inline std::string Utf8Of(const std::filesystem::path &Path)
     return std::string(Text.begin(), Text.end());
 }
 
+// Whether anything stands under Path, a link itself (not followed) included.
+bool PathExists(const std::string &Path);
+// Makes the folder Path and each missing folder on its way (links followed:
+// the path is the user's); "" is the current folder. 0, or an errno.
+int MakeFolderPath(const std::string &Path);
+// What Path names, a link followed.
+enum class TPathKind
+{
+    Nothing,
+    Folder,
+    Other, // a file, a device, or what cannot be told
+};
+TPathKind PathKind(const std::string &Path);
+
 // Where the last name of Path starts: just after its last separator ("/",
 // and on Windows "\\" too), or 0 when it has none.
 std::size_t NameStart(const std::string &Path);
