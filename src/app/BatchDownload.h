@@ -19,7 +19,7 @@ class TDownloadList;
 struct TBatchJob
 {
     std::string URL;      // the service's bytes, as the client sends them
-    std::string Path;     // in the file system's encoding
+    std::string Path;     // UTF-8, as the platform unit takes every path
     std::string FileName; // UTF-8, as the user is told it
     std::optional<TTagRequest> Tags;
 };
@@ -44,7 +44,9 @@ public:
     int Running() const { return FRunning; }
 
 signals:
-    // Once for each job, on the owner's thread, when its task has ended.
+    // Once for each job, on the owner's thread, when its task has ended or
+    // the list cancelled it while it waited (as closing does). A batch started
+    // once the cancel flag is up adds no job and tells neither signal.
     void TrackFinished(const TBatchJob &Job, const TDownloadResult &Result);
     // After the last TrackFinished.
     void Finished();

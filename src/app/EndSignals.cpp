@@ -9,7 +9,7 @@
 #include <QSessionManager>
 #include <QSocketNotifier>
 
-#include "platform/Platform.h"
+#include "platform/Endings.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 
 #include "app/Dialogs.h"
 #include "messages/WindowText.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 #include <QApplication>
 #include <QList>

@@ -9,7 +9,7 @@
 #include "download/Playlists.h"
 #include "download/TrackNames.h"
 #include "messages/DownloadsText.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "search/ServiceAddress.h"
 #include "search/Track.h"
 
@@ -23,22 +23,14 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace
 {
-bool Exists(const std::string &Path)
-{
-    std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
-}
-
 QString Text(const char *Utf8)
 {
     return QString::fromUtf8(Utf8);
@@ -157,7 +149,7 @@ void TTrackMenu::SaveAllClick()
         if (!Names[I])
             continue;
         const std::string Path = TrackPath(FolderBytes, *Names[I]);
-        if (Exists(Path))
+        if (PathExists(Path))
             ++FBatchSkipped; // kept, as the terminal program keeps it
         else
             Jobs.push_back({Tracks[I].FileURL, Path, *Names[I], Tags(Tracks[I].Title)});

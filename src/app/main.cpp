@@ -13,7 +13,7 @@
 #include "messages/FailureText.h"
 #include "messages/WindowText.h"
 #include "net/NetworkLayer.h"
-#include "platform/Platform.h"
+#include "platform/Processes.h"
 
 #include <QApplication>
 #include <QFont>

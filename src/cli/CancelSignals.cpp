@@ -2,7 +2,7 @@
 
 #include "cli/CancelSignals.h"
 
-#include "platform/Platform.h"
+#include "platform/Endings.h"
 
 #include <csignal>
 

@@ -4,7 +4,6 @@
 // take from a found one: its tracks, the network settings, the error lines.
 
 #include "cli/Arguments.h"
-#include "cli/Commands.h"
 #include "cli/ExitStatus.h"
 #include "cli/TerminalText.h"
 #include "net/HTTPSettings.h"
@@ -14,6 +13,14 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+// One diary to search: the address as the user gave it (for messages) and
+// as the service gets it (Windows-1251, as the window sends it).
+struct TDiaryAddress
+{
+    std::string Shown;
+    std::string Sent;
+};
 
 // One diary found: its playlist as the search loaded it, a track made from
 // its line only when asked for, so a diary costs little more than its page.

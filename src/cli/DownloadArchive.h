@@ -2,7 +2,7 @@
 
 // TDownloadArchive: get's --download-archive, the file of addresses already downloaded.
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <mutex>
 #include <string>

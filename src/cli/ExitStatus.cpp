@@ -2,7 +2,7 @@
 
 #include "cli/ExitStatus.h"
 
-#include "platform/Platform.h"
+#include "platform/Endings.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 // orvella-cli list: each diary's playlist on standard output, as the
 // aligned lines, tab-separated fields, JSON or an M3U8 playlist.
 
-#include "cli/Commands.h"
+#include "cli/ListCommand.h"
 
 #include "cli/CancelSignals.h"
 #include "cli/DiarySearch.h"

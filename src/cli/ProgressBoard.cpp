@@ -4,7 +4,7 @@
 
 #include "download/Progress.h"
 #include "messages/ProgressText.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 #include <algorithm>
 #include <cmath>

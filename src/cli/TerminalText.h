@@ -2,7 +2,7 @@
 
 // TTerminalText: text in and out of the terminal, in the locale's codeset.
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 #include <cstddef>
 #include <string>

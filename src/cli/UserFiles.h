@@ -3,7 +3,7 @@
 // The files the command line names (the batch file, the download archive):
 // regular files only, opened without waiting.
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "cli/VerboseTrace.h"
 
-#include "platform/Platform.h"
+#include "platform/Console.h"
 
 #include <cstdio>
 #include <mutex>

@@ -3,13 +3,15 @@
 #include "OrvellaConfig.h"
 #include "cli/Arguments.h"
 #include "cli/CancelSignals.h"
-#include "cli/Commands.h"
+#include "cli/GetCommand.h"
+#include "cli/ListCommand.h"
 #include "cli/TerminalText.h"
 #include "cli/UserFiles.h"
 #include "messages/FailureText.h"
 #include "net/NetworkLayer.h"
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
 #include "search/ServiceAddress.h"
 
 #include <cerrno>

@@ -6,7 +6,7 @@
 #include "download/DownloadTypes.h"
 #include "download/Placement.h"
 #include "net/ReplyHead.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // transfer ended, the choice of what comes next, and putting the file in place.
 
 #include "download/DownloadLoop.h"
+#include "download/OutputDownload.h"
 
 #include "download/BodyWriter.h"
 #include "download/DownloadSteps.h"
@@ -240,8 +241,8 @@ TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPat
     return RunOnto(URL, TargetPath, Settings, Options, TBodyPolicy::NewFile, Target);
 }
 
-TDownloadResult RunDownloadToOutput(const std::string &URL, const THandle &Output,
-                                    const THTTPSettings &Settings, const TDownloadOptions &Options)
+TDownloadResult DownloadToOutput(const std::string &URL, const THandle &Output,
+                                 const THTTPSettings &Settings, const TDownloadOptions &Options)
 {
     TOutputTarget Target(Output);
     std::int64_t Sent = 0;

@@ -1,12 +1,12 @@
 #pragma once
 
 // RunDownload: the one loop of a download, from its address through redirects
-// to a file under the target's name or onto an output, whichever way its body
-// is kept.
+// to a file under the target's name or onto an output (DownloadToOutput, in
+// OutputDownload.h), whichever way its body is kept.
 
 #include "download/DownloadTypes.h"
 #include "net/HTTPSettings.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <string>
 
@@ -16,8 +16,3 @@
 TDownloadResult RunDownload(const std::string &URL, const std::string &TargetPath,
                             const THTTPSettings &Settings, const TDownloadOptions &Options,
                             TBodyPolicy Policy);
-
-// The same loop with the Output policy: the body onto Output, held open by
-// the caller.
-TDownloadResult RunDownloadToOutput(const std::string &URL, const THandle &Output,
-                                    const THTTPSettings &Settings, const TDownloadOptions &Options);

@@ -91,7 +91,7 @@ struct TDownloadResult
     std::int64_t RefusedSize = -1; // TooLarge: the size announced, or the bytes past the limit
     std::int64_t BytesSent = 0;    // to an output: the bytes that went out, failed or not
     std::string URL;               // the address asked for
-    std::string TargetFile;        // the path written, local 8-bit
+    std::string TargetFile;        // the path written, UTF-8
     TTagOutcome Tagging = TTagOutcome::NotAsked; // what became of the tag of the file put in place
 
     bool Succeeded() const { return Failure == TDownloadFailure::None; }

@@ -8,8 +8,8 @@
 // The most bytes a name takes in a folder (NAME_MAX of Linux file systems).
 constexpr int MaxFileNameBytes = 255;
 
-// Names are UTF-8, the file system's encoding; bytes of a title that are not
-// UTF-8 become U+FFFD.
+// Names are UTF-8 on every system (the platform unit makes them UTF-16 on
+// Windows); bytes of a title that are not UTF-8 become U+FFFD.
 
 // The name proposed for track Number (from 1): its title with ".mp3",
 // characters that cannot stand in a file name made "_", so a title can never

@@ -5,7 +5,9 @@
 
 #include "download/FileNames.h"
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Processes.h"
 #include "text/Utf8Cut.h"
 
 #include <cerrno>

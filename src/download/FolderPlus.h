@@ -4,7 +4,8 @@
 // the temporary files a download writes beside its target, the removal of
 // those that ended runs left behind, and the free space a file must fit.
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
+#include "platform/Processes.h"
 
 #include <chrono>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "download/DownloadTypes.h"
 #include "net/HTTPSettings.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "download/PartialNames.h"
 
 #include "download/FileNames.h"
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "text/Utf8Cut.h"
 
 #include <cstddef>

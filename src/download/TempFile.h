@@ -13,7 +13,7 @@
 // rename, which the rename needs to last through a crash.
 
 #include "net/HTTPSend.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -70,6 +70,6 @@ std::vector<std::optional<std::string>>
 TrackFileNames(const std::string &Template, const std::vector<TTrackFields> &Tracks,
                TNameBook &Book, const std::atomic<bool> *CancelFlag = nullptr);
 
-// Folder + "/" + the relative path in the file system's encoding; Folder ""
+// Folder + "/" + the relative path, UTF-8 as both are; Folder ""
 // is the current folder.
 std::string TrackPath(const std::string &Folder, const std::string &RelativePath);

@@ -3,7 +3,7 @@
 // TagTrack: the ID3v2 tag of a downloaded MP3 made readable to a player,
 // on request, while the file is still ours to change.
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "messages/FailureText.h"
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 #include "net/Address.h"
 
 #include "net/TextPlus.h"
-#include "platform/Platform.h"
+#include "platform/Sockets.h"
 
 #include <curl/curl.h>
 

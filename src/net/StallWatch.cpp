@@ -2,7 +2,7 @@
 
 #include "net/StallWatch.h"
 
-#include "platform/Platform.h"
+#include "platform/Sockets.h"
 
 #include <algorithm>
 #include <utility>

@@ -293,6 +293,7 @@ TEST(ArgumentsTest, TheHelpsFooterTellsEachExitStatus)
         EXPECT_EQ(Joined.find(Told, First + 1), std::string::npos) << Told;
     }
     EXPECT_FALSE(std::regex_search(Footer, std::regex(R"((\d| -)\n|\n- )"))) << Footer;
-    EXPECT_TRUE(Footer.ends_with(". Если ошибок несколько - код первой из них.\n")) << Footer;
+    // The closing sentence, wherever the lines break it.
+    EXPECT_TRUE(Joined.ends_with(". Если ошибок несколько - код первой из них. ")) << Footer;
 }
 } // namespace

@@ -1,6 +1,6 @@
 #include "DownloadTestSupport.h"
 
-#include "platform/Platform.h"
+#include "platform/Paths.h"
 #include "support/OutcomeNames.h"
 #include "support/TestFiles.h"
 

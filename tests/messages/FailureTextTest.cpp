@@ -1,7 +1,7 @@
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
 #include "messages/SearchText.h"
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
 #include <gtest/gtest.h>
 

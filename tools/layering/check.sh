@@ -4,26 +4,31 @@
 #
 #   tools/layering/check.sh [SOURCE-FOLDER]     (src/ of this checkout unless told)
 #
-# Rooms, bottom up: net, text and platform; then search, download and
-# messages; then app and cli. A room includes its own headers and those of the
-# rooms below it; within the middle level only messages sees search and
-# download (for the outcomes it words). Only '#include "room/..."' lines count,
-# '#include <Q...>' outside app and '#include <curl/...>' outside net.
+# Rooms, bottom up: platform and text, which include nothing of ours, and net
+# on platform; then search, download and messages; then app and cli. A room
+# includes its own headers and those of the rooms below it; within the middle
+# level only messages sees search and download (for the outcomes it words). A
+# header a room keeps for its own files (Private) no other room includes. Only
+# '#include "room/..."' lines count, '#include <Q...>' outside app and
+# '#include <curl/...>' outside net.
 set -uo pipefail
 
 Root=${1:-"$(dirname "$0")/../../src"}
 Root=${Root%/}
 
 declare -A May=(
-    [net]="text platform"
-    [text]="net platform"
-    [platform]="net text"
+    [platform]=""
+    [text]=""
+    [net]="platform"
     [search]="net text platform"
     [download]="net text platform"
     [messages]="net text platform search download"
     [app]="net text platform search download messages"
     [cli]="net text platform search download messages"
 )
+
+# What the Windows files of platform share: their UTF-16 names, paths and errors.
+Private=(platform/WindowsPaths.h)
 
 if [[ ! -d $Root ]]; then
     echo "layering: no folder $Root" >&2
@@ -47,6 +52,11 @@ while IFS= read -r -d '' File; do
         Header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$Include")
         Target=${Header%%/*}
         [[ $Target == "$Room" ]] && continue
+        if [[ " ${Private[*]} " == *" $Header "* ]]; then
+            echo "$File:$Line: #include \"$Header\": the room '$Target' keeps it for its own files"
+            Failed=1
+            continue
+        fi
         if [[ ! -v May[$Target] ]]; then
             # A folder of src/ the table does not know is a room all the same.
             [[ -d $Root/$Target ]] || continue

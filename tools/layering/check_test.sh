@@ -36,16 +36,26 @@ Expect refused search/Store.cpp download/SafeDownload.h
 Expect refused net/HTTPSend.cpp search/JournalSearch.h
 Expect refused text/Win1251.cpp download/FileNames.h
 Expect refused messages/FailureText.h app/MainUnit.h
-Expect refused app/MainUnit.cpp cli/Commands.h
-Expect refused cli/Commands.cpp app/AppPlus.h
+Expect refused app/MainUnit.cpp cli/GetCommand.h
+Expect refused cli/GetCommand.cpp app/AppPlus.h
 Expect refused platform/Files.cpp search/TrackEntry.h
+# The floor: platform and text include nothing of ours, net only platform.
+Expect refused platform/FilesPosix.cpp net/HTTPSend.h
+Expect refused platform/FilesPosix.cpp text/Win1251.h
+Expect refused text/Win1251.cpp net/TextPlus.h
+Expect refused text/Utf8Cut.cpp platform/Paths.h
+Expect refused net/Address.cpp text/Win1251.h
+Expect passed net/Address.cpp platform/Sockets.h
+# A header platform keeps for its own files.
+Expect refused download/TempFile.cpp platform/WindowsPaths.h
+Expect refused net/Address.cpp platform/WindowsPaths.h
+Expect passed platform/FilesWindows.cpp platform/WindowsPaths.h
 Expect refused download/Steps.cpp core/Thing.h core
 Expect passed download/Steps.cpp net/HTTPPlus.h
 Expect passed download/Steps.cpp text/Utf8Cut.h
 Expect passed messages/FailureText.h download/SafeDownload.h
 Expect passed messages/FailureText.h search/JournalSearch.h
-Expect passed text/Win1251.cpp net/TextPlus.h
-Expect passed cli/Commands.cpp messages/FailureText.h
+Expect passed cli/GetCommand.cpp messages/FailureText.h
 Expect passed app/MainUnit.cpp search/JournalSearch.h
 # Qt below the window, and in the window.
 QtTree="$Work/qt/src"

@@ -1,7 +1,7 @@
 #pragma once
 
-// What differs between systems, behind one face: names are UTF-8 strings,
-// results are errno values (0 for success), and nothing here raises.
+// Files and folders, behind one face: names are UTF-8 strings, results are
+// errno values (0 for success), and nothing here raises.
 //
 // The download folder is the user's, but others may make entries in it (a
 // shared or synced folder, /tmp, an unpacked archive). So a file we write is
@@ -11,17 +11,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 // The errno names the core uses that mingw's run time lacks; the Windows
-// file maps the system's errors onto them.
+// files map the system's errors onto them.
 #ifndef EDQUOT
 #define EDQUOT 10069
 #endif
@@ -33,13 +29,6 @@
 using TNativeHandle = void *;
 #else
 using TNativeHandle = int;
-#endif
-
-// For the few texts that tell what only one kind of system has (its endings).
-#ifdef _WIN32
-inline constexpr bool RunsOnWindows = true;
-#else
-inline constexpr bool RunsOnWindows = false;
 #endif
 
 // An open file or folder, closed when it goes.
@@ -83,37 +72,6 @@ struct TFileIdentity
     bool operator==(const TFileIdentity &) const = default;
     auto operator<=>(const TFileIdentity &) const = default;
 };
-
-// ---- Paths
-
-// A path of UTF-8 text as the standard library takes it (a narrow string
-// would be read in the ANSI code page on Windows), and back.
-inline std::filesystem::path PathOf(const std::string &Utf8)
-{
-    return std::filesystem::path(std::u8string(Utf8.begin(), Utf8.end()));
-}
-inline std::string Utf8Of(const std::filesystem::path &Path)
-{
-    const std::u8string Text = Path.u8string();
-    return std::string(Text.begin(), Text.end());
-}
-
-// Where the last name of Path starts: just after its last separator ("/",
-// and on Windows "\\" too), or 0 when it has none.
-std::size_t NameStart(const std::string &Path);
-
-// ---- Processes
-
-using TProcessId = std::int64_t;
-
-TProcessId ThisProcess();
-// True only when the process is known to have ended; false also when that
-// cannot be told.
-bool ProcessEnded(TProcessId Process);
-// Marks this process as running under Name until it ends, for an installer
-// that must not replace files in use (a named mutex on Windows; nothing
-// elsewhere, where a running program's files may be replaced).
-void MarkRunning(const char *Name);
 
 // ---- Folders
 
@@ -200,104 +158,6 @@ int OpenUserPath(const std::string &Path, bool Append, THandle &File);
 // All of the standard input.
 int ReadStandardInput(std::string &Bytes);
 
-// ---- The console
-
-// Called first of all in main: a standard stream that is closed gets a stand-in
-// that refuses its use (EBADF on a read of the input, a write of the output
-// or the error), so no file, socket or spool the program opens later can take
-// its place and receive what is printed. 0, or the errno of a stand-in that
-// could not be made.
-int GuardStandardStreams();
-// The program's arguments as UTF-8, whatever the system's code page.
-std::vector<std::string> ProgramArguments(int argc, char **argv);
-// Sets up the standard streams before anything is written: bytes go out as
-// they are (no line end is made two), and a console reads the live line's
-// cursor moves.
-void PrepareStandardStreams();
-// Writes UTF-8 text to Stream, which is stdout or stderr: a console gets its
-// characters, a pipe or a file the bytes. The count written, as fwrite's.
-std::size_t WriteText(std::FILE *Stream, std::string_view Text);
-// fflush's answer, with errno EPIPE when the reader has gone.
-int FlushText(std::FILE *Stream);
-// Whether Stream is a terminal (a console).
-bool IsTerminal(std::FILE *Stream);
-// Whether Stream is a terminal that reads the live line's cursor moves (ESC
-// sequences). On Windows only a console whose SetConsoleMode took
-// ENABLE_VIRTUAL_TERMINAL_PROCESSING in PrepareStandardStreams (an older one
-// prints them as they are), and which then acts on one: wine's takes the mode
-// and prints them anyway. Finding that out may write to the console, then
-// wipe what it wrote.
-bool ReadsCursorMoves(std::FILE *Stream);
-// The terminal's width in columns, nothing when Stream is none.
-std::optional<int> TerminalWidth(std::FILE *Stream);
-
-// The columns a character takes on the terminal, -1 for one it cannot show.
-int CharacterColumns(char32_t Code);
-
-// The text the terminal takes, when it is not UTF-8: the locale's codeset
-// where a terminal has one; on a console none (WriteText gives it UTF-16).
-class TLocalCodeset
-{
-public:
-    TLocalCodeset(); // after setlocale(LC_ALL, "")
-    ~TLocalCodeset();
-    TLocalCodeset(const TLocalCodeset &) = delete;
-    TLocalCodeset &operator=(const TLocalCodeset &) = delete;
-
-    bool Utf8() const { return FTo == nullptr; }
-    // Nothing when a character cannot be converted even to a look-alike.
-    std::optional<std::string> FromUtf8(std::string_view Text) const;
-    std::optional<std::string> ToUtf8(std::string_view Bytes) const;
-
-private:
-    void *FTo = nullptr;
-    void *FFrom = nullptr;
-};
-
-// ---- Endings
-
-// The ways a user or the system ends a program (Ctrl-C, a closed terminal
-// or console, a logout, kill) each call OnEnd once with a signal number,
-// POSIX's (on Windows Ctrl-C is SIGINT's 2, Ctrl-Break SIGQUIT's 3, a closed
-// console, a logout or a shutdown SIGHUP's 1). OnEnd runs in a signal handler
-// or on a thread of its own: it may only store lock-free atomics. A second
-// one of the same kind ends the program at once. A closed output and a file
-// over the size limit end nothing: the write fails instead. After a closed
-// console Windows ends the program some 5 seconds later; until then it may
-// clean up.
-void WatchEndings(void (*OnEnd)(int Signal));
-
-// The same for an event loop: a descriptor that becomes readable when an
-// ending comes, then TakeEnding gives the signal number (0 when none). -1
-// where the system ends a window through its session instead.
-int WatchEndingsByDescriptor();
-int TakeEnding();
-void StopWatchingEndings();
-
-// ---- Sockets of the HTTP layer
-
-using TSocket = std::intptr_t; // SOCKET on Windows, a descriptor elsewhere
-constexpr TSocket NoSocket = -1;
-
-TSocket OpenSocket(int Family, int Type, int Protocol);
-int CloseSocket(TSocket Socket);
-
-// What the system tells of a connected TCP socket's receiving, for the
-// receive wait: the milliseconds since a byte last came (Linux) or the bytes
-// received so far (Windows 10 1703 and later). Nothing when it tells
-// neither, and then only the data the transfer has seen counts.
-struct TReceiveFacts
-{
-    std::optional<std::int64_t> SilentFor;
-    std::optional<std::uint64_t> BytesIn;
-};
-std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket);
-// The bytes that reached Socket and wait to be read, in any state of the
-// connection (also once the peer has closed); nothing when it cannot be told.
-std::optional<std::uint64_t> UnreadBytes(TSocket Socket);
-
-// The numeric IPv4 (Family 4) or IPv6 (6) address Text is, in network order.
-bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes);
 // ---- The standard output
 
 // Puts the standard output in binary mode, so a body written there goes out

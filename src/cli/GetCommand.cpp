@@ -1,7 +1,7 @@
 // orvella-cli get: the chosen tracks of each diary downloaded, a few at a
 // time, named by the template, told on a board and summed up at the end.
 
-#include "cli/Commands.h"
+#include "cli/GetCommand.h"
 
 #include "cli/CancelSignals.h"
 #include "cli/DiarySearch.h"
@@ -18,7 +18,9 @@
 #include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
 #include "messages/ReportText.h"
-#include "platform/Platform.h"
+#include "platform/Console.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
 #include "search/Track.h"
 
 #include <algorithm>
@@ -27,23 +29,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 namespace
 {
-bool Exists(const std::string &Path)
-{
-    std::error_code Error;
-    return std::filesystem::exists(std::filesystem::symlink_status(PathOf(Path), Error));
-}
-
 // One download, made from its track when a worker takes it.
 struct TJob
 {
@@ -142,18 +136,6 @@ void Pause(int Seconds)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-// The -P folder is the user's and made as named; the download itself walks
-// and makes the template's folders below it, following no link.
-bool MakeFolders(const std::string &Folder, int &ErrorNumber)
-{
-    if (Folder.empty())
-        return true;
-    std::error_code Error;
-    std::filesystem::create_directories(PathOf(Folder), Error);
-    ErrorNumber = Error.value();
-    return !Error;
-}
-
 // The job's file, downloaded again after a transient failure as often as
 // --retries allows, with a growing pause between; onto Output with -o -,
 // where a body that began to go out is never sent again.
@@ -239,7 +221,9 @@ void NoteFailure(TGetRun &Run, const std::string &Name, const std::string &Reaso
 void RunJob(TJob &Job, TGetRun &Run, TProgressBoard &Board)
 {
     const int Slot = Board.Start(Job.FileName);
-    if (int Error = 0; !Run.Arguments.ToStdout && !MakeFolders(Run.Arguments.Folder, Error))
+    // The -P folder is the user's and made as named; the download itself
+    // walks and makes the template's folders below it, following no link.
+    if (const int Error = Run.Arguments.ToStdout ? 0 : MakeFolderPath(Run.Arguments.Folder))
     {
         Job.Result.Failure = TDownloadFailure::CannotWrite;
         Job.Result.ErrorNumber = Error;
@@ -277,9 +261,7 @@ std::string TrackRange(int Count)
 // starts; a missing one is made with the first file.
 bool CheckFolder(const TArguments &Arguments, const TTerminalText &Text)
 {
-    std::error_code Error;
-    const auto Status = std::filesystem::status(PathOf(Arguments.Folder), Error);
-    if (!std::filesystem::exists(Status) || std::filesystem::is_directory(Status))
+    if (PathKind(Arguments.Folder) != TPathKind::Other)
         return true;
     PrintError(Text, "orvella-cli: -P: " + ValidUtf8(Arguments.Folder) + " - не папка");
     return false;
@@ -410,7 +392,7 @@ std::vector<int> PlanDiary(const TDiary &Diary, const std::vector<int> &Chosen,
             continue;
         }
         if (!Run.Arguments.Overwrite && !Run.Arguments.ToStdout &&
-            Exists(TrackPath(Run.Arguments.Folder, *Name)))
+            PathExists(TrackPath(Run.Arguments.Folder, *Name)))
         {
             ++Run.Tally.Skipped;
             Board.Print("Пропущен, файл уже есть: " + *Name);

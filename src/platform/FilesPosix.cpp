@@ -1,30 +1,19 @@
-// The platform unit on POSIX systems (Linux first).
+// Files and folders on POSIX systems (Linux first).
 
-#include "platform/Platform.h"
+#include "platform/Files.h"
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
 #include <limits.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <signal.h>
 #include <stdio.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <cwchar>
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,26 +65,6 @@ int THandle::Close()
         return 0;
     const int Result = ::close(std::exchange(FNative, -1));
     return Result == 0 || errno == EINTR ? 0 : errno;
-}
-
-std::size_t NameStart(const std::string &Path)
-{
-    const auto Separator = Path.rfind('/');
-    return Separator == std::string::npos ? 0 : Separator + 1;
-}
-
-TProcessId ThisProcess()
-{
-    return ::getpid();
-}
-
-void MarkRunning(const char *) {}
-
-bool ProcessEnded(TProcessId Process)
-{
-    if (Process <= 0 || Process > INT_MAX)
-        return false;
-    return ::kill(static_cast<pid_t>(Process), 0) != 0 && errno == ESRCH;
 }
 
 int OpenFolder(const std::string &Path, THandle &Folder)
@@ -412,248 +381,6 @@ int OpenUserPath(const std::string &Path, bool Append, THandle &File)
 int ReadStandardInput(std::string &Bytes)
 {
     return ReadRestOf(STDIN_FILENO, Bytes);
-}
-
-std::vector<std::string> ProgramArguments(int argc, char **argv)
-{
-    return std::vector<std::string>(argv, argv + argc);
-}
-
-int GuardStandardStreams()
-{
-    for (const int Stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-    {
-        if (::fcntl(Stream, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // The way opposite to the stream's, so that using it fails as a
-        // closed stream does rather than reading nothing or writing nowhere.
-        const int Way = Stream == STDIN_FILENO ? O_WRONLY : O_RDONLY;
-        const int StandIn = ::open("/dev/null", Way | O_NOCTTY);
-        if (StandIn == -1)
-            return errno;
-        // The lowest free number: the stream's own, as those below it are open.
-        if (StandIn != Stream)
-        {
-            const int Placed = ::dup2(StandIn, Stream);
-            const int Error = errno;
-            ::close(StandIn);
-            if (Placed == -1)
-                return Error;
-        }
-    }
-    return 0;
-}
-
-void PrepareStandardStreams() {}
-
-std::size_t WriteText(std::FILE *Stream, std::string_view Text)
-{
-    return std::fwrite(Text.data(), 1, Text.size(), Stream);
-}
-
-int FlushText(std::FILE *Stream)
-{
-    return std::fflush(Stream);
-}
-
-bool IsTerminal(std::FILE *Stream)
-{
-    return ::isatty(::fileno(Stream)) == 1;
-}
-
-bool ReadsCursorMoves(std::FILE *Stream)
-{
-    return IsTerminal(Stream);
-}
-
-std::optional<int> TerminalWidth(std::FILE *Stream)
-{
-    winsize Size = {};
-    if (::ioctl(::fileno(Stream), TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
-        return Size.ws_col;
-    return std::nullopt;
-}
-
-int CharacterColumns(char32_t Code)
-{
-    return ::wcwidth(static_cast<wchar_t>(Code));
-}
-
-namespace
-{
-const iconv_t NoConverter = reinterpret_cast<iconv_t>(-1);
-
-// iconv: with //TRANSLIT it writes a look-alike for a letter the locale's
-// codeset lacks (a Cyrillic title in a Latin-1 terminal) where a codec gives
-// only "?"; it also knows every name nl_langinfo can give.
-std::optional<std::string> Convert(void *Handle, std::string_view Input)
-{
-    auto *Converter = static_cast<iconv_t>(Handle);
-    iconv(Converter, nullptr, nullptr, nullptr, nullptr);
-    std::string Output(Input.size() * 4 + 16, '\0');
-    char *In = const_cast<char *>(Input.data());
-    std::size_t InLeft = Input.size();
-    char *Out = Output.data();
-    std::size_t OutLeft = Output.size();
-    while (InLeft > 0)
-    {
-        if (iconv(Converter, &In, &InLeft, &Out, &OutLeft) != static_cast<std::size_t>(-1))
-            continue;
-        if (errno == E2BIG)
-        {
-            const std::size_t Used = Output.size() - OutLeft;
-            Output.resize(Output.size() * 2);
-            Out = Output.data() + Used;
-            OutLeft = Output.size() - Used;
-            continue;
-        }
-        return std::nullopt;
-    }
-    if (iconv(Converter, nullptr, nullptr, &Out, &OutLeft) == static_cast<std::size_t>(-1))
-        return std::nullopt;
-    Output.resize(Output.size() - OutLeft);
-    return Output;
-}
-} // namespace
-
-TLocalCodeset::TLocalCodeset()
-{
-    const char *Codeset = nl_langinfo(CODESET);
-    if (Codeset == nullptr || *Codeset == '\0' || std::strcmp(Codeset, "UTF-8") == 0)
-        return;
-    const std::string Translit = std::string(Codeset) + "//TRANSLIT";
-    iconv_t To = iconv_open(Translit.c_str(), "UTF-8");
-    iconv_t From = iconv_open("UTF-8", Codeset);
-    if (To == NoConverter || From == NoConverter)
-    {
-        if (To != NoConverter)
-            iconv_close(To);
-        if (From != NoConverter)
-            iconv_close(From);
-        return;
-    }
-    FTo = To;
-    FFrom = From;
-}
-
-TLocalCodeset::~TLocalCodeset()
-{
-    if (FTo != nullptr)
-        iconv_close(static_cast<iconv_t>(FTo));
-    if (FFrom != nullptr)
-        iconv_close(static_cast<iconv_t>(FFrom));
-}
-
-std::optional<std::string> TLocalCodeset::FromUtf8(std::string_view Text) const
-{
-    return FTo == nullptr ? std::string(Text) : Convert(FTo, Text);
-}
-
-std::optional<std::string> TLocalCodeset::ToUtf8(std::string_view Bytes) const
-{
-    return FFrom == nullptr ? std::string(Bytes) : Convert(FFrom, Bytes);
-}
-
-namespace
-{
-// Every signal whose default would end the program with its temporary files
-// left behind, but for SIGPIPE and SIGXFSZ, which are ignored.
-constexpr int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
-
-void InstallEndHandler(void (*Handler)(int), int Flags)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    struct sigaction Action = {};
-    Action.sa_handler = Handler;
-    sigemptyset(&Action.sa_mask);
-    Action.sa_flags = SA_RESETHAND | Flags;
-    for (const int Signal : EndingSignals)
-        sigaction(Signal, &Action, nullptr);
-}
-
-// The handler may only write: the byte wakes the event loop's thread.
-int EndingPipe[2] = {-1, -1};
-
-extern "C" void OnEndingByPipe(int Signal)
-{
-    const int Saved = errno;
-    const unsigned char Byte = static_cast<unsigned char>(Signal);
-    [[maybe_unused]] const ssize_t Written = ::write(EndingPipe[1], &Byte, 1);
-    errno = Saved;
-}
-} // namespace
-
-void WatchEndings(void (*OnEnd)(int Signal))
-{
-    InstallEndHandler(OnEnd, 0);
-}
-
-int WatchEndingsByDescriptor()
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
-    if (::pipe2(EndingPipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        return -1;
-    InstallEndHandler(OnEndingByPipe, SA_RESTART);
-    return EndingPipe[0];
-}
-
-int TakeEnding()
-{
-    int Signal = 0;
-    unsigned char Byte = 0;
-    while (EndingPipe[0] >= 0 && ::read(EndingPipe[0], &Byte, 1) == 1)
-    {
-        if (Signal == 0)
-            Signal = Byte;
-    }
-    return Signal;
-}
-
-void StopWatchingEndings()
-{
-    for (const int Signal : EndingSignals)
-        std::signal(Signal, SIG_DFL);
-    for (int &End : EndingPipe)
-    {
-        if (End >= 0)
-            ::close(End);
-        End = -1;
-    }
-}
-
-TSocket OpenSocket(int Family, int Type, int Protocol)
-{
-    return ::socket(Family, Type | SOCK_CLOEXEC, Protocol);
-}
-
-int CloseSocket(TSocket Socket)
-{
-    return ::close(static_cast<int>(Socket));
-}
-
-std::optional<TReceiveFacts> ReceiveFacts(TSocket Socket)
-{
-    tcp_info Info{};
-    socklen_t Size = sizeof Info;
-    if (::getsockopt(static_cast<int>(Socket), IPPROTO_TCP, TCP_INFO, &Info, &Size) != 0 ||
-        Info.tcpi_state != TCP_ESTABLISHED)
-        return std::nullopt;
-    return TReceiveFacts{static_cast<std::int64_t>(Info.tcpi_last_data_recv), std::nullopt};
-}
-
-std::optional<std::uint64_t> UnreadBytes(TSocket Socket)
-{
-    int Count = 0;
-    if (::ioctl(static_cast<int>(Socket), FIONREAD, &Count) != 0 || Count < 0)
-        return std::nullopt;
-    return static_cast<std::uint64_t>(Count);
-}
-
-bool ParseNumericAddress(int Family, const std::string &Text, unsigned char *Bytes)
-{
-    return ::inet_pton(Family == 6 ? AF_INET6 : AF_INET, Text.c_str(), Bytes) == 1;
 }
 
 void MakeStandardOutputBinary() {}
