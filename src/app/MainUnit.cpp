@@ -477,8 +477,15 @@ void TMainForm::ShowDownloads()
     if (Closing())
         return;
     if (!DownloadsForm)
+    {
         DownloadsForm = new TDownloadsForm(
             *FDownloads, FShell, [this](const QString &Text) { ReportError(Text); }, this);
+        // First under the main window, centred on it, as much of it as the
+        // screen lets show.
+        const QRect Main = frameGeometry();
+        MoveInsideScreen(*DownloadsForm,
+                         {Main.center().x() - DownloadsForm->width() / 2, Main.bottom() + 1});
+    }
     DownloadsForm->show();
     DownloadsForm->raise();
     DownloadsForm->activateWindow();
