@@ -742,18 +742,34 @@ std::string FooterText()
 std::string HelpText(std::optional<TCommand> Command)
 {
     std::string Help;
+    // Appended piece by piece: GCC 12 at -O3 misreads a text put before a
+    // string (-Wrestrict).
     if (!Command)
-        Help = MainHelpHead + OptionLines(Command) + MainHelpTail;
+    {
+        Help = MainHelpHead;
+        Help += OptionLines(Command);
+        Help += MainHelpTail;
+    }
     else if (*Command == TCommand::List)
-        Help = ListHelpHead + OptionLines(Command);
+    {
+        Help = ListHelpHead;
+        Help += OptionLines(Command);
+    }
     else
     {
         Help = GetHelpHead;
         for (const auto &[Group, Title] : GetGroupTitles)
-            Help += "\n" + std::string(Title) + (*Title != '\0' ? "\n" : "") +
-                    OptionLines(Command, Group);
+        {
+            Help += '\n';
+            Help += Title;
+            if (*Title != '\0')
+                Help += '\n';
+            Help += OptionLines(Command, Group);
+        }
     }
-    return Help + "\n" + FooterText();
+    Help += '\n';
+    Help += FooterText();
+    return Help;
 }
 
 // Options are checked against the command once it is known, wherever it stands.
