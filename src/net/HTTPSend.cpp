@@ -273,6 +273,7 @@ std::size_t THTTPSend::TTransfer::Header(std::string_view Line)
         Headers.clear();
         Facts.GotStatus = true;
         Facts.HeadEnded = false;
+        Owner.FStatus = Check.Status();
         Headers.emplace_back(Line);
         Trace(THTTPTrace::Status, Headers.back());
     }
@@ -516,6 +517,7 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
 {
     Clear();
     FResultCode = 0;
+    FStatus = 0;
 
     const std::optional<TAddress> Address = ParseAddress(URL);
     const bool MethodIsToken = IsToken(Method);

@@ -137,6 +137,7 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::StartHead(std::string_view StatusLine
         return Refuse(TReplyFault::Malformed);
     if (const TReplyFault Fault = StatusLineFault(StatusLine, FStatus); Fault != TReplyFault::None)
         return Refuse(Fault);
+    FStatusLine = FStatus;
     FInHead = true;
     return TVerdict::Take;
 }

@@ -63,6 +63,10 @@ public:
     // The last head that ended and kept the rules (an interim 1xx head too).
     const TReplyHead &Head() const { return FHead; }
 
+    // The code of the last status line that kept the rules, known as soon as
+    // that line is read (an interim 1xx one too); 0 before one.
+    int Status() const { return FStatusLine; }
+
     // Why the reply was refused; None while it keeps the rules.
     TReplyFault Fault() const { return FFault; }
 
@@ -93,5 +97,6 @@ private:
     std::optional<std::string> FETag;
     std::optional<std::string> FLastModified;
     int FStatus = 0;
+    int FStatusLine = 0;
     TReplyHead FHead;
 };

@@ -3,7 +3,6 @@
 #include "search/JournalSearch.h"
 
 #include "net/Address.h"
-#include "net/HTTPPlus.h"
 #include "net/HTTPSend.h"
 #include "net/TextPlus.h"
 
@@ -47,12 +46,12 @@ std::string ServerOf(const std::string &Address)
     return Target ? Target->Host + ":" + std::to_string(Target->Port) : std::string();
 }
 
-// A status is read only from a status line that came from a server: without
-// one the header list holds our own request lines, or nothing.
+// A reply is used only when a status line came back and the head rules
+// refused nothing of it.
 bool RequireReply(const THTTPSend &HTTP, THTTPOutcome Transfer, const std::string &Address,
                   TSearchOutcome &Outcome)
 {
-    if (Transfer != THTTPOutcome::MalformedReply && HTTP.ResultCode() != 0)
+    if (Transfer != THTTPOutcome::MalformedReply && HTTP.Status() != 0)
         return true;
     TSearchError &Error = Outcome.Error;
     Error.Fault = TSearchFault::NoReply;
@@ -71,7 +70,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
 
     TSearchPage &Page = Outcome.DiaryPage.emplace();
     Page.Transfer = FetchSearchPage(HTTP, Address);
-    Page.Status = HTTP.ResultCode();
+    Page.Status = HTTP.Status();
     Page.Host = ServerOf(Address);
     TPlaylistStore &Store = Outcome.Store.emplace();
     Store.Load(std::move(HTTP.Document));
@@ -90,7 +89,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     if (!RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request, Outcome))
         return;
-    int Status = HeaderResultCode(HTTP.Headers);
+    int Status = HTTP.Status();
     // Followed only under a head that kept the rules, as a download follows one.
     if (Status == 302 && HTTP.ReplyHead().Status == 302)
     {
@@ -103,7 +102,7 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
         {
             if (!RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
                 return;
-            Status = HTTP.ResultCode();
+            Status = HTTP.Status();
         }
     }
     // An error page, or a redirect not followed, is no playlist.
@@ -130,13 +129,6 @@ TSearchOutcome RunJournalSearch(const std::string &Address, const std::string &S
             RunSearchSteps(Request, ServiceBase, Settings, CancelFlag, Outcome);
     }
     // runs on a worker: the front end reports the error
-    catch (const THeaderError &Error)
-    {
-        Outcome.Result = TSearchResult::GenericFailure;
-        Outcome.Error.Fault = TSearchFault::UnreadableStatus;
-        Outcome.Error.StatusLine = Error.Characters().has_value();
-        Outcome.Error.Detail = Error.Characters().value_or("");
-    }
     catch (const std::exception &Error)
     {
         Outcome.Result = TSearchResult::GenericFailure;

@@ -537,6 +537,39 @@ TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
     EXPECT_TRUE(HTTP.Document.empty());
 }
 
+// The status is the head rules' reading of the status line, there as soon as
+// the line came: also when the head never ended or was refused after it, and
+// the number libcurl reports.
+TEST(HeadRulesTest, TheStatusComesFromTheStatusLineAlone)
+{
+    const struct
+    {
+        const char *Name;
+        std::string Reply;
+        int Status;
+    } Cases[] = {
+        {"a whole reply", HTTPReply(404, "gone"), 404},
+        {"a status line and nothing more", "HTTP/1.1 200 OK\r\n", 200},
+        {"a head that never ends", "HTTP/1.1 503 Busy\r\nX-A: 1\r\n", 503},
+        {"interim then final",
+         "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 201 Created\r\nContent-Length: 1\r\n\r\n1", 201},
+        {"refused after its status line",
+         "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\n\r\nmoved", 302},
+        {"no status line", "hello\r\n\r\n", 0},
+        {"an impossible status", "HTTP/1.1 099 Low\r\n\r\n", 0},
+        {"nothing at all", "", 0},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        TScriptedServer Server(AnswerEvery(Case.Reply));
+        THTTPSend HTTP;
+        HTTP.HTTPMethod("GET", Server.BaseURL() + "/");
+        EXPECT_EQ(HTTP.Status(), Case.Status);
+        EXPECT_EQ(HTTP.ResultCode(), Case.Status);
+    }
+}
+
 } // namespace
 
 namespace

@@ -277,4 +277,25 @@ TEST(ReplyHeadTest, ARefusedHeadLeavesTheLastGoodOne)
     EXPECT_EQ(Check.Head().Status, 100);
     EXPECT_EQ(Check.Head().Location, std::nullopt);
 }
+
+// The status is known from its line, before the head ends and whatever the
+// head's end finds; a status line refused leaves the last one that kept the rules.
+TEST(ReplyHeadTest, TheStatusIsKnownAtItsLine)
+{
+    TReplyHeadCheck Check;
+    EXPECT_EQ(Check.Status(), 0);
+    Check.Feed("HTTP/1.1 100 Continue\r\n");
+    EXPECT_EQ(Check.Status(), 100);
+    Check.Feed("\r\n");
+    Check.Feed("HTTP/1.1 302 Found\r\n");
+    EXPECT_EQ(Check.Status(), 302);
+    EXPECT_EQ(Check.Head().Status, 100);
+    FeedHead(Check, "Location: /a\r\nLocation: /b\r\n\r\n");
+    EXPECT_EQ(Check.Status(), 302);
+
+    TReplyHeadCheck Refused;
+    FeedHead(Refused, "HTTP/1.1 100 Continue\r\n\r\n");
+    EXPECT_EQ(Refused.Feed("HTTP/1.1 600 Beyond\r\n"), TVerdict::Refuse);
+    EXPECT_EQ(Refused.Status(), 100);
+}
 } // namespace
