@@ -13,6 +13,7 @@
 #include "messages/FailureText.h"
 #include "messages/WindowText.h"
 #include "net/NetworkLayer.h"
+#include "platform/Console.h"
 #include "platform/Processes.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@
 
 int main(int argc, char *argv[])
 {
+    // Before anything opens a file: a closed output's number taken by a file
+    // the program writes (a download) would receive Qt's warnings. A stand-in
+    // that cannot be made leaves nothing worse than before.
+    GuardStandardStreams();
     // Before Qt or any thread starts: libcurl's set-up is not thread-safe.
     const TNetworkLayer NetworkLayer;
     if (!NetworkLayer.Started())
