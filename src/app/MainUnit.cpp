@@ -328,6 +328,12 @@ void TMainForm::ButtonSearchClick()
         }));
 }
 
+void TMainForm::SearchFromArguments(const QStringList &Arguments)
+{
+    if (Arguments.size() > 1)
+        SearchAddress(Arguments.at(1));
+}
+
 void TMainForm::SearchAddress(const QString &Address)
 {
     QLineEdit &Field = *FUi->EditLink;

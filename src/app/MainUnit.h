@@ -48,6 +48,9 @@ public:
     // Puts Address into the field and searches it, as «Поиск» does; one over
     // the field's limit is refused as a paste is, and nothing is searched.
     void SearchAddress(const QString &Address);
+    // Searches the first argument after the program's name (Qt has taken out
+    // its own options by then); nothing without one.
+    void SearchFromArguments(const QStringList &Arguments);
     void ShowTrack(int N);
     void UpdateDownloadCaption();
 

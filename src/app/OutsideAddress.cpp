@@ -2,17 +2,9 @@
 
 #include "app/OutsideAddress.h"
 
-#include "app/MainUnit.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QMimeData>
-
-void SearchFromArguments(TMainForm &Form, const QStringList &Arguments)
-{
-    if (Arguments.size() > 1)
-        Form.SearchAddress(Arguments.at(1));
-}
 
 QString DroppedAddress(const QMimeData &Data)
 {

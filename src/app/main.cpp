@@ -7,7 +7,6 @@
 #include "app/ErrorReport.h"
 #include "app/FontsPlus.h"
 #include "app/MainUnit.h"
-#include "app/OutsideAddress.h"
 #include "app/Shell.h"
 #include "app/Translations.h"
 #include "messages/FailureText.h"
@@ -53,7 +52,7 @@ int main(int argc, char *argv[])
         TMainForm MainForm(Dialogs, Shell, Orvella::ServiceURL);
         EndWithTheDesktop(MainForm, EndSignals);
         MainForm.show();
-        SearchFromArguments(MainForm, QApplication::arguments());
+        MainForm.SearchFromArguments(QApplication::arguments());
         Result = QApplication::exec();
     }
     // Ended by a signal, the exit status tells which, as a shell expects.

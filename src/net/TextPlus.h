@@ -48,7 +48,8 @@ inline std::optional<std::int64_t> DigitsNumber(std::string_view Text)
     if (Text.empty() || Text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::int64_t Number = 0;
-    if (std::from_chars(Text.data(), Text.data() + Text.size(), Number).ec != std::errc())
+    const char *const First = &Text.front();
+    if (std::from_chars(First, First + Text.size(), Number).ec != std::errc())
         return std::nullopt;
     return Number;
 }

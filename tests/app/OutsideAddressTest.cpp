@@ -141,14 +141,14 @@ protected:
 
 TEST_F(OutsideAddressTest, TheFirstArgumentIsPutInTheFieldAndSearched)
 {
-    SearchFromArguments(*Form, {QStringLiteral("orvella")});
+    Form->SearchFromArguments({QStringLiteral("orvella")});
     QTest::qWait(50);
     EXPECT_EQ(Server->ConnectionCount(), 0);
     EXPECT_TRUE(Get<QWidget>("InterLabelInfo")->isVisible());
     EXPECT_EQ(Get<QLineEdit>("EditLink")->text(), "");
 
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
-    SearchFromArguments(*Form, {QStringLiteral("orvella"), Address("/d"), Address("/silent")});
+    Form->SearchFromArguments({QStringLiteral("orvella"), Address("/d"), Address("/silent")});
     ASSERT_TRUE(Finished.count() > 0 || Finished.wait(10000));
     ExpectTrackView(Address("/d"));
     EXPECT_EQ(Server->ConnectionCount(), 2); // the diary and its playlist, nothing of the second
@@ -199,7 +199,7 @@ TEST_F(OutsideAddressTest, AnAddressOverTheFieldsLimitIsRefusedAsAPasteIs)
         QString::fromUtf8("Orvella|Адрес не вставлен: он длиннее 32\u00A0767 знаков");
     Get<QLineEdit>("EditLink")->setText(QStringLiteral("http://kept/"));
 
-    SearchFromArguments(*Form, {QStringLiteral("orvella"), TooLong});
+    Form->SearchFromArguments({QStringLiteral("orvella"), TooLong});
     ASSERT_TRUE(QTest::qWaitFor([&] { return Dialogs.Errors.size() == 1; }, 10000));
     EXPECT_TRUE(Dialogs.Errors[0].startsWith(Told)) << Dialogs.Errors[0].toStdString();
 
