@@ -3,6 +3,7 @@
 
 #include "FakeDialogs.h"
 #include "FakeShell.h"
+#include "StandInProcess.h"
 #include "WindowDriver.h"
 #include "app/DownloadFileTHead.h"
 #include "app/MainUnit.h"
@@ -71,16 +72,7 @@ protected:
 
     void SetUp() override
     {
-        StandIn.setProgram(QStringLiteral(ORVELLA_PYTHON));
-        StandIn.setArguments({QStringLiteral(ORVELLA_STANDIN), QStringLiteral("--port"),
-                              QStringLiteral("0"), QStringLiteral("--quiet")});
-        StandIn.start();
-        ASSERT_TRUE(StandIn.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return StandIn.canReadLine(); }, 10000));
-        const QString Ready = QString::fromUtf8(StandIn.readLine()).trimmed();
-        ASSERT_TRUE(Ready.startsWith(QStringLiteral("stand-in service on ")))
-            << Ready.toStdString();
-        Base = Ready.section(QLatin1Char(' '), -1);
+        ASSERT_NO_FATAL_FAILURE(StartStandIn(StandIn, Base));
 
         Form = std::make_unique<TMainForm>(
             Dialogs, Shell, Base.toStdString(),

@@ -4,6 +4,7 @@
 
 #include "FakeDialogs.h"
 #include "FakeShell.h"
+#include "StandInProcess.h"
 #include "WindowDriver.h"
 #include "app/DownloadsUnit.h"
 #include "app/MainUnit.h"
@@ -147,16 +148,7 @@ protected:
 
     void SetUp() override
     {
-        StandIn.setProgram(QStringLiteral(ORVELLA_PYTHON));
-        StandIn.setArguments({QStringLiteral(ORVELLA_STANDIN), QStringLiteral("--port"),
-                              QStringLiteral("0"), QStringLiteral("--quiet")});
-        StandIn.start();
-        ASSERT_TRUE(StandIn.waitForStarted(5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return StandIn.canReadLine(); }, 10000));
-        const QString Ready = QString::fromUtf8(StandIn.readLine()).trimmed();
-        ASSERT_TRUE(Ready.startsWith(QStringLiteral("stand-in service on ")))
-            << Ready.toStdString();
-        Base = Ready.section(QLatin1Char(' '), -1);
+        ASSERT_NO_FATAL_FAILURE(StartStandIn(StandIn, Base));
 
         Form = std::make_unique<TMainForm>(
             Dialogs, Shell, Base.toStdString(),
@@ -472,6 +464,21 @@ class DownloadRowTest : public TWindowTest
 protected:
     std::atomic<bool> Release{false};
     QTemporaryDir Folder;
+
+    // "/d" is a diary whose one track «T» is "/t.mp3"; false for any other
+    // request, which the test answers.
+    bool AnswerDiaryOfOneTrack(TConnection &Connection)
+    {
+        const std::string Target = Connection.Target();
+        if (Target == "/d")
+            Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
+        else if (Target == "/playlist.php?journalid=9")
+            Connection.Send(HTTPReply(200, "<t artist=\"[a]\" title=\"T\" file=\"" +
+                                               Server->BaseURL() + "/t.mp3\"/>\r\n"));
+        else
+            return false;
+        return true;
+    }
     void TearDown() override
     {
         Release = true;
@@ -486,13 +493,7 @@ TEST_F(DownloadRowTest, TheRowShowsTheCoresFiguresAndACancelKeepsTheOlderFile)
         [this, &Half](TConnection &Connection)
         {
             Connection.ReadRequest();
-            const std::string Target = Connection.Target();
-            if (Target == "/d")
-                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
-            else if (Target == "/playlist.php?journalid=9")
-                Connection.Send(HTTPReply(200, "<t artist=\"[a]\" title=\"T\" file=\"" +
-                                                   Server->BaseURL() + "/t.mp3\"/>\r\n"));
-            else
+            if (!AnswerDiaryOfOneTrack(Connection))
             {
                 Connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 4096\r\n\r\n" + Half);
                 while (!Release)
@@ -544,13 +545,7 @@ TEST_F(DownloadRowTest, AFileThatIsNoMP3IsSavedAsItCameAndItsRowSaysWhy)
         [&Page, this](TConnection &Connection)
         {
             Connection.ReadRequest();
-            const std::string Target = Connection.Target();
-            if (Target == "/d")
-                Connection.Send(HTTPReply(200, "<img src=\"?click;dnevnik_9\">\r\n"));
-            else if (Target == "/playlist.php?journalid=9")
-                Connection.Send(HTTPReply(200, "<t artist=\"[a]\" title=\"T\" file=\"" +
-                                                   Server->BaseURL() + "/t.mp3\"/>\r\n"));
-            else
+            if (!AnswerDiaryOfOneTrack(Connection))
                 Connection.Send(HTTPReply(200, Page));
             Connection.Close();
         }));

@@ -62,6 +62,31 @@ protected:
                         {"/list.txt", HTTPReply(200, Playlist)}}));
     }
 
+    // "/silent" accepts and never answers; "/diary" is a diary of three
+    // tracks. The count is of the silent transfers the client ended.
+    std::shared_ptr<std::atomic<int>> OpenSilentAndDiary()
+    {
+        auto SilentClosed = std::make_shared<std::atomic<int>>(0);
+        Open(
+            [SilentClosed](TConnection &Connection)
+            {
+                Connection.ReadRequest();
+                if (Connection.Target() == "/silent")
+                {
+                    if (Connection.WaitForClose(std::chrono::seconds(30)))
+                        ++*SilentClosed;
+                    return;
+                }
+                if (Connection.Target() == "/diary")
+                    Connection.Send(HTTPReply(200, DiaryPage("77")));
+                else if (Connection.Target() == "/playlist.php?journalid=77")
+                    Connection.Send(HTTPReply(200, ThreeTracks));
+                Connection.Close();
+            },
+            std::chrono::seconds(90));
+        return SilentClosed;
+    }
+
     QString Text(const char *Name) const { return Get<QLabel>(Name)->text(); }
     // What «Открыть» hands the shell for the track shown.
     QByteArray FileOpened()
@@ -335,25 +360,7 @@ TEST_F(MainFormTest, TheSearchRunsOffTheWindowThread)
 
 TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
 {
-    // "/silent" accepts and never answers; "/diary" is a diary of three tracks.
-    auto SilentClosed = std::make_shared<std::atomic<int>>(0);
-    Open(
-        [SilentClosed](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            if (Connection.Target() == "/silent")
-            {
-                if (Connection.WaitForClose(std::chrono::seconds(30)))
-                    ++*SilentClosed;
-                return;
-            }
-            if (Connection.Target() == "/diary")
-                Connection.Send(HTTPReply(200, DiaryPage("77")));
-            else if (Connection.Target() == "/playlist.php?journalid=77")
-                Connection.Send(HTTPReply(200, ThreeTracks));
-            Connection.Close();
-        },
-        std::chrono::seconds(90));
+    const auto SilentClosed = OpenSilentAndDiary();
     auto *Edit = Get<QLineEdit>("EditLink");
     QSignalSpy Finished(Form.get(), &TMainForm::SearchFinished);
 
@@ -388,25 +395,7 @@ TEST_F(MainFormTest, ASearchIsGivenUpForTheNextOne)
 
 TEST_F(MainFormTest, EscapeGivesUpTheSearchAtOnce)
 {
-    // "/silent" accepts and never answers; "/diary" is a diary of three tracks.
-    auto SilentClosed = std::make_shared<std::atomic<int>>(0);
-    Open(
-        [SilentClosed](TConnection &Connection)
-        {
-            Connection.ReadRequest();
-            if (Connection.Target() == "/silent")
-            {
-                if (Connection.WaitForClose(std::chrono::seconds(30)))
-                    ++*SilentClosed;
-                return;
-            }
-            if (Connection.Target() == "/diary")
-                Connection.Send(HTTPReply(200, DiaryPage("77")));
-            else if (Connection.Target() == "/playlist.php?journalid=77")
-                Connection.Send(HTTPReply(200, ThreeTracks));
-            Connection.Close();
-        },
-        std::chrono::seconds(90));
+    const auto SilentClosed = OpenSilentAndDiary();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     auto *Edit = Get<QLineEdit>("EditLink");
