@@ -798,10 +798,12 @@ class TStreamsTest(TScriptedTestCase):
                         ("Эхо", "Вторая", "/fast.mp3")]}
     FILES = {"/slow.mp3": Trickle(Payload(40 * 1024), Pause=0.04), "/fast.mp3": Serve(b"fast")}
 
-    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
-    def test_progress_on_a_terminal_stderr_while_stdout_is_piped(self):
+    def GetOnATerminal(self, Columns):
+        """get of the slow diary with stderr on a pseudo-terminal Columns wide
+        and stdout piped: what the terminal showed, once it succeeded with
+        nothing on stdout."""
         Master, Slave = pty.openpty()
-        fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 40, 0, 0))
+        fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, Columns, 0, 0))
         Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-j", "2",
                                   self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
                                  stdout=subprocess.PIPE, stderr=Slave)
@@ -812,7 +814,11 @@ class TStreamsTest(TScriptedTestCase):
         os.close(Master)
         self.assertEqual(Child.returncode, 0)
         self.assertEqual(Output, b"")
-        Text = Screen.Data.decode("utf-8")
+        return Screen.Data.decode("utf-8")
+
+    @unittest.skipIf(ON_WINDOWS, WINE_PTY)
+    def test_progress_on_a_terminal_stderr_while_stdout_is_piped(self):
+        Text = self.GetOnATerminal(Columns=40)
         self.assertRegex(Text, r"\d+%")
         self.assertIn("…", Text)
         self.assertIn("\x1b[J", Text)
@@ -827,21 +833,9 @@ class TStreamsTest(TScriptedTestCase):
     def test_a_console_that_prints_sequences_gets_a_line_a_file(self):
         # Wine makes a console of the pseudo-terminal and puts its own
         # sequences around each line it passes on; the program's are the ones
-        # that move the cursor up or clear the screen below it.
-        Master, Slave = pty.openpty()
-        # Wide: wine wraps each line at the width.
-        fcntl.ioctl(Slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 200, 0, 0))
-        Child = subprocess.Popen([CLI, "--service", self.Base, "get", "-j", "2",
-                                  self.Diary("slow")], cwd=self.Folder, env=ChildEnvironment(),
-                                 stdout=subprocess.PIPE, stderr=Slave)
-        os.close(Slave)
-        Screen = ReadAll(Master)
-        Output = Child.communicate(timeout=RUN_TIMEOUT)[0]
-        Screen.join(timeout=10)
-        os.close(Master)
-        self.assertEqual(Child.returncode, 0)
-        self.assertEqual(Output, b"")
-        Text = Screen.Data.decode("utf-8")
+        # that move the cursor up or clear the screen below it. Wide: wine
+        # wraps each line at the width.
+        Text = self.GetOnATerminal(Columns=200)
         self.assertNotRegex(Text, r"\x1b\[\d*[FJ]")
         self.assertNotIn("[?25h", re.sub(r"\x1b\[\?25[hl]", "", Text))
         self.assertNotRegex(Text, r"\d+%")
