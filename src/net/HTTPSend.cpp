@@ -43,13 +43,6 @@ bool HoldsLineBreak(std::string_view Text)
     return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
-long ResponseCode(CURL *Curl)
-{
-    long Status = 0;
-    curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &Status);
-    return Status;
-}
-
 THTTPOutcome RefusalOutcome(TReplyFault Fault)
 {
     switch (Fault)
@@ -411,8 +404,6 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
     else if (Outcome == THTTPOutcome::MalformedReply)
     {
         // Nothing of a refused reply is to be used but what tells why.
-        if (Facts.GotStatus)
-            Owner.FResultCode = static_cast<int>(ResponseCode(Curl));
         if (Facts.GotStatus && !Facts.HeadEnded)
             Headers.emplace_back();
         Document.clear();
@@ -424,7 +415,6 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
     }
     else
     {
-        Owner.FResultCode = static_cast<int>(ResponseCode(Curl));
         if (!Facts.HeadEnded)
             Headers.emplace_back();
         curl_off_t Length = -1;
@@ -516,7 +506,6 @@ THTTPOutcome THTTPSend::HTTPMethod(const std::string &Method, const std::string 
                                    THTTPSink *Sink)
 {
     Clear();
-    FResultCode = 0;
     FStatus = 0;
 
     const std::optional<TAddress> Address = ParseAddress(URL);

@@ -84,9 +84,6 @@ public:
     // Empties Headers, Document and ReplyHead; cookies and settings stay.
     void Clear();
 
-    // libcurl's reading of the last response's status code, 0 when none came.
-    int ResultCode() const { return FResultCode; }
-
     // The code of the last reply's status line as the head rules read it, the
     // moment the line came (the final one's after any interim 1xx), whether
     // or not its head ended; 0 when no status line came that kept the rules.
@@ -110,7 +107,6 @@ private:
 
     THTTPSettings FSettings;
     std::unique_ptr<TCurlPart> FCurl;
-    int FResultCode = 0;
     int FStatus = 0;
     TReplyHead FReplyHead;
     std::vector<std::pair<std::string, std::string>> FCookies;

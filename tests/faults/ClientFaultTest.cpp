@@ -36,7 +36,7 @@ TEST(ClientFaultTest, AHeadClosedBeforeItsEndIsCutShort)
         TScriptedServer Server(Then([Head](TConnection &C) { C.Send(Head); }));
         THTTPSend HTTP({2s, 2s});
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/a"), THTTPOutcome::BodyCutShort);
-        EXPECT_EQ(HTTP.ResultCode(), 200);
+        EXPECT_EQ(HTTP.Status(), 200);
         EXPECT_TRUE(HTTP.Document.empty());
     }
 }

@@ -39,7 +39,7 @@ TEST(NoConnectionTest, ARefusedConnectionLeavesTheRequestLines)
               THTTPOutcome::NoConnection);
     EXPECT_EQ(HTTP.Headers, RequestLines("/x?y=1", "127.0.0.1:" + std::to_string(Port)));
     EXPECT_TRUE(HTTP.Document.empty());
-    EXPECT_EQ(HTTP.ResultCode(), 0);
+    EXPECT_EQ(HTTP.Status(), 0);
 }
 
 // Refused, not failed: nothing is sent, and nothing would come of a retry.
@@ -160,7 +160,7 @@ TEST(NoStatusLineTest, LeavesNoHeadersAndALineBreak)
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::NoStatusLine);
         EXPECT_TRUE(HTTP.Headers.empty());
         EXPECT_EQ(HTTP.Document, CRLF);
-        EXPECT_EQ(HTTP.ResultCode(), 0);
+        EXPECT_EQ(HTTP.Status(), 0);
     }
 }
 
@@ -242,7 +242,7 @@ TEST(BrokenBodyTest, KeepsWhatWasComplete)
         EXPECT_EQ(Outcome, Case.Outcome) << OutcomeName(Outcome);
         EXPECT_EQ(HTTP.Document.size(), Case.Document.size());
         EXPECT_EQ(HTTP.Document, Case.Document);
-        EXPECT_EQ(HTTP.ResultCode(), 200);
+        EXPECT_EQ(HTTP.Status(), 200);
         ASSERT_FALSE(HTTP.Headers.empty());
         EXPECT_EQ(HTTP.Headers.front(), Case.Sent.substr(0, Case.Sent.find('\r')));
         EXPECT_EQ(HTTP.Headers.back(), "");
@@ -267,7 +267,7 @@ TEST(CancelTest, ARaisedFlagEndsASlowBody)
             Cancel = true;
     };
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Cancelled);
-    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Status(), 200);
     EXPECT_EQ(HTTP.Headers.front(), "HTTP/1.1 200 OK");
     EXPECT_TRUE(HTTP.Document.empty());
 }

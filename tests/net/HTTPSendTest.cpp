@@ -40,7 +40,7 @@ TEST(RequestFormTest, SendsExactlyTheRequestLines)
 
     ASSERT_EQ(Server.Requests().size(), 1u);
     EXPECT_EQ(Server.Requests()[0], RequestHead("/page?x=1", HostOf(Server)));
-    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Status(), 200);
     EXPECT_EQ(HTTP.Headers,
               (std::vector<std::string>{"HTTP/1.1 200 OK", "X-One: 1", "Content-Length: 2",
                                         "Connection: close", ""}));
@@ -275,7 +275,7 @@ TEST(BodyTest, IsReadByItsFraming)
         EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::Complete);
         EXPECT_EQ(HTTP.Document, Case.Document);
         EXPECT_EQ(HTTP.Headers, Case.Headers);
-        EXPECT_EQ(HTTP.ResultCode(), Case.Status);
+        EXPECT_EQ(HTTP.Status(), Case.Status);
         EXPECT_EQ(Server.ConnectionCount(), 1);
     }
 }
@@ -330,7 +330,7 @@ TEST(SinkTest, TakesTheBodyInsteadOfDocument)
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::Complete);
     EXPECT_EQ(Sink.Bytes, Body);
     EXPECT_TRUE(HTTP.Document.empty());
-    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Status(), 200);
     EXPECT_EQ(HTTP.Headers.front(), "HTTP/1.1 200 Status");
 }
 
@@ -342,7 +342,7 @@ TEST(SinkTest, ARefusingSinkEndsTheRequest)
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/", &Sink), THTTPOutcome::WriteFailed);
     EXPECT_EQ(Sink.Calls, 1);
     EXPECT_TRUE(HTTP.Document.empty());
-    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Status(), 200);
 }
 
 TEST(ProgressTest, ReportsTheBytesAndTheWholeSize)
@@ -531,7 +531,7 @@ TEST(HeadRulesTest, ARefusedReplyLeavesItsHeadAndNoBody)
         "HTTP/1.1 302 Found\r\nLocation: /a\r\nLocation: /b\r\nContent-Length: 4\r\n\r\nbody"));
     THTTPSend HTTP;
     EXPECT_EQ(HTTP.HTTPMethod("GET", Server.BaseURL() + "/"), THTTPOutcome::MalformedReply);
-    EXPECT_EQ(HTTP.ResultCode(), 302);
+    EXPECT_EQ(HTTP.Status(), 302);
     EXPECT_EQ(HTTP.Headers.front(), "HTTP/1.1 302 Found");
     EXPECT_EQ(HTTP.Headers.back(), "");
     EXPECT_TRUE(HTTP.Document.empty());
@@ -566,7 +566,6 @@ TEST(HeadRulesTest, TheStatusComesFromTheStatusLineAlone)
         THTTPSend HTTP;
         HTTP.HTTPMethod("GET", Server.BaseURL() + "/");
         EXPECT_EQ(HTTP.Status(), Case.Status);
-        EXPECT_EQ(HTTP.ResultCode(), Case.Status);
     }
 }
 

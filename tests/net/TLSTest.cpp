@@ -35,7 +35,7 @@ TEST_F(TLSTest, AVerifiedServerAnswers)
     THTTPSend HTTP;
     HTTP.CAFile = Certificates.Cert("local");
     EXPECT_EQ(HTTP.HTTPMethod("GET", Address(Server)), THTTPOutcome::Complete);
-    EXPECT_EQ(HTTP.ResultCode(), 200);
+    EXPECT_EQ(HTTP.Status(), 200);
     EXPECT_EQ(HTTP.Headers, (std::vector<std::string>{"HTTP/1.0 200 OK", "Content-Length: 5", ""}));
     EXPECT_EQ(HTTP.Document, "hello");
 }
@@ -63,7 +63,7 @@ TEST_F(TLSTest, ACertificateThatFailsVerificationSendsNothing)
         EXPECT_EQ(HTTP.Headers,
                   RequestLines("/hello", "127.0.0.1:" + std::to_string(Server.Port())));
         EXPECT_TRUE(HTTP.Document.empty());
-        EXPECT_EQ(HTTP.ResultCode(), 0);
+        EXPECT_EQ(HTTP.Status(), 0);
     }
 }
 
