@@ -30,18 +30,16 @@ def main():
     seen = {}
     try:
         deadline = time.monotonic() + WAIT_SECONDS
-        # Once the window runs it has opened its own files (fonts, pictures):
-        # the three numbers must still name the stand-in.
+        # Once Qt's event loop has its descriptor, the program has opened
+        # its own files: the three numbers must still name the stand-in.
         while time.monotonic() < deadline and child.poll() is None:
             try:
-                fds = os.listdir(f"/proc/{child.pid}/fd")
+                targets = [os.readlink(f"/proc/{child.pid}/fd/{n}")
+                           for n in os.listdir(f"/proc/{child.pid}/fd")]
             except FileNotFoundError:
+                continue
+            if any("eventfd" in target for target in targets):
                 break
-            if len(fds) > 6:
-                seen = {n: os.readlink(f"/proc/{child.pid}/fd/{n}") if str(n) in fds else None
-                        for n in (0, 1, 2)}
-                if all(seen.values()):
-                    break
             time.sleep(0.05)
         time.sleep(0.5)  # what it opens next must not change them either
         if child.poll() is None:
