@@ -4,6 +4,7 @@
 #include "app/DownloadList.h"
 
 #include "app/DownloadFileTHead.h"
+#include "app/TextTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,9 +30,16 @@ TDownloadResult CancelledResult(const TDownloadJob &Job)
 
 TDownloadList::TDownloadList(std::function<void()> RetryStarted, TDownloadDone RetryDone,
                              QObject *Parent)
-    : QAbstractTableModel(Parent), FRetryStarted(std::move(RetryStarted)),
-      FRetryDone(std::move(RetryDone))
+    : QObject(Parent), FRetryStarted(std::move(RetryStarted)), FRetryDone(std::move(RetryDone))
 {
+    QStringList Headings;
+    for (int Column = 0; Column < DownloadColumnCount; ++Column)
+        Headings << QString::fromUtf8(DownloadColumnText(static_cast<TDownloadColumn>(Column)));
+    FTable = new TTextTable(Headings,
+                            {static_cast<int>(TDownloadColumn::Size),
+                             static_cast<int>(TDownloadColumn::Percent),
+                             static_cast<int>(TDownloadColumn::Speed)},
+                            this);
     FTick = new QTimer(this);
     FTick->setInterval(TickMs);
     connect(FTick, &QTimer::timeout, this, &TDownloadList::Tick);
@@ -49,11 +57,11 @@ TDownloadList::~TDownloadList()
 int TDownloadList::Add(TDownloadJob Job, TDownloadDone Done)
 {
     const int Row = static_cast<int>(FRows.size());
-    beginInsertRows(QModelIndex(), Row, Row);
     TRow &Added = FRows.emplace_back();
     Added.Job = std::move(Job);
     Added.Done = std::move(Done);
-    endInsertRows();
+    // After the row is here: whoever hears of the table's new row may ask of it.
+    FTable->Append(Cells(Row));
     return Row;
 }
 
@@ -195,7 +203,7 @@ QString TDownloadList::Folder(int Row) const
 void TDownloadList::SetState(int Row, TDownloadState State)
 {
     FRows[Row].State = State;
-    emit dataChanged(index(Row, 0), index(Row, DownloadColumnCount - 1));
+    FTable->Show(Row, Cells(Row));
     emit StateChanged(Row);
 }
 
@@ -204,8 +212,7 @@ void TDownloadList::Tick()
     // The running rows' figures only: their speed moves even while no byte comes.
     for (int Row = 0; Row < static_cast<int>(FRows.size()); ++Row)
         if (FRows[Row].State == TDownloadState::Running)
-            emit dataChanged(index(Row, static_cast<int>(TDownloadColumn::Size)),
-                             index(Row, static_cast<int>(TDownloadColumn::Speed)));
+            FTable->Show(Row, Cells(Row));
 }
 
 TProgressFigures TDownloadList::Figures(const TRow &Row) const
@@ -223,54 +230,25 @@ TProgressFigures TDownloadList::Figures(const TRow &Row) const
     }
 }
 
-int TDownloadList::rowCount(const QModelIndex &Parent) const
+QAbstractItemModel &TDownloadList::Table() const
 {
-    return Parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    return *FTable;
 }
 
-int TDownloadList::columnCount(const QModelIndex &Parent) const
+QStringList TDownloadList::Cells(int Row) const
 {
-    return Parent.isValid() ? 0 : DownloadColumnCount;
-}
-
-QVariant TDownloadList::data(const QModelIndex &Index, int Role) const
-{
-    if (!Index.isValid() || !Valid(Index.row()))
-        return {};
-    const TRow &Row = FRows[Index.row()];
-    const auto Column = static_cast<TDownloadColumn>(Index.column());
-    if (Role == Qt::TextAlignmentRole)
-    {
-        const bool Figure = Column == TDownloadColumn::Size || Column == TDownloadColumn::Percent ||
-                            Column == TDownloadColumn::Speed;
-        return QVariant::fromValue(Qt::AlignVCenter | (Figure ? Qt::AlignRight : Qt::AlignLeft));
-    }
-    if (Role != Qt::DisplayRole && Role != Qt::AccessibleTextRole)
-        return {};
-    switch (Column)
-    {
-    case TDownloadColumn::FileName:
-        return QFileInfo(QString::fromStdString(Row.Job.Path)).fileName();
-    case TDownloadColumn::Folder:
-        return Folder(Index.row());
-    case TDownloadColumn::Size:
-        return Row.State == TDownloadState::Waiting
-                   ? QString()
-                   : QString::fromStdString(DownloadSizeText(Figures(Row)));
-    case TDownloadColumn::Percent:
-        return QString::fromStdString(DownloadPercentText(Figures(Row)));
-    case TDownloadColumn::Speed:
-        return QString::fromStdString(DownloadSpeedText(Figures(Row)));
-    case TDownloadColumn::State:
-        return QString::fromStdString(DownloadStateText(Row.State, Row.Result));
-    }
-    return {};
-}
-
-QVariant TDownloadList::headerData(int Section, Qt::Orientation Orientation, int Role) const
-{
-    if (Orientation != Qt::Horizontal || Role != Qt::DisplayRole || Section < 0 ||
-        Section >= DownloadColumnCount)
-        return {};
-    return QString::fromUtf8(DownloadColumnText(static_cast<TDownloadColumn>(Section)));
+    const TRow &Shown = FRows[Row];
+    const TProgressFigures Now = Figures(Shown);
+    QStringList Texts(DownloadColumnCount);
+    const auto Put = [&Texts](TDownloadColumn Column, QString Text)
+    { Texts[static_cast<int>(Column)] = std::move(Text); };
+    Put(TDownloadColumn::FileName, QFileInfo(QString::fromStdString(Shown.Job.Path)).fileName());
+    Put(TDownloadColumn::Folder, Folder(Row));
+    if (Shown.State != TDownloadState::Waiting)
+        Put(TDownloadColumn::Size, QString::fromStdString(DownloadSizeText(Now)));
+    Put(TDownloadColumn::Percent, QString::fromStdString(DownloadPercentText(Now)));
+    Put(TDownloadColumn::Speed, QString::fromStdString(DownloadSpeedText(Now)));
+    Put(TDownloadColumn::State,
+        QString::fromStdString(DownloadStateText(Shown.State, Shown.Result)));
+    return Texts;
 }

@@ -8,8 +8,9 @@
 #include "messages/DownloadsText.h"
 #include "net/HTTPSettings.h"
 
-#include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemModel;
 class QTimer;
+class TTextTable;
 
 // What a row fetches, and under which rules; a retry keeps them.
 struct TDownloadJob
@@ -35,9 +38,10 @@ using TDownloadDone = std::function<void(const TDownloadResult &Result)>;
 
 // The downloads of this run, newest last, kept in memory only. Each row runs
 // its own TDOWNThread with a cancel flag of its own; its thread reports its
-// progress into the row (TDownloadProgress), which the table reads a few
-// times a second. Every member runs on the window's thread.
-class TDownloadList : public QAbstractTableModel
+// progress into the row (TDownloadProgress), which the list reads a few
+// times a second into the texts of its table. Every member runs on the
+// window's thread.
+class TDownloadList : public QObject
 {
     Q_OBJECT
 
@@ -71,11 +75,9 @@ public:
     // The row's folder, in the system's own notation.
     QString Folder(int Row) const;
 
-    int rowCount(const QModelIndex &Parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &Parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &Index, int Role = Qt::DisplayRole) const override;
-    QVariant headerData(int Section, Qt::Orientation Orientation,
-                        int Role = Qt::DisplayRole) const override;
+    // The rows as the «Загрузки» window shows them, a row a download in the
+    // same order; a row is added there when Add adds it here.
+    QAbstractItemModel &Table() const;
 
 signals:
     // A row's state has changed (not its figures).
@@ -104,11 +106,13 @@ private:
     void SetState(int Row, TDownloadState State);
     void Tick();
     TProgressFigures Figures(const TRow &Row) const;
+    QStringList Cells(int Row) const;
     bool Valid(int Row) const { return Row >= 0 && Row < static_cast<int>(FRows.size()); }
 
     std::function<void()> FRetryStarted;
     TDownloadDone FRetryDone;
     std::vector<TRow> FRows;
+    TTextTable *FTable = nullptr;
     QTimer *FTick = nullptr;
     int FRunning = 0;
 };

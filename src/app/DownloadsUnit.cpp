@@ -25,7 +25,7 @@ TDownloadsForm::TDownloadsForm(TDownloadList &List, TShell &Shell,
     setWindowTitle(Title);
     QTableView &Table = *FUi->TableDownloads;
     Table.setAccessibleName(Title);
-    Table.setModel(&FList);
+    Table.setModel(&FList.Table());
     Table.verticalHeader()->hide();
     Table.horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Table.horizontalHeader()->setStretchLastSection(true);
@@ -50,7 +50,8 @@ TDownloadsForm::TDownloadsForm(TDownloadList &List, TShell &Shell,
     connect(Table.selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TDownloadsForm::UpdateButtons);
     connect(&FList, &TDownloadList::StateChanged, this, &TDownloadsForm::UpdateButtons);
-    connect(&FList, &QAbstractItemModel::rowsInserted, this, &TDownloadsForm::UpdateButtons);
+    connect(&FList.Table(), &QAbstractItemModel::rowsInserted, this,
+            &TDownloadsForm::UpdateButtons);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
     UpdateButtons();
