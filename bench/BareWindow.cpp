@@ -1,13 +1,13 @@
 // The peer of the program's start-up: a plain window of the same size. With
 // the argument "label" it also shows one line of text, which is the first
-// point where Qt loads its font database. Built a second time linked with
-// libcurl and setting it up as the program's main() does.
+// point where Qt loads its font database. Built a second time with the
+// network layer, set up as the program's main() does.
 #include <QApplication>
 #include <QLabel>
 #include <QWidget>
 
 #ifdef ORVELLA_BENCH_CURL
-#include <curl/curl.h>
+#include "net/NetworkLayer.h"
 #endif
 
 #include <cstring>
@@ -15,7 +15,8 @@
 int main(int argc, char *argv[])
 {
 #ifdef ORVELLA_BENCH_CURL
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    const TNetworkLayer NetworkLayer;
+    if (!NetworkLayer.Started())
         return 1;
 #endif
     QApplication Application(argc, argv);
