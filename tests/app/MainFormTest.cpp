@@ -285,7 +285,8 @@ TEST_F(MainFormTest, EachFailureShowsItsText)
 TEST_F(MainFormTest, AnUnreachableOrEmptyAddressShowsTheGenericTextAndWhy)
 {
     OpenService("", "");
-    const std::string Refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/diary";
+    const TRefusedPort RefusedPort;
+    const std::string Refused = RefusedPort.BaseURL() + "/diary";
     // What the terminal program prints under the sentence for this address.
     const std::string RefusedReason = SearchReasonText(
         RunJournalSearch(ToWin1251(Refused), Server->BaseURL(),

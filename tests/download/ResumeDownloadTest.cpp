@@ -231,8 +231,8 @@ TEST_F(ResumeDownload, WithoutAPartTheWholeFileComesAndNoRangeIsAsked)
 TEST_F(ResumeDownload, AFailureBeforeAnyByteLeavesNoEmptyPartialFile)
 {
     const std::string Target = Path("track.mp3");
-    const TDownloadResult Result = ResumeToFile(
-        "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/t", Target, ShortWaits());
+    const TRefusedPort Refused;
+    const TDownloadResult Result = ResumeToFile(Refused.BaseURL() + "/t", Target, ShortWaits());
     EXPECT_EQ(EndingOf(Result), Transferred(THTTPOutcome::NoConnection));
     EXPECT_EQ(Entries(), std::vector<std::string>{});
 }

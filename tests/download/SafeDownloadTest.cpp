@@ -54,7 +54,8 @@ TEST_P(SafeDownloadFailure, LeavesTheOldFileAndNoLeftovers)
 {
     const TFailureCase &Case = GetParam();
     std::unique_ptr<TScriptedServer> Server;
-    std::string URL = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/track.mp3";
+    const TRefusedPort Refused;
+    std::string URL = Refused.BaseURL() + "/track.mp3";
     if (Case.Script)
     {
         Server = std::make_unique<TScriptedServer>(Case.Script);

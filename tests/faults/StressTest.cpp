@@ -67,7 +67,7 @@ QByteArray Checksum(const std::string &Bytes)
 
 TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
 {
-    const int Refused = RefusedPort();
+    const TRefusedPort Refused;
     TScriptedServer Server(
         [](TConnection &Connection)
         {
@@ -99,9 +99,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     std::string Playlist;
     for (int N = 0; N < Downloads; ++N)
     {
-        const std::string Host = WayOf(N) == TWay::Refused
-                                     ? "http://127.0.0.1:" + std::to_string(Refused)
-                                     : Server.BaseURL();
+        const std::string Host = WayOf(N) == TWay::Refused ? Refused.BaseURL() : Server.BaseURL();
         Playlist += "<t artist=\"[s]\" title=\"T" + std::to_string(N) + "\" file=\"" + Host +
                     "/f/" + std::to_string(N) + "\"/>\r\n";
     }
@@ -122,6 +120,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
     auto *Save = Form->findChild<QToolButton *>("ButtonSave");
     auto *Next = Form->findChild<QToolButton *>("ButtonNext");
     int Failing = 0;
+    std::map<TWay, int> TracksFailing;
     for (int N = 0; N < Downloads; ++N)
     {
         Dialogs.SavePath =
@@ -129,6 +128,7 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
         QTest::mouseClick(Save, Qt::LeftButton);
         QTest::mouseClick(Next, Qt::LeftButton);
         Failing += WayOf(N) != TWay::Served;
+        ++TracksFailing[WayOf(N)];
     }
     EXPECT_GT(Form->DownloadCount(), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Form->DownloadCount() == 0; }, 60000))
@@ -157,10 +157,11 @@ TEST(StressTest, AHundredDownloadsAtOnceLoseNoFile)
                              : Way == TWay::ClosedUnanswered ? "сервер не прислал ответа"
                              : Way == TWay::Silent           ? "сервер не отвечает"
                                                    : "нет соединения с сервером";
-        EXPECT_TRUE(std::any_of(Dialogs.Errors.begin(), Dialogs.Errors.end(),
-                                [&](const QString &Told)
-                                { return Told.contains(QString::fromUtf8(Reason)); }))
-            << Reason;
+        const auto Told = std::count_if(Dialogs.Errors.begin(), Dialogs.Errors.end(),
+                                        [&](const QString &Text)
+                                        { return Text.contains(QString::fromUtf8(Reason)); });
+        EXPECT_EQ(Told, TracksFailing[Way]) << Reason << "; told:\n"
+                                            << Dialogs.Errors.join('\n').toStdString();
     }
     std::printf("stress: %d downloads, %d failing on purpose, %d files identical, %zu files lost\n",
                 Downloads, Failing, Identical,

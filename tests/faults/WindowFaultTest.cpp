@@ -235,7 +235,8 @@ public:
         switch (Fault.Kind)
         {
         case TFault::Refused:
-            FBase = "http://127.0.0.1:" + std::to_string(RefusedPort());
+            FRefused = std::make_unique<TRefusedPort>();
+            FBase = FRefused->BaseURL();
             break;
         case TFault::UntrustedTLS:
             FTLS = std::make_unique<TUntrustedTLSServer>();
@@ -271,6 +272,7 @@ private:
     std::string FBase;
     std::unique_ptr<TScriptedServer> FServer;
     std::unique_ptr<TUntrustedTLSServer> FTLS;
+    std::unique_ptr<TRefusedPort> FRefused;
 };
 
 using TParam = std::tuple<TFault, TStage>;

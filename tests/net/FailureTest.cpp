@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +33,8 @@ std::string Body(std::size_t Size)
 
 TEST(NoConnectionTest, ARefusedConnectionLeavesTheRequestLines)
 {
-    const int Port = RefusedPort();
+    const TRefusedPort Refused;
+    const int Port = Refused.Port();
     THTTPSend HTTP;
     HTTP.Document = "stale";
     EXPECT_EQ(HTTP.HTTPMethod("GET", "http://127.0.0.1:" + std::to_string(Port) + "/x?y=1"),
@@ -40,6 +42,17 @@ TEST(NoConnectionTest, ARefusedConnectionLeavesTheRequestLines)
     EXPECT_EQ(HTTP.Headers, RequestLines("/x?y=1", "127.0.0.1:" + std::to_string(Port)));
     EXPECT_TRUE(HTTP.Document.empty());
     EXPECT_EQ(HTTP.Status(), 0);
+}
+
+// The refused port the tests share stays refused while it is held, whatever
+// servers start meanwhile, in this program or in another test beside it.
+TEST(NoConnectionTest, NoServerTakesAHeldRefusedPort)
+{
+    const TRefusedPort Refused;
+    EXPECT_THROW(TScriptedServer(AnswerEvery(HTTPReply(200, "taken")), Refused.Port()),
+                 std::runtime_error);
+    THTTPSend HTTP;
+    EXPECT_EQ(HTTP.HTTPMethod("GET", Refused.BaseURL() + "/x"), THTTPOutcome::NoConnection);
 }
 
 // Refused, not failed: nothing is sent, and nothing would come of a retry.

@@ -354,7 +354,8 @@ TEST(JournalSearch, DiaryPageFailures)
 
 TEST(JournalSearch, RefusedConnectionIsGenericFailure)
 {
-    const std::string Base = "http://127.0.0.1:" + std::to_string(RefusedPort());
+    const TRefusedPort Port;
+    const std::string Base = Port.BaseURL();
 
     TSearchOutcome Outcome =
         RunJournalSearch(Base + "/diary", Base, {std::chrono::seconds(1), std::chrono::seconds(1)});
@@ -369,7 +370,8 @@ TEST(JournalSearch, RefusedConnectionIsGenericFailure)
 // error says what happened, in words, and quotes nothing of our own request.
 TEST(JournalSearch, APlaylistRequestWithoutAReplyIsAnError)
 {
-    const std::string Refused = "http://127.0.0.1:" + std::to_string(RefusedPort());
+    const TRefusedPort Port;
+    const std::string Refused = Port.BaseURL();
     const struct
     {
         const char *What;

@@ -254,7 +254,19 @@ TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes)
     };
 }
 
-int RefusedPort()
+TRefusedPort::TRefusedPort() : FSocket(BoundOnLoopback(FPort)) {}
+
+TRefusedPort::~TRefusedPort()
+{
+    CloseTestSocket(FSocket);
+}
+
+std::string TRefusedPort::BaseURL() const
+{
+    return "http://127.0.0.1:" + std::to_string(FPort);
+}
+
+int FreePort()
 {
     int Port = 0;
     CloseTestSocket(ListenOnLoopback(Port));

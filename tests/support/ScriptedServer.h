@@ -109,6 +109,25 @@ SilentAfterRequest(std::chrono::milliseconds Limit = std::chrono::seconds(30));
 // path gets 404. Each reply is sent whole and the connection closed.
 TScriptedServer::TScript RouteTable(std::map<std::string, std::string> Routes);
 
-// A listening port on 127.0.0.1 with nobody accepting and then closed, so a
-// connection to it is refused.
-int RefusedPort();
+// A port of 127.0.0.1 that refuses every connection while this object lives.
+// A port merely closed again would not do: any server started meanwhile, by
+// another test running beside this one, may be given it and answer.
+class TRefusedPort
+{
+public:
+    TRefusedPort();
+    ~TRefusedPort();
+    TRefusedPort(const TRefusedPort &) = delete;
+    TRefusedPort &operator=(const TRefusedPort &) = delete;
+
+    int Port() const { return FPort; }
+    std::string BaseURL() const; // "http://127.0.0.1:PORT"
+
+private:
+    int FPort = 0; // set as FSocket is made
+    std::intptr_t FSocket;
+};
+
+// A port of 127.0.0.1 free when asked, for a server of the caller's own to
+// listen on; it is not held, so it is no refused port.
+int FreePort();

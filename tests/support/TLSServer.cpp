@@ -55,7 +55,7 @@ TTLSServer::~TTLSServer()
 bool TTLSServer::Start(const TTestCertificates &Certificates, const std::string &Name,
                        bool ServeFiles)
 {
-    FPort = RefusedPort();
+    FPort = FreePort();
     const std::string Accept = "127.0.0.1:" + std::to_string(FPort);
     const std::string Cert = Certificates.Cert(Name), Key = Certificates.Key(Name);
     const fs::path Said = Certificates.Dir() / ("said-" + std::to_string(FPort));

@@ -12,6 +12,11 @@ constexpr TTestSocket NoTestSocket = -1;
 // A listening socket on 127.0.0.1; Port 0 takes a free one and is set to it.
 // Throws std::runtime_error when none can be made.
 TTestSocket ListenOnLoopback(int &Port);
+// A socket bound to a free port of 127.0.0.1 (Port is set to it) that never
+// listens: a connection to the port is refused, and no other socket, of
+// this process or another, can bind the port while this one is open.
+// Throws std::runtime_error when none can be made.
+TTestSocket BoundOnLoopback(int &Port);
 // A connection waiting on Listener, or NoTestSocket.
 TTestSocket AcceptOn(TTestSocket Listener);
 // 1 when Socket can be read (or is closed) within Milliseconds, 0 when not,

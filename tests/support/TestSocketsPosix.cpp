@@ -10,27 +10,46 @@
 
 #include <stdexcept>
 
-TTestSocket ListenOnLoopback(int &Port)
+namespace
+{
+// A socket bound to 127.0.0.1:Port, Port set to the one taken; listening
+// (with SO_REUSEADDR, so a server's port can be bound again at once) or not.
+TTestSocket BindOnLoopback(int &Port, bool Listen)
 {
     int Socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (Socket < 0)
         throw std::runtime_error("socket");
     int On = 1;
-    ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
+    if (Listen)
+        ::setsockopt(Socket, SOL_SOCKET, SO_REUSEADDR, &On, sizeof On);
     sockaddr_in Addr{};
     Addr.sin_family = AF_INET;
     Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Addr.sin_port = htons(static_cast<uint16_t>(Port));
     if (::bind(Socket, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) != 0 ||
-        ::listen(Socket, 128) != 0)
+        (Listen && ::listen(Socket, 128) != 0))
     {
         ::close(Socket);
-        throw std::runtime_error("bind/listen");
+        throw std::runtime_error(Listen ? "bind/listen" : "bind");
     }
     socklen_t Len = sizeof Addr;
     ::getsockname(Socket, reinterpret_cast<sockaddr *>(&Addr), &Len);
     Port = ntohs(Addr.sin_port);
     return Socket;
+}
+} // namespace
+
+TTestSocket ListenOnLoopback(int &Port)
+{
+    return BindOnLoopback(Port, true);
+}
+
+// Without SO_REUSEADDR: Linux then lets no other socket bind the port, a
+// listener with SO_REUSEADDR included.
+TTestSocket BoundOnLoopback(int &Port)
+{
+    Port = 0;
+    return BindOnLoopback(Port, false);
 }
 
 TTestSocket AcceptOn(TTestSocket Listener)

@@ -27,9 +27,9 @@ int Clamp(std::size_t Size)
 {
     return static_cast<int>(std::min<std::size_t>(Size, INT_MAX));
 }
-} // namespace
 
-TTestSocket ListenOnLoopback(int &Port)
+// A socket bound to 127.0.0.1:Port, Port set to the one taken; listening or not.
+TTestSocket BindOnLoopback(int &Port, bool Listen)
 {
     StartWinsock();
     const SOCKET Socket = ::WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0,
@@ -45,15 +45,27 @@ TTestSocket ListenOnLoopback(int &Port)
     Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     Addr.sin_port = htons(static_cast<u_short>(Port));
     if (::bind(Socket, reinterpret_cast<sockaddr *>(&Addr), sizeof Addr) != 0 ||
-        ::listen(Socket, 128) != 0)
+        (Listen && ::listen(Socket, 128) != 0))
     {
         ::closesocket(Socket);
-        throw std::runtime_error("bind/listen");
+        throw std::runtime_error(Listen ? "bind/listen" : "bind");
     }
     int Len = sizeof Addr;
     ::getsockname(Socket, reinterpret_cast<sockaddr *>(&Addr), &Len);
     Port = ntohs(Addr.sin_port);
     return static_cast<TTestSocket>(Socket);
+}
+} // namespace
+
+TTestSocket ListenOnLoopback(int &Port)
+{
+    return BindOnLoopback(Port, true);
+}
+
+TTestSocket BoundOnLoopback(int &Port)
+{
+    Port = 0;
+    return BindOnLoopback(Port, false);
 }
 
 TTestSocket AcceptOn(TTestSocket Listener)
