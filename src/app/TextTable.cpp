@@ -59,9 +59,9 @@ QVariant TTextTable::data(const QModelIndex &Index, int Role) const
     if (!Index.isValid() || Index.row() >= FRows.size() || Index.column() >= FHeadings.size())
         return {};
     if (Role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignVCenter | (FRightAligned.contains(Index.column())
-                                                           ? Qt::AlignRight
-                                                           : Qt::AlignLeft));
+        return QVariant::fromValue(
+            Qt::AlignVCenter |
+            (FRightAligned.contains(Index.column()) ? Qt::AlignRight : Qt::AlignLeft));
     if (Role == Qt::DisplayRole || Role == Qt::AccessibleTextRole)
         return FRows[Index.row()][Index.column()];
     return {};
