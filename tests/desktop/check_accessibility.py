@@ -139,6 +139,17 @@ class Driver:
                 break
         return got
 
+    def until(self, wanted, seconds):
+        """The lines printed up to and with WANTED, within SECONDS; all of them if it never came."""
+        got = []
+        deadline = time.monotonic() + seconds
+        while wanted not in got and time.monotonic() < deadline:
+            more = self.lines(deadline - time.monotonic())
+            if not more and self.process.poll() is not None:
+                break
+            got += more
+        return got
+
     def stop(self):
         self.process.stdin.close()
         try:
@@ -180,8 +191,11 @@ def inner(driver_path):
     driver = Driver(driver_path)
     checks = Checks()
     try:
-        if driver.lines(WAIT_SECONDS)[-1:] != ["ready"]:
-            print("FAIL: the driver did not start")
+        # The batch's report is printed before "ready", and a busy machine may
+        # keep the two lines apart.
+        said = driver.until("ready", WAIT_SECONDS)
+        if "ready" not in said:
+            print(f"FAIL: the driver did not start (it printed {said})")
             return 1
         wanted = {(w, wn, r, n) for w, wn, r, n in EXPECTED}
         seen = []
