@@ -359,6 +359,13 @@ def rotated(items, turn):
     return items[turn:] + items[:turn]
 
 
+def empty_folder(folder):
+    """The folder a run writes in, made anew and empty, with the disk settled."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    settle()
+
+
 def check_size(path, size):
     actual = os.path.getsize(path) if os.path.exists(path) else -1
     if actual != size:
@@ -425,9 +432,7 @@ def case_many(ctx, table):
     lateness = {"Orvella": []}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(wall), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             if tool == "Orvella":
                 run = run_timed([ctx.driver("bench_window"), "downloads", diary, ctx.server.base,
                                  folder, str(count)], env=ctx.window_env)
@@ -470,9 +475,7 @@ def case_playlist(ctx, table):
     wall = {tool: [] for tool in tools}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(tools), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             wall[tool].append(run_timed(tools[tool], cwd=folder).wall_s)
             if tool == DISK:
                 check_size(floor, count * size)
@@ -500,9 +503,7 @@ def case_tags(ctx, table):
     peak = {tool: [] for tool in tools}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(tools), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             run = run_timed(tools[tool], cwd=folder)
             files = os.listdir(folder)
             if len(files) != 1:
