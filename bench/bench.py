@@ -366,6 +366,12 @@ def empty_folder(folder):
     settle()
 
 
+def flat_note(what, extra):
+    """The note on what a figure adds to peak memory: flat means within 2 MB."""
+    return "%s: %+.1f MB (flat means within 2 MB): %s." % (
+        what, extra, "met" if abs(extra) <= 2 else "**missed**")
+
+
 def check_size(path, size):
     actual = os.path.getsize(path) if os.path.exists(path) else -1
     if actual != size:
@@ -413,11 +419,8 @@ def case_large(ctx, table):
         rss[size] = statistics.median(memory["Orvella"])
     if len(rss) > 1:
         sizes = sorted(rss)
-        ctx.notes.append("Peak memory of the download at %s against %s: %+.1f MB (flat means "
-                         "within 2 MB): %s." % (label(sizes[-1]), label(sizes[0]),
-                                                rss[sizes[-1]] - rss[sizes[0]],
-                                                "met" if abs(rss[sizes[-1]] - rss[sizes[0]]) <= 2
-                                                else "**missed**"))
+        ctx.notes.append(flat_note("Peak memory of the download at %s against %s" % (
+            label(sizes[-1]), label(sizes[0])), rss[sizes[-1]] - rss[sizes[0]]))
 
 
 def case_many(ctx, table):
@@ -521,9 +524,8 @@ def case_tags(ctx, table):
     table.add("", "Peak memory", "MB", peak, peer="orvella-cli")
     extra = statistics.median(peak["orvella-cli --embed-metadata"]) - \
         statistics.median(peak["orvella-cli"])
-    ctx.notes.append("Peak memory of --embed-metadata on a %s track against the same without: "
-                     "%+.1f MB (flat means within 2 MB): %s." % (
-                         label(served), extra, "met" if abs(extra) <= 2 else "**missed**"))
+    ctx.notes.append(flat_note("Peak memory of --embed-metadata on a %s track against the same "
+                               "without" % label(served), extra))
 
 
 def case_batch(ctx, table):
