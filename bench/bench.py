@@ -359,6 +359,19 @@ def rotated(items, turn):
     return items[turn:] + items[:turn]
 
 
+def empty_folder(folder):
+    """The folder a run writes in, made anew and empty, with the disk settled."""
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    settle()
+
+
+def flat_note(what, extra):
+    """The note on what a figure adds to peak memory: flat means within 2 MB."""
+    return "%s: %+.1f MB (flat means within 2 MB): %s." % (
+        what, extra, "met" if abs(extra) <= 2 else "**missed**")
+
+
 def check_size(path, size):
     actual = os.path.getsize(path) if os.path.exists(path) else -1
     if actual != size:
@@ -406,11 +419,8 @@ def case_large(ctx, table):
         rss[size] = statistics.median(memory["Orvella"])
     if len(rss) > 1:
         sizes = sorted(rss)
-        ctx.notes.append("Peak memory of the download at %s against %s: %+.1f MB (flat means "
-                         "within 2 MB): %s." % (label(sizes[-1]), label(sizes[0]),
-                                                rss[sizes[-1]] - rss[sizes[0]],
-                                                "met" if abs(rss[sizes[-1]] - rss[sizes[0]]) <= 2
-                                                else "**missed**"))
+        ctx.notes.append(flat_note("Peak memory of the download at %s against %s" % (
+            label(sizes[-1]), label(sizes[0])), rss[sizes[-1]] - rss[sizes[0]]))
 
 
 def case_many(ctx, table):
@@ -425,9 +435,7 @@ def case_many(ctx, table):
     lateness = {"Orvella": []}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(wall), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             if tool == "Orvella":
                 run = run_timed([ctx.driver("bench_window"), "downloads", diary, ctx.server.base,
                                  folder, str(count)], env=ctx.window_env)
@@ -470,9 +478,7 @@ def case_playlist(ctx, table):
     wall = {tool: [] for tool in tools}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(tools), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             wall[tool].append(run_timed(tools[tool], cwd=folder).wall_s)
             if tool == DISK:
                 check_size(floor, count * size)
@@ -500,9 +506,7 @@ def case_tags(ctx, table):
     peak = {tool: [] for tool in tools}
     for rep in range(ctx.sizes["reps"]):
         for tool in rotated(list(tools), rep):
-            shutil.rmtree(folder, ignore_errors=True)
-            os.makedirs(folder)
-            settle()
+            empty_folder(folder)
             run = run_timed(tools[tool], cwd=folder)
             files = os.listdir(folder)
             if len(files) != 1:
@@ -520,9 +524,8 @@ def case_tags(ctx, table):
     table.add("", "Peak memory", "MB", peak, peer="orvella-cli")
     extra = statistics.median(peak["orvella-cli --embed-metadata"]) - \
         statistics.median(peak["orvella-cli"])
-    ctx.notes.append("Peak memory of --embed-metadata on a %s track against the same without: "
-                     "%+.1f MB (flat means within 2 MB): %s." % (
-                         label(served), extra, "met" if abs(extra) <= 2 else "**missed**"))
+    ctx.notes.append(flat_note("Peak memory of --embed-metadata on a %s track against the same "
+                               "without" % label(served), extra))
 
 
 def case_batch(ctx, table):

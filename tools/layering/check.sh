@@ -30,6 +30,11 @@ declare -A May=(
 # What the Windows files of platform share: their UTF-16 names, paths and errors.
 Private=(platform/WindowsPaths.h)
 
+# Libraries one room alone includes, as '<PREFIX' ROOM NAME: Qt is the
+# window's (nothing below it, nor the terminal program, includes a Qt
+# header); libcurl is the client's, which the rooms above net reach through it.
+Owned=("Q app Qt" "curl/ net libcurl")
+
 if [[ ! -d $Root ]]; then
     echo "layering: no folder $Root" >&2
     exit 2
@@ -67,21 +72,14 @@ while IFS= read -r -d '' File; do
             Failed=1
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"/]+/' "$File")
-    # Qt is the window's alone: nothing below it, nor the terminal program,
-    # includes a Qt header.
-    if [[ $Room != app ]]; then
+    for Entry in "${Owned[@]}"; do
+        read -r Prefix Owner Library <<<"$Entry"
+        [[ $Room == "$Owner" ]] && continue
         while IFS= read -r Found; do
-            echo "$File:${Found%%:*}: ${Found#*:}: only app may include Qt"
+            echo "$File:${Found%%:*}: ${Found#*:}: only $Owner may include $Library"
             Failed=1
-        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$File")
-    fi
-    # libcurl is the client's: the rooms above net reach it through net only.
-    if [[ $Room != net ]]; then
-        while IFS= read -r Found; do
-            echo "$File:${Found%%:*}: ${Found#*:}: only net may include libcurl"
-            Failed=1
-        done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<curl/' "$File")
-    fi
+        done < <(grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*<$Prefix" "$File")
+    done
 done < <(find "$Root" -mindepth 2 -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.h.in' \) -print0 | sort -z)
 
 if [[ $Failed -ne 0 ]]; then

@@ -9,18 +9,19 @@ trap 'rm -rf "$Work"' EXIT
 Failures=0
 
 # Expect VERDICT ROOM/FILE INCLUDE [FOLDER]: a tree of one source with one
-# include, and FOLDER made in it too.
+# include (of "INCLUDE", or of <...> as given), and FOLDER made in it too.
 Expect() {
     local Verdict=$1 Source=$2 Header=$3 Folder=${4:-}
-    local Tree="$Work/src"
+    local Tree="$Work/src" Directive="#include \"$Header\""
+    [[ $Header == '<'* ]] && Directive="#include $Header"
     rm -rf "$Tree"
     mkdir -p "$Tree/$(dirname "$Source")" ${Folder:+"$Tree/$Folder"}
-    printf '#include "%s"\n' "$Header" >"$Tree/$Source"
+    printf '%s\n' "$Directive" >"$Tree/$Source"
     local Output Status
     Output=$("$Check" "$Tree" 2>&1)
     Status=$?
     if [[ $Verdict == refused ]]; then
-        if [[ $Status -ne 1 || $Output != *"$Tree/$Source:1: #include \"$Header\""* ]]; then
+        if [[ $Status -ne 1 || $Output != *"$Tree/$Source:1: $Directive"* ]]; then
             echo "FAIL: $Source including $Header should be refused by name (status $Status): $Output"
             Failures=$((Failures + 1))
         fi
@@ -58,35 +59,13 @@ Expect passed messages/FailureText.h search/JournalSearch.h
 Expect passed cli/GetCommand.cpp messages/FailureText.h
 Expect passed app/MainUnit.cpp search/JournalSearch.h
 # Qt below the window, and in the window.
-QtTree="$Work/qt/src"
-mkdir -p "$QtTree/messages" "$QtTree/app"
-printf '#include <QString>\n' >"$QtTree/messages/WindowText.cpp"
-if Output=$("$Check" "$QtTree" 2>&1) || [[ $Output != *"messages/WindowText.cpp:1: #include <QString>"* ]]; then
-    echo "FAIL: a Qt include in messages should be refused by name: $Output"
-    Failures=$((Failures + 1))
-fi
-rm "$QtTree/messages/WindowText.cpp"
-printf '#include <QString>\n' >"$QtTree/app/MainUnit.cpp"
-if ! Output=$("$Check" "$QtTree" 2>&1); then
-    echo "FAIL: a Qt include in app should pass: $Output"
-    Failures=$((Failures + 1))
-fi
+Expect refused messages/WindowText.cpp '<QString>'
+Expect passed app/MainUnit.cpp '<QString>'
 # A folder outside src/ is no room.
 Expect passed net/HTTPSend.cpp curl/curl.h
 # libcurl above the client, and in it.
-CurlTree="$Work/curl/src"
-mkdir -p "$CurlTree/download" "$CurlTree/net"
-printf '#include <curl/curl.h>\n' >"$CurlTree/download/DownloadTypes.h"
-if Output=$("$Check" "$CurlTree" 2>&1) || [[ $Output != *"download/DownloadTypes.h:1: #include <curl/curl.h>"* ]]; then
-    echo "FAIL: a libcurl include in download should be refused by name: $Output"
-    Failures=$((Failures + 1))
-fi
-rm "$CurlTree/download/DownloadTypes.h"
-printf '#include <curl/curl.h>\n' >"$CurlTree/net/HTTPSend.cpp"
-if ! Output=$("$Check" "$CurlTree" 2>&1); then
-    echo "FAIL: a libcurl include in net should pass: $Output"
-    Failures=$((Failures + 1))
-fi
+Expect refused download/DownloadTypes.h '<curl/curl.h>'
+Expect passed net/HTTPSend.cpp '<curl/curl.h>'
 
 # A room the table does not know is named, not let through.
 rm -rf "$Work/src" && mkdir -p "$Work/src/core"

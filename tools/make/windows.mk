@@ -1,5 +1,5 @@
 # make windows-toolchain: the mingw-w64 cross compiler, wine and NSIS, and
-# Windows builds of libcurl, libunistring, Qt and GoogleTest, kept in a cache
+# Windows builds of libcurl, libunistring, TagLib, Qt and GoogleTest, kept in a cache
 # (tools/windows/toolchain.sh). It ends with the prefix to give CMake.
 # make windows-smoke: small programs built against it run under wine.
 WIN_SMOKE_BUILD ?= build-windows/smoke

@@ -129,6 +129,22 @@ def write(args):
         f.write("\n")
 
 
+def lacking(what, required, document):
+    """The failure that names the required fields document has not, if any."""
+    missing = [k for k in required if k not in document]
+    return [f"{what}: no {', '.join(missing)}"] if missing else []
+
+
+def wrong_file(what, document, hash_key, url_key, path, kind):
+    """The failures of a manifest whose hash or address is not of the file at path."""
+    failures = []
+    if document.get(hash_key, "").lower() != sha256(path):
+        failures.append(f"{what}: {hash_key} is not the {kind}'s")
+    if not document.get(url_key, "").endswith("/" + os.path.basename(path)):
+        failures.append(f"{what}: {url_key} {document.get(url_key)} names another file")
+    return failures
+
+
 def check(args):
     import yaml  # Debian's python3-yaml
 
@@ -139,21 +155,15 @@ def check(args):
         with open(os.path.join(winget, name), encoding="utf-8") as f:
             document = yaml.safe_load(f)
         kinds[document.get("ManifestType")] = document
-        missing = [k for k in WINGET_REQUIRED.get(document.get("ManifestType"), ["ManifestType"]) if k not in document]
-        if missing:
-            failures.append(f"winget {name}: no {', '.join(missing)}")
+        failures += lacking(f"winget {name}", WINGET_REQUIRED.get(document.get("ManifestType"), ["ManifestType"]),
+                            document)
     if sorted(kinds) != sorted(WINGET_REQUIRED):
         failures.append(f"winget: manifests {sorted(kinds)}, want {sorted(WINGET_REQUIRED)}")
     installer = kinds.get("installer", {})
     for entry in installer.get("Installers", []):
         entry = dict(installer, **entry)
-        missing = [k for k in WINGET_INSTALLER_REQUIRED if k not in entry]
-        if missing:
-            failures.append(f"winget installer: no {', '.join(missing)}")
-        if entry.get("InstallerSha256", "").lower() != sha256(args.setup):
-            failures.append("winget installer: InstallerSha256 is not the installer's")
-        if not entry.get("InstallerUrl", "").endswith("/" + os.path.basename(args.setup)):
-            failures.append(f"winget installer: InstallerUrl {entry.get('InstallerUrl')} names another file")
+        failures += lacking("winget installer", WINGET_INSTALLER_REQUIRED, entry)
+        failures += wrong_file("winget installer", entry, "InstallerSha256", "InstallerUrl", args.setup, "installer")
     wanted = {"InstallerType": "nullsoft", "Scope": "user", "ProductCode": PRODUCT_CODE}
     for key, value in wanted.items():
         if installer.get(key) != value:
@@ -166,13 +176,8 @@ def check(args):
 
     with open(os.path.join(args.out, "scoop", "orvella.json"), encoding="utf-8") as f:
         scoop = json.load(f)
-    missing = [k for k in SCOOP_REQUIRED if k not in scoop]
-    if missing:
-        failures.append(f"scoop: no {', '.join(missing)}")
-    if scoop.get("hash", "").lower() != sha256(args.zip):
-        failures.append("scoop: hash is not the zip's")
-    if not scoop.get("url", "").endswith("/" + os.path.basename(args.zip)):
-        failures.append(f"scoop: url {scoop.get('url')} names another file")
+    failures += lacking("scoop", SCOOP_REQUIRED, scoop)
+    failures += wrong_file("scoop", scoop, "hash", "url", args.zip, "zip")
     if sorted(scoop.get("bin", [])) != ["orvella-cli.exe", "orvella.exe"]:
         failures.append(f"scoop: bin is {scoop.get('bin')}")
     if scoop.get("extract_dir") != "Orvella" or not scoop.get("shortcuts"):
