@@ -41,7 +41,7 @@ VIAddVersionKey /LANG=1049 "LegalCopyright" ""
 !define MUI_UNICON "${ICON}"
 !define MUI_ABORTWARNING
 !define MUI_UNABORTWARNING
-!define MUI_LICENSEPAGE_TEXT_BOTTOM "Orvella распространяется по лицензии MIT. Лицензии сторонних библиотек, которые входят в программу (Qt, libcurl, libunistring, библиотеки GCC и mingw-w64), и где взять их исходный код — в файле THIRD-PARTY-NOTICES.txt в папке программы."
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Orvella распространяется по лицензии MIT. Лицензии сторонних библиотек, которые входят в программу (Qt, libcurl, libunistring, TagLib, библиотеки GCC и mingw-w64), и где взять их исходный код — в файле THIRD-PARTY-NOTICES.txt в папке программы."
 !define MUI_LICENSEPAGE_BUTTON "Далее >"
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_FINISHPAGE_RUN "$INSTDIR\orvella.exe"
