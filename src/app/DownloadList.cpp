@@ -111,7 +111,6 @@ void TDownloadList::Ended(int Row, const TDownloadResult &Result)
 {
     TRow &Done = FRows[Row];
     Done.Result = Result;
-    Done.Seconds = static_cast<double>(Done.Clock.elapsed()) / 1000.0;
     Done.Received = Done.Control->Progress.Received();
     Done.Total = Done.Control->Progress.Total();
     if (Result.Succeeded())

@@ -98,7 +98,6 @@ private:
         std::shared_ptr<TControl> Control;
         TDownloadDone Done;
         QElapsedTimer Clock;                   // from the attempt's start
-        double Seconds = 0;                    // the attempt's length once it has ended
         std::int64_t Received = 0, Total = -1; // the last figures once ended
     };
 
