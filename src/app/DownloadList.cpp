@@ -166,6 +166,11 @@ TDownloadState TDownloadList::State(int Row) const
     return Valid(Row) ? FRows[Row].State : TDownloadState::Waiting;
 }
 
+TDownloadResult TDownloadList::Result(int Row) const
+{
+    return Valid(Row) ? FRows[Row].Result : TDownloadResult{};
+}
+
 bool TDownloadList::CanCancel(int Row) const
 {
     return Valid(Row) && (FRows[Row].State == TDownloadState::Waiting ||

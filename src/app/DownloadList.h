@@ -68,6 +68,8 @@ public:
     void Retry(int Row);
 
     TDownloadState State(int Row) const;
+    // How the row's last attempt ended, a start that failed included.
+    TDownloadResult Result(int Row) const;
     bool CanCancel(int Row) const;
     bool CanRetry(int Row) const;
     bool CanShowFolder(int Row) const;
