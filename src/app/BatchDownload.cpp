@@ -41,13 +41,7 @@ void TBatchDownload::StartWaiting()
         FStarted[Index] = true;
         ++FRunning;
         if (!FList.Start(FRows[Index]))
-        {
-            TDownloadResult Result;
-            Result.Failure = TDownloadFailure::Internal;
-            Result.URL = FJobs[Index].URL;
-            Result.TargetFile = FJobs[Index].Path;
-            JobEnded(Index, Result);
-        }
+            JobEnded(Index, FList.Result(FRows[Index]));
     }
 }
 

@@ -111,7 +111,6 @@ void TDownloadList::Ended(int Row, const TDownloadResult &Result)
 {
     TRow &Done = FRows[Row];
     Done.Result = Result;
-    Done.Seconds = static_cast<double>(Done.Clock.elapsed()) / 1000.0;
     Done.Received = Done.Control->Progress.Received();
     Done.Total = Done.Control->Progress.Total();
     if (Result.Succeeded())
@@ -165,6 +164,11 @@ void TDownloadList::Retry(int Row)
 TDownloadState TDownloadList::State(int Row) const
 {
     return Valid(Row) ? FRows[Row].State : TDownloadState::Waiting;
+}
+
+TDownloadResult TDownloadList::Result(int Row) const
+{
+    return Valid(Row) ? FRows[Row].Result : TDownloadResult{};
 }
 
 bool TDownloadList::CanCancel(int Row) const

@@ -68,6 +68,8 @@ public:
     void Retry(int Row);
 
     TDownloadState State(int Row) const;
+    // How the row's last attempt ended, a start that failed included.
+    TDownloadResult Result(int Row) const;
     bool CanCancel(int Row) const;
     bool CanRetry(int Row) const;
     bool CanShowFolder(int Row) const;
@@ -98,7 +100,6 @@ private:
         std::shared_ptr<TControl> Control;
         TDownloadDone Done;
         QElapsedTimer Clock;                   // from the attempt's start
-        double Seconds = 0;                    // the attempt's length once it has ended
         std::int64_t Received = 0, Total = -1; // the last figures once ended
     };
 

@@ -41,6 +41,15 @@ QString Cut(const QString &Text, int Limit, bool Always)
     return Text.left(CharacterBoundaryBefore(Text, std::min<qsizetype>(Limit - 1, Text.size()))) +
            Ellipsis;
 }
+
+// Start is what was decoded of a field, More whether the field goes on past it.
+QString CutStart(const QString &Start, bool More, int Limit, bool *Shortened)
+{
+    const bool Long = More || Start.size() > Limit;
+    if (Shortened)
+        *Shortened = Long;
+    return Cut(Start, Limit, Long);
+}
 } // namespace
 
 QString ShortText(const QString &Text, int Limit)
@@ -52,11 +61,8 @@ QString ShortServiceText(std::string_view Bytes, int Limit, bool *Shortened)
 {
     // One byte a character: only a little more than the limit is decoded.
     const std::size_t Taken = std::min(Bytes.size(), static_cast<std::size_t>(Limit) + 8);
-    const QString Text = QString::fromStdString(FromWin1251(Bytes.substr(0, Taken)));
-    const bool Long = Taken < Bytes.size() || Text.size() > Limit;
-    if (Shortened)
-        *Shortened = Long;
-    return Cut(Text, Limit, Long);
+    return CutStart(QString::fromStdString(FromWin1251(Bytes.substr(0, Taken))),
+                    Taken < Bytes.size(), Limit, Shortened);
 }
 
 QString ShortUtf8Text(std::string_view Utf8, int Limit, bool *Shortened)
@@ -64,11 +70,8 @@ QString ShortUtf8Text(std::string_view Utf8, int Limit, bool *Shortened)
     // At most four bytes a code point: a sequence split at the end of what
     // is taken lies beyond the cut.
     const std::size_t Taken = std::min(Utf8.size(), static_cast<std::size_t>(Limit) * 4 + 8);
-    const QString Text = QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Taken));
-    const bool Long = Taken < Utf8.size() || Text.size() > Limit;
-    if (Shortened)
-        *Shortened = Long;
-    return Cut(Text, Limit, Long);
+    return CutStart(QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Taken)),
+                    Taken < Utf8.size(), Limit, Shortened);
 }
 
 bool FitLabel(QLabel &Label, const QString &Text, int Room, bool Shortened)

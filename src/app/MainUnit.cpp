@@ -607,9 +607,10 @@ void TMainForm::ButtonSaveClick()
 
 void TMainForm::DownloadCompleted(const TDownloadResult &Result)
 {
-    EndDownload(!Result.Succeeded() && !Result.Cancelled());
     // A download the user cancelled needs no word.
-    if (!Result.Succeeded() && !Result.Cancelled() && !Closing())
+    const bool Failed = !Result.Succeeded() && !Result.Cancelled();
+    EndDownload(Failed);
+    if (Failed && !Closing())
         ReportError(DownloadReport(Result));
     emit DownloadFinished();
 }

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -44,14 +43,6 @@ const std::vector<std::pair<const char *, const char *>> MelodyFiles = {
     {"Ноктюрн №3.mp3", "09"},          {"Летний дождь.mp3", "10"},
     {"Тишина перед грозой.mp3", "11"}, {"Последний аккорд.mp3", "12"},
 };
-
-// What the platform sends a widget for a right click (QTest's clicks do not).
-void RightClick(QWidget *Control)
-{
-    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3),
-                            Control->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(Control, &Event);
-}
 
 QByteArray ReadAll(const QString &Path)
 {
@@ -102,25 +93,7 @@ protected:
     }
 
     // A right click on Name, then the menu's entry Text.
-    void Choose(const char *Name, const char *Text)
-    {
-        QWidget *Control = Form->findChild<QWidget *>(QString::fromLatin1(Name));
-        ASSERT_NE(Control, nullptr) << Name;
-        RightClick(Control);
-        auto *Menu = Form->findChild<QMenu *>(QStringLiteral("TrackMenu"));
-        ASSERT_NE(Menu, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000)) << Name;
-        for (QAction *Action : Menu->actions())
-        {
-            if (Action->text() == QString::fromUtf8(Text))
-            {
-                Menu->hide();
-                Action->trigger();
-                return;
-            }
-        }
-        FAIL() << "no entry " << Text;
-    }
+    void Choose(const char *Name, const char *Text) { ChooseFromTrackMenu(*Form, Name, Text); }
 };
 
 TEST_F(BatchWindowTest, TheMenuOffersTheFourActionsOnTheLabelsAndOnSave)

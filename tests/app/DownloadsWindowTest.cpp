@@ -13,8 +13,6 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -128,13 +126,6 @@ private:
     TMainForm &FForm;
 };
 
-void RightClick(QWidget *Control)
-{
-    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3),
-                            Control->mapToGlobal(QPoint(3, 3)));
-    QApplication::sendEvent(Control, &Event);
-}
-
 class DownloadsWindowTest : public testing::Test
 {
 protected:
@@ -173,20 +164,7 @@ protected:
     {
         return QDir(Folder.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     }
-    void Menu(const char *Text)
-    {
-        RightClick(Form->findChild<QWidget *>(QStringLiteral("LFileName")));
-        auto *Menu = Form->findChild<QMenu *>(QStringLiteral("TrackMenu"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000));
-        for (QAction *Action : Menu->actions())
-            if (Action->text() == Utf8(Text))
-            {
-                Menu->hide();
-                Action->trigger();
-                return;
-            }
-        FAIL() << "no entry " << Text;
-    }
+    void Menu(const char *Text) { ChooseFromTrackMenu(*Form, "LFileName", Text); }
     void OpenList()
     {
         QTest::keyClick(Form.get(), Qt::Key_J, Qt::ControlModifier);

@@ -9,8 +9,11 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedServer.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -42,6 +45,36 @@ inline bool SearchByClick(TMainForm &Form, const std::string &Address, int Timeo
     const bool Done = Finished.count() > 0 || Finished.wait(TimeoutMs);
     QApplication::processEvents();
     return Done;
+}
+
+// What the platform sends a widget for a right click (QTest's clicks do not).
+inline void RightClick(QWidget *Control)
+{
+    QContextMenuEvent Event(QContextMenuEvent::Mouse, QPoint(3, 3),
+                            Control->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(Control, &Event);
+}
+
+// A right click on the control called Name, then the track menu's entry Text
+// (UTF-8). Call under ASSERT_NO_FATAL_FAILURE.
+inline void ChooseFromTrackMenu(TMainForm &Form, const char *Name, const char *Text)
+{
+    QWidget *Control = Form.findChild<QWidget *>(QString::fromLatin1(Name));
+    ASSERT_NE(Control, nullptr) << Name;
+    RightClick(Control);
+    auto *Menu = Form.findChild<QMenu *>(QStringLiteral("TrackMenu"));
+    ASSERT_NE(Menu, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Menu->isVisible(); }, 2000)) << Name;
+    for (QAction *Action : Menu->actions())
+    {
+        if (Action->text() == QString::fromUtf8(Text))
+        {
+            Menu->hide();
+            Action->trigger();
+            return;
+        }
+    }
+    FAIL() << "no entry " << Text;
 }
 
 // A window against a scripted service, shown and ready for clicks.
