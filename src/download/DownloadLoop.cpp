@@ -123,7 +123,6 @@ bool TDownloadRun::CheckTransfer(THTTPOutcome Outcome)
     }
     if (Outcome != THTTPOutcome::Complete)
     {
-        FWriter.Keep();
         FailedTransfer(FResult, Outcome);
         return false;
     }
