@@ -25,18 +25,9 @@
 
 namespace
 {
-// MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz, 417 bytes each, whose
-// payload never holds a sync byte.
-std::string Audio(int Frames = 24)
+std::string Audio()
 {
-    std::string Bytes;
-    for (int Frame = 0; Frame < Frames; ++Frame)
-    {
-        Bytes += "\xFF\xFB\x90\x64";
-        for (int I = 4; I < 417; ++I)
-            Bytes += static_cast<char>((Frame * 31 + I * 7) % 200 + 1);
-    }
-    return Bytes;
+    return AudioFrames(24);
 }
 
 std::string BigEndian(std::uint32_t Value)
