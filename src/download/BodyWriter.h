@@ -46,7 +46,7 @@ public:
     const TReplyHead &Head() const { return FHead; }
     // After a whole transfer: decides for a body that was empty. False when refused.
     bool Finish();
-    // After a broken transfer: what came stays in the file for the next try,
+    // After a failed download: what came stays in the file for the next try,
     // or goes out to the output.
     void Keep();
     // The bytes written onto the file, whatever became of the download.

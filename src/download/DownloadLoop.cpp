@@ -123,7 +123,6 @@ bool TDownloadRun::CheckTransfer(THTTPOutcome Outcome)
     }
     if (Outcome != THTTPOutcome::Complete)
     {
-        FWriter.Keep();
         FailedTransfer(FResult, Outcome);
         return false;
     }
@@ -212,7 +211,7 @@ void TDownloadRun::PutInPlace()
 // The one run of a download onto Target, and what becomes of the target after a failure.
 TDownloadResult RunOnto(const std::string &URL, const std::string &TargetPath,
                         const THTTPSettings &Settings, const TDownloadOptions &Options,
-                        TBodyPolicy Policy, TBodyTarget &Target, std::int64_t *Sent = nullptr)
+                        TBodyPolicy Policy, TBodyTarget &Target)
 {
     TBodyWriter Writer(Policy, Target, Options);
     TDownloadResult Result = TDownloadRun(URL, TargetPath, Settings, Options, Writer).Run();
@@ -221,8 +220,8 @@ TDownloadResult RunOnto(const std::string &URL, const std::string &TargetPath,
         Writer.Keep(); // what came stays for the next try, or goes out
         Writer.Abandon(Result);
     }
-    if (Sent != nullptr)
-        *Sent = Writer.Sent();
+    if (Policy == TBodyPolicy::Output)
+        Result.BytesSent = Writer.Sent();
     return Result;
 }
 } // namespace
@@ -245,9 +244,5 @@ TDownloadResult DownloadToOutput(const std::string &URL, const THandle &Output,
                                  const THTTPSettings &Settings, const TDownloadOptions &Options)
 {
     TOutputTarget Target(Output);
-    std::int64_t Sent = 0;
-    TDownloadResult Result =
-        RunOnto(URL, "-", Settings, Options, TBodyPolicy::Output, Target, &Sent);
-    Result.BytesSent = Sent;
-    return Result;
+    return RunOnto(URL, "-", Settings, Options, TBodyPolicy::Output, Target);
 }

@@ -6,7 +6,6 @@
 
 #include "download/DownloadTypes.h"
 #include "net/HTTPSettings.h"
-#include "platform/Files.h"
 
 #include <string>
 

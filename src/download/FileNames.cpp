@@ -2,6 +2,7 @@
 
 #include "download/FileNames.h"
 
+#include "net/TextPlus.h"
 #include "text/Utf8Cut.h"
 
 #include <unictype.h>
@@ -142,13 +143,7 @@ std::string UnreservedFileName(std::string Name)
     if (Name.size() < Partial.size())
         return Name;
     const std::string_view End = std::string_view(Name).substr(Name.size() - Partial.size());
-    for (std::size_t I = 0; I < Partial.size(); ++I)
-    {
-        const char C = End[I];
-        if ((C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C) != Partial[I])
-            return Name;
-    }
-    return Name + '_';
+    return EqualsNoCase(End, Partial) ? Name + '_' : Name;
 }
 
 std::string FittedFileName(const std::string &Stem, const std::string &Tail)

@@ -3,6 +3,7 @@
 
 #include "download/TrackTags.h"
 
+#include "net/TextPlus.h"
 #include "text/Win1251.h"
 
 #include <taglib/id3v2frame.h>
@@ -233,10 +234,7 @@ std::string CleanTitle(const std::string &Title)
     std::replace_if(
         Text.begin(), Text.end(),
         [](char Char) { return static_cast<unsigned char>(Char) < 0x20 || Char == 0x7F; }, ' ');
-    const std::size_t First = Text.find_first_not_of(' ');
-    if (First == std::string::npos)
-        return "";
-    return Text.substr(First, Text.find_last_not_of(' ') - First + 1);
+    return std::string(Trimmed(Text, " "));
 }
 
 // Whether the title was filled.
@@ -256,15 +254,6 @@ bool FillTitle(TagLib::ID3v2::Tag &Tag, const std::string &PlaylistTitle)
         SetText(Tag, "TIT2", Title);
     }
     return true;
-}
-
-std::string_view Trimmed(std::string_view Text)
-{
-    while (!Text.empty() && Text.front() == ' ')
-        Text.remove_prefix(1);
-    while (!Text.empty() && Text.back() == ' ')
-        Text.remove_suffix(1);
-    return Text;
 }
 
 std::size_t CountOf(std::string_view Text, std::string_view Part)
@@ -317,8 +306,8 @@ std::optional<std::pair<std::string, std::string>> ArtistAndTitle(std::string_vi
         At = Title.find(Dash);
         Width = Dash.size();
     }
-    const std::string_view Artist = Trimmed(Title.substr(0, At));
-    const std::string_view Name = Trimmed(Title.substr(At + Width));
+    const std::string_view Artist = Trimmed(Title.substr(0, At), " ");
+    const std::string_view Name = Trimmed(Title.substr(At + Width), " ");
     if (Artist.empty() || Name.empty())
         return std::nullopt;
     return std::make_pair(std::string(Artist), std::string(Name));

@@ -37,6 +37,18 @@ std::string BinaryBody(std::size_t Size)
     return Body;
 }
 
+std::string AudioFrames(std::size_t Count)
+{
+    std::string Bytes;
+    for (std::size_t Frame = 0; Frame < Count; ++Frame)
+    {
+        Bytes += "\xFF\xFB\x90\x64";
+        for (std::size_t I = 4; I < AudioFrameBytes; ++I)
+            Bytes += static_cast<char>((Frame * 31 + I * 7) % 200 + 1);
+    }
+    return Bytes;
+}
+
 namespace
 {
 const char *FailureName(TDownloadFailure Failure)

@@ -32,6 +32,11 @@ private:
 // Bytes of every value, CR, LF and NUL among them, in no simple pattern.
 std::string BinaryBody(std::size_t Size);
 
+// MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz, Count of them, each
+// AudioFrameBytes long, whose payload never holds a sync byte.
+constexpr std::size_t AudioFrameBytes = 417;
+std::string AudioFrames(std::size_t Count);
+
 // Waits for Done while the event loop runs, deferred deletes included;
 // gives Done() at the end. Built with the window only, where Qt is.
 bool WaitFor(const std::function<bool()> &Done,

@@ -347,22 +347,6 @@ TEST(TempFileName, FitsTheNameLimitAndIsKnownAgain)
     EXPECT_EQ(TempFileMaker(".orvella-12-AbC123.part"), std::nullopt);
 }
 
-namespace
-{
-// MPEG frames of 417 bytes, as many as Size holds.
-std::string AudioFrames(std::size_t Size)
-{
-    std::string Bytes;
-    for (std::size_t Frame = 0; Frame < Size / 417; ++Frame)
-    {
-        Bytes += "\xFF\xFB\x90\x64";
-        for (int I = 4; I < 417; ++I)
-            Bytes += static_cast<char>((Frame * 31 + I * 7) % 200 + 1);
-    }
-    return Bytes;
-}
-} // namespace
-
 // The tag moves the whole file past it; a disk that cannot hold the move
 // leaves half-moved bytes, which no name and no later try may get.
 TEST_F(KeptFiles, ATagTheDiskCannotHoldLeavesNoDamagedFile)
@@ -372,7 +356,7 @@ TEST_F(KeptFiles, ATagTheDiskCannotHoldLeavesNoDamagedFile)
         GTEST_SKIP() << Tmpfs.Why();
     const std::string &Small = Tmpfs.Folder();
     // Within the last page of the space, so the body fits and its tag does not.
-    const std::string Body = AudioFrames(256 * 1024 - 300);
+    const std::string Body = AudioFrames((256 * 1024 - 300) / AudioFrameBytes);
     TScriptedServer Server(AnswerEvery(HTTPReply(200, Body)));
     TDownloadOptions Options;
     Options.Tags = TTagRequest{"Песня"};

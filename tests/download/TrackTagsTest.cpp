@@ -25,18 +25,9 @@
 
 namespace
 {
-// MPEG-1 Layer III frames at 128 kbit/s and 44.1 kHz, 417 bytes each, whose
-// payload never holds a sync byte.
-std::string Audio(int Frames = 24)
+std::string Audio()
 {
-    std::string Bytes;
-    for (int Frame = 0; Frame < Frames; ++Frame)
-    {
-        Bytes += "\xFF\xFB\x90\x64";
-        for (int I = 4; I < 417; ++I)
-            Bytes += static_cast<char>((Frame * 31 + I * 7) % 200 + 1);
-    }
-    return Bytes;
+    return AudioFrames(24);
 }
 
 std::string BigEndian(std::uint32_t Value)
@@ -85,7 +76,8 @@ TFrame Utf16(const std::string &Id, const std::string &Text)
     return {Id, Data};
 }
 
-std::string Id3v2(int Version, const std::vector<TFrame> &Frames)
+// Padding: zero bytes after the frames, counted in the tag's size.
+std::string Id3v2(int Version, const std::vector<TFrame> &Frames, std::size_t Padding = 0)
 {
     std::string Body;
     for (const TFrame &Frame : Frames)
@@ -94,6 +86,7 @@ std::string Id3v2(int Version, const std::vector<TFrame> &Frames)
         Body += Frame.Id + (Version == 4 ? SyncSafe(Size) : BigEndian(Size)) +
                 std::string(2, '\0') + Frame.Data;
     }
+    Body += std::string(Padding, '\0');
     return "ID3" + std::string(1, static_cast<char>(Version)) + std::string(2, '\0') +
            SyncSafe(static_cast<std::uint32_t>(Body.size())) + Body;
 }
@@ -308,6 +301,37 @@ TEST_F(TrackTags, ATitleFromThePlaylistIsOneLineOfText)
     EXPECT_EQ(ReadId3v23(After).Text.at("TIT2"), "Песня  вторая [31m");
     Tagged(Path("blank.mp3"), Audio(), " \t ", Result, Error);
     EXPECT_EQ(Result.Outcome, TTagOutcome::Unchanged);
+}
+
+// The bytes after the tag move a block at a time: from the end when the
+// tag grows, from the start when it shrinks (the library cuts a padding it
+// finds too large), so no block is written over before it has moved.
+TEST_F(TrackTags, TheAudioOfAFileOfSeveralBlocksMovesWhole)
+{
+    const std::string Body = AudioFrames(6000); // past two blocks of a mebibyte
+    const struct
+    {
+        const char *Name;
+        std::string Tag;
+        bool Grows;
+    } Cases[] = {
+        {"a new tag", "", true},
+        {"a tag of much padding", Id3v2(3, {Latin1("TIT2", ToWin1251(Song))}, 200 * 1024), false},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        TTagResult Result;
+        int Error = -1;
+        const std::string After = Tagged(Path("long.mp3"), Case.Tag + Body, Song, Result, Error);
+        ASSERT_EQ(Error, 0);
+        EXPECT_EQ(Result.Outcome, TTagOutcome::Written);
+        EXPECT_NE(Result.Growth, 0);
+        EXPECT_EQ(Result.Growth > 0, Case.Grows) << Result.Growth;
+        const TReadTag Tag = ReadId3v23(After);
+        EXPECT_EQ(Tag.Text.at("TIT2"), Song);
+        EXPECT_TRUE(After.substr(Tag.Size) == Body) << "the audio did not move whole";
+    }
 }
 
 TEST(TrackTagRules, Windows1251IsToldFromLatin1ByItsWords)
