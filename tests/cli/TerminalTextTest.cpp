@@ -1,5 +1,6 @@
 #include "cli/TerminalText.h"
 #include "cli/ProgressBoard.h"
+#include "messages/ProgressText.h"
 
 #include <gtest/gtest.h>
 
