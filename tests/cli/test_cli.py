@@ -1806,16 +1806,23 @@ class TNetworkStartTest(TScriptedTestCase):
                 self.assertEqual(self.Tree(), {})
 
 
+def Id3v2End(Data):
+    """Where the ID3v2 tag at the start of Data ends: its head's ten bytes and
+    the size they give, seven bits a byte."""
+    Size = 0
+    for Byte in Data[6:10]:
+        Size = (Size << 7) | (Byte & 0x7F)
+    return 10 + Size
+
+
 def ReadId3v23(Data):
     """The text frames of the ID3v2.3 tag at the start of Data, as text (a
     Latin-1 frame as "L:" and its bytes in hex), and the bytes after the tag."""
     if Data[:3] != b"ID3" or Data[3] != 3:
         return None, Data
-    Size = 0
-    for Byte in Data[6:10]:
-        Size = (Size << 7) | (Byte & 0x7F)
+    End = Id3v2End(Data)
     Frames, At = {}, 10
-    while At + 10 <= 10 + Size and Data[At] != 0:
+    while At + 10 <= End and Data[At] != 0:
         Id = Data[At:At + 4].decode("ascii")
         Length = int.from_bytes(Data[At + 4:At + 8], "big")
         Body = Data[At + 10:At + 10 + Length]
@@ -1823,17 +1830,12 @@ def ReadId3v23(Data):
             Frames[Id] = (Body[1:].decode("utf-16").rstrip("\0") if Body[0] == 1
                           else "L:" + Body[1:].hex())
         At += 10 + Length
-    return Frames, Data[10 + Size:]
+    return Frames, Data[End:]
 
 
 def AudioOf(Data):
     """What follows an ID3v2 tag: the sound and an ID3v1 tag, as the server sent them."""
-    if Data[:3] != b"ID3":
-        return Data
-    Size = 0
-    for Byte in Data[6:10]:
-        Size = (Size << 7) | (Byte & 0x7F)
-    return Data[10 + Size:]
+    return Data[Id3v2End(Data):] if Data[:3] == b"ID3" else Data
 
 
 class TEmbedMetadataTest(TCLITestCase):
