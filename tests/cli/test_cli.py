@@ -645,15 +645,16 @@ def Answer(Handler, Body, Status=200, Length=True, Headers=()):
     Handler.wfile.write(Body)
 
 
-def AnswerRange(Handler, Body, HonourRange=True):
-    """From the asked offset with 206 when Range asks for one, else the whole body."""
+def AnswerRange(Handler, Body, HonourRange=True, Headers=()):
+    """From the asked offset with 206 when Range asks for one, else the whole
+    body; Headers go with either."""
     Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
     if Match and HonourRange:
         Start = int(Match.group(1))
-        Answer(Handler, Body[Start:], 206,
-               Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+        Answer(Handler, Body[Start:], 206, Headers=[*Headers, (
+            "Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
     else:
-        Answer(Handler, Body)
+        Answer(Handler, Body, Headers=Headers)
 
 
 def Serve(Body):
@@ -921,14 +922,7 @@ def CutThenIgnoringIfRange(First, Now, Validator):
             Handler.close_connection = True
             return
         State["IfRange"].append(Handler.headers.get("If-Range"))
-        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
-        Fields = [("ETag", Validator)] if Validator else []
-        if Match:
-            Start = int(Match.group(1))
-            Answer(Handler, Now[Start:], 206, Headers=Fields + [
-                ("Content-Range", f"bytes {Start}-{len(Now) - 1}/{len(Now)}")])
-        else:
-            Answer(Handler, Now, Headers=Fields)
+        AnswerRange(Handler, Now, Headers=[("ETag", Validator)] if Validator else [])
     Handle.State = State
     return Handle
 
