@@ -8,7 +8,6 @@
 #include "cli/TrackFiles.h"
 #include "messages/CommandLineText.h"
 #include "net/TextPlus.h"
-#include "platform/Endings.h"
 
 #include <getopt.h>
 

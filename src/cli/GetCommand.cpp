@@ -17,6 +17,7 @@
 #include "download/SafeDownload.h"
 #include "messages/CommandLineText.h"
 #include "messages/FailureText.h"
+#include "messages/ProgressText.h"
 #include "messages/ReportText.h"
 #include "platform/Console.h"
 #include "platform/Files.h"

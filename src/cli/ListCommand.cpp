@@ -129,18 +129,17 @@ int RunList(const TArguments &Arguments, const std::vector<TDiaryAddress> &Addre
 {
     TOutput Output(Text);
     TFirstFailure First;
-    bool Headed = false;
     // The fields for scripts name each track's diary themselves.
     const bool Headings =
         Addresses.size() > 1 && !Arguments.TSV && !Arguments.JSON && !Arguments.M3U;
-    int Listed = 0;
+    bool NoneListed = true;
     SearchDiaries(Arguments, Addresses, ServiceBase, Text, First,
                   [&](const TDiary &Diary)
                   {
-                      if (Arguments.M3U && !std::exchange(Headed, true) &&
-                          !Output.Write(M3U8Head()))
+                      const bool FirstListed = std::exchange(NoneListed, false);
+                      if (Arguments.M3U && FirstListed && !Output.Write(M3U8Head()))
                           return false;
-                      if (Headings && !Output.Write(HeadingLines(Diary, Listed++ > 0, Text)))
+                      if (Headings && !Output.Write(HeadingLines(Diary, !FirstListed, Text)))
                           return false;
                       return ListDiary(Diary, Arguments, ServiceBase, Text, Output);
                   });

@@ -6,8 +6,6 @@
 #include "messages/ProgressText.h"
 #include "platform/Console.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <utility>
 

@@ -1,9 +1,8 @@
 #pragma once
 
-// TProgressBoard: the terminal program's progress lines and sizes.
+// TProgressBoard: the terminal program's progress lines.
 
 #include "cli/TerminalText.h"
-#include "messages/ProgressText.h"
 
 #include <chrono>
 #include <cstdint>

@@ -57,20 +57,35 @@ std::optional<int> TrackNumber(std::string_view Text)
     return Number;
 }
 
-std::optional<TTrackRange> TrackRangeItem(std::string_view Item)
+// "A-B" as its two numbers in the order written, whichever is larger;
+// nothing for any other item.
+std::optional<TTrackRange> NumberPair(std::string_view Item)
 {
     const std::size_t Dash = Item.find('-');
-    const auto First = TrackNumber(Item.substr(0, Dash));
-    if (!First)
-        return std::nullopt;
     if (Dash == std::string_view::npos)
-        return TTrackRange{*First, *First};
-    if (Dash + 1 == Item.size())
-        return TTrackRange{*First, 0};
+        return std::nullopt;
+    const auto First = TrackNumber(Item.substr(0, Dash));
     const auto Last = TrackNumber(Item.substr(Dash + 1));
-    if (!Last || *Last < *First)
+    if (!First || !Last)
         return std::nullopt;
     return TTrackRange{*First, *Last};
+}
+
+std::optional<TTrackRange> TrackRangeItem(std::string_view Item)
+{
+    if (const auto Number = TrackNumber(Item))
+        return TTrackRange{*Number, *Number};
+    if (Item.ends_with('-'))
+    {
+        const auto First = TrackNumber(Item.substr(0, Item.size() - 1));
+        if (!First)
+            return std::nullopt;
+        return TTrackRange{*First, 0};
+    }
+    const auto Range = NumberPair(Item);
+    if (!Range || Range->Last < Range->First)
+        return std::nullopt;
+    return Range;
 }
 } // namespace
 
@@ -98,14 +113,10 @@ std::optional<std::vector<TTrackRange>> ParseTrackRanges(const std::string &Text
 
 std::optional<TTrackRange> BackwardsRange(const std::string &Item)
 {
-    const std::size_t Dash = Item.find('-');
-    if (Dash == std::string::npos)
+    const auto Range = NumberPair(Item);
+    if (!Range || Range->Last >= Range->First)
         return std::nullopt;
-    const auto First = TrackNumber(std::string_view(Item).substr(0, Dash));
-    const auto Last = TrackNumber(std::string_view(Item).substr(Dash + 1));
-    if (!First || !Last || *Last >= *First)
-        return std::nullopt;
-    return TTrackRange{*First, *Last};
+    return Range;
 }
 
 std::optional<int> FirstWrongTrack(const std::vector<TTrackRange> &Asked, int Count)

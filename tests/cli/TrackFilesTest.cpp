@@ -21,6 +21,8 @@ TEST(TrackRangesTest, ParsedItemsAndTheFirstBadOne)
         {"3-1", std::nullopt, "3-1"},
         {"-3", std::nullopt, "-3"},
         {"1-2-3", std::nullopt, "1-2-3"},
+        {"1--", std::nullopt, "1--"},
+        {"-", std::nullopt, "-"},
         {"1,,2", std::nullopt, ""},
         {"1, 2", std::nullopt, " 2"},
         {"1-x", std::nullopt, "1-x"},

@@ -645,15 +645,16 @@ def Answer(Handler, Body, Status=200, Length=True, Headers=()):
     Handler.wfile.write(Body)
 
 
-def AnswerRange(Handler, Body, HonourRange=True):
-    """From the asked offset with 206 when Range asks for one, else the whole body."""
+def AnswerRange(Handler, Body, HonourRange=True, Headers=()):
+    """From the asked offset with 206 when Range asks for one, else the whole
+    body; Headers go with either."""
     Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
     if Match and HonourRange:
         Start = int(Match.group(1))
-        Answer(Handler, Body[Start:], 206,
-               Headers=[("Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
+        Answer(Handler, Body[Start:], 206, Headers=[*Headers, (
+            "Content-Range", f"bytes {Start}-{len(Body) - 1}/{len(Body)}")])
     else:
-        Answer(Handler, Body)
+        Answer(Handler, Body, Headers=Headers)
 
 
 def Serve(Body):
@@ -921,14 +922,7 @@ def CutThenIgnoringIfRange(First, Now, Validator):
             Handler.close_connection = True
             return
         State["IfRange"].append(Handler.headers.get("If-Range"))
-        Match = re.fullmatch(r"bytes=(\d+)-", Handler.headers.get("Range") or "")
-        Fields = [("ETag", Validator)] if Validator else []
-        if Match:
-            Start = int(Match.group(1))
-            Answer(Handler, Now[Start:], 206, Headers=Fields + [
-                ("Content-Range", f"bytes {Start}-{len(Now) - 1}/{len(Now)}")])
-        else:
-            Answer(Handler, Now, Headers=Fields)
+        AnswerRange(Handler, Now, Headers=[("ETag", Validator)] if Validator else [])
     Handle.State = State
     return Handle
 
@@ -1806,16 +1800,23 @@ class TNetworkStartTest(TScriptedTestCase):
                 self.assertEqual(self.Tree(), {})
 
 
+def Id3v2End(Data):
+    """Where the ID3v2 tag at the start of Data ends: its head's ten bytes and
+    the size they give, seven bits a byte."""
+    Size = 0
+    for Byte in Data[6:10]:
+        Size = (Size << 7) | (Byte & 0x7F)
+    return 10 + Size
+
+
 def ReadId3v23(Data):
     """The text frames of the ID3v2.3 tag at the start of Data, as text (a
     Latin-1 frame as "L:" and its bytes in hex), and the bytes after the tag."""
     if Data[:3] != b"ID3" or Data[3] != 3:
         return None, Data
-    Size = 0
-    for Byte in Data[6:10]:
-        Size = (Size << 7) | (Byte & 0x7F)
+    End = Id3v2End(Data)
     Frames, At = {}, 10
-    while At + 10 <= 10 + Size and Data[At] != 0:
+    while At + 10 <= End and Data[At] != 0:
         Id = Data[At:At + 4].decode("ascii")
         Length = int.from_bytes(Data[At + 4:At + 8], "big")
         Body = Data[At + 10:At + 10 + Length]
@@ -1823,17 +1824,12 @@ def ReadId3v23(Data):
             Frames[Id] = (Body[1:].decode("utf-16").rstrip("\0") if Body[0] == 1
                           else "L:" + Body[1:].hex())
         At += 10 + Length
-    return Frames, Data[10 + Size:]
+    return Frames, Data[End:]
 
 
 def AudioOf(Data):
     """What follows an ID3v2 tag: the sound and an ID3v1 tag, as the server sent them."""
-    if Data[:3] != b"ID3":
-        return Data
-    Size = 0
-    for Byte in Data[6:10]:
-        Size = (Size << 7) | (Byte & 0x7F)
-    return Data[10 + Size:]
+    return Data[Id3v2End(Data):] if Data[:3] == b"ID3" else Data
 
 
 class TEmbedMetadataTest(TCLITestCase):
