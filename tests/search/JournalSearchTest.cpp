@@ -246,6 +246,32 @@ TEST(JournalSearch, A302WithoutUsableLocationIsAFailedSearch)
     }
 }
 
+// A 302 is followed only once its head has ended and kept the rules: a head
+// cut off gives no Location, not even an interim head's before it.
+TEST(JournalSearch, A302WhoseHeadNeverEndedIsNotFollowed)
+{
+    const struct
+    {
+        const char *What;
+        std::string Reply;
+    } Cases[] = {
+        {"cut off in its head", "HTTP/1.1 302 Found\r\nLocation: /list\r\n"},
+        {"cut off after an interim head with a Location",
+         "HTTP/1.1 100 Continue\r\nLocation: /list\r\n\r\nHTTP/1.1 302 Found\r\n"},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        TFakeService Service;
+        Service.Route("/diary", Page(DiaryPage("123")));
+        Service.Route(PlaylistTarget, Reply(Case.Reply));
+        Service.Route("/list", Page(ThreeTracks));
+
+        ExpectFailedOnThePlaylist(Service.Search("/diary"), 302);
+        EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
+    }
+}
+
 // An error page where the playlist should be is no diary of one empty track.
 TEST(JournalSearch, APlaylistReplyOtherThan200IsAFailedSearch)
 {
