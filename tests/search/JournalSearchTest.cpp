@@ -12,10 +12,24 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+// What a failed expectation shows of a search's result and fault: the name.
+inline void PrintTo(TSearchResult Result, std::ostream *Stream)
+{
+    constexpr const char *Names[] = {"Found", "GenericFailure", "DiaryNotFound", "NoMusic"};
+    *Stream << Names[static_cast<int>(Result)];
+}
+
+inline void PrintTo(TSearchFault Fault, std::ostream *Stream)
+{
+    constexpr const char *Names[] = {"None", "NoReply", "UnreadableStatus", "Raised"};
+    *Stream << Names[static_cast<int>(Fault)];
+}
 
 namespace
 {
