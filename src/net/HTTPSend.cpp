@@ -192,8 +192,9 @@ struct THTTPSend::TTransfer
 
     // Points the handle's callbacks at this transfer and starts the receive wait.
     void Attach(CURL *Curl);
-    // What the reply leaves in Headers, Document and the status code, once
-    // curl is done; Lines are the request's own, for a reply that never came.
+    // What the reply leaves in Headers and Document once curl is done (the
+    // status was kept as its line came); Lines are the request's own, for a
+    // reply that never came.
     void KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines);
 
     std::size_t Header(std::string_view Line);
