@@ -38,6 +38,15 @@ long ReceiveBuffer(const THTTPSettings &Settings)
                                                       MinReceiveBufferSize, ReceiveBufferSize));
 }
 
+// The body's length as libcurl read it from the head; -1 when it gave none.
+curl_off_t ContentLength(CURL *Curl)
+{
+    curl_off_t Length = -1;
+    if (curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) != CURLE_OK)
+        return -1;
+    return Length;
+}
+
 bool HoldsLineBreak(std::string_view Text)
 {
     return Text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -192,8 +201,9 @@ struct THTTPSend::TTransfer
 
     // Points the handle's callbacks at this transfer and starts the receive wait.
     void Attach(CURL *Curl);
-    // What the reply leaves in Headers, Document and the status code, once
-    // curl is done; Lines are the request's own, for a reply that never came.
+    // What the reply leaves in Headers and Document once curl is done (the
+    // status was kept as its line came); Lines are the request's own, for a
+    // reply that never came.
     void KeepReply(THTTPOutcome Outcome, std::vector<std::string> Lines);
 
     std::size_t Header(std::string_view Line);
@@ -320,11 +330,8 @@ std::size_t THTTPSend::TTransfer::Body(const char *Data, std::size_t Bytes)
         // the cap keeps a false Content-Length from claiming much memory, and
         // no growth passes the limit (a string's own reserve would double).
         std::size_t Room = std::max(Document.capacity() * 2, Document.size() + Bytes);
-        curl_off_t Length = -1;
-        if (Document.empty() &&
-            curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                              &Length) == CURLE_OK &&
-            Length > 0)
+        const curl_off_t Length = Document.empty() ? ContentLength(Owner.FCurl->Handle.Get()) : -1;
+        if (Length > 0)
             Room = std::max(static_cast<std::size_t>(std::min(Length, MaxReserve)), Bytes);
         std::string Grown;
         Grown.reserve(std::min(Room, Owner.DocumentLimit));
@@ -358,11 +365,7 @@ int THTTPSend::TTransfer::Tick(curl_off_t Received)
     if (Owner.OnProgress && Facts.HeadEnded && Received != Reported)
     {
         Reported = Received;
-        curl_off_t Total = -1;
-        if (curl_easy_getinfo(Owner.FCurl->Handle.Get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T,
-                              &Total) != CURLE_OK)
-            Total = -1;
-        Owner.OnProgress(Received, Total);
+        Owner.OnProgress(Received, ContentLength(Owner.FCurl->Handle.Get()));
     }
     return 0;
 }
@@ -417,10 +420,7 @@ void THTTPSend::TTransfer::KeepReply(THTTPOutcome Outcome, std::vector<std::stri
     {
         if (!Facts.HeadEnded)
             Headers.emplace_back();
-        curl_off_t Length = -1;
-        if (Outcome != THTTPOutcome::Complete &&
-            curl_easy_getinfo(Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &Length) == CURLE_OK &&
-            Length >= 0)
+        if (Outcome != THTTPOutcome::Complete && ContentLength(Curl) >= 0)
             Document.resize(Document.size() / BodyBlock * BodyBlock);
     }
 }

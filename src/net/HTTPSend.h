@@ -89,8 +89,8 @@ public:
     // or not its head ended; 0 when no status line came that kept the rules.
     int Status() const { return FStatus; }
 
-    // What the head rules read from the last response's head (the status,
-    // Content-Length and Location fields), set once that head has ended and
+    // What the head rules read from the last response's head (its status and
+    // the fields of TReplyHead), set once that head has ended and
     // told to the sink then. Empty until then, and when none kept the rules.
     const TReplyHead &ReplyHead() const { return FReplyHead; }
 

@@ -135,9 +135,10 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::StartHead(std::string_view StatusLine
 {
     if (StatusLine.size() > MaxStatusLine)
         return Refuse(TReplyFault::Malformed);
-    if (const TReplyFault Fault = StatusLineFault(StatusLine, FStatus); Fault != TReplyFault::None)
+    int Status = 0;
+    if (const TReplyFault Fault = StatusLineFault(StatusLine, Status); Fault != TReplyFault::None)
         return Refuse(Fault);
-    FStatusLine = FStatus;
+    FStatus = Status;
     FInHead = true;
     return TVerdict::Take;
 }
@@ -223,6 +224,5 @@ TReplyHeadCheck::TVerdict TReplyHeadCheck::EndHead()
     FContentRangeConflict = false;
     FETag.reset();
     FLastModified.reset();
-    FStatus = 0;
     return Broken ? TVerdict::Refuse : TVerdict::Take;
 }

@@ -65,7 +65,7 @@ public:
 
     // The code of the last status line that kept the rules, known as soon as
     // that line is read (an interim 1xx one too); 0 before one.
-    int Status() const { return FStatusLine; }
+    int Status() const { return FStatus; }
 
     // Why the reply was refused; None while it keeps the rules.
     TReplyFault Fault() const { return FFault; }
@@ -96,7 +96,7 @@ private:
     bool FContentRangeConflict = false;
     std::optional<std::string> FETag;
     std::optional<std::string> FLastModified;
+    // Of the last status line that kept the rules: this head's, while it lasts.
     int FStatus = 0;
-    int FStatusLine = 0;
     TReplyHead FHead;
 };

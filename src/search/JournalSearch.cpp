@@ -89,26 +89,21 @@ void RunSearchSteps(const std::string &Address, const std::string &ServiceBase,
     std::string Request = ServiceBase + "/playlist.php?journalid=" + EncodeComponent(*Number);
     if (!RequireReply(HTTP, FetchSearchPage(HTTP, Request), Request, Outcome))
         return;
-    int Status = HTTP.Status();
     // Followed only under a head that kept the rules, as a download follows one.
-    if (Status == 302 && HTTP.ReplyHead().Status == 302)
+    if (HTTP.ReplyHead().Status == 302)
     {
         const std::string Location = HTTP.ReplyHead().Location.value_or("");
         // An empty reference would resolve to the playlist request itself.
         std::optional<std::string> Target;
         if (!Location.empty())
             Target = ResolveAddress(Request, Location);
-        if (Target)
-        {
-            if (!RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
-                return;
-            Status = HTTP.Status();
-        }
+        if (Target && !RequireReply(HTTP, FetchSearchPage(HTTP, *Target), *Target, Outcome))
+            return;
     }
     // An error page, or a redirect not followed, is no playlist.
-    if (Status != 200)
+    if (HTTP.Status() != 200)
     {
-        Outcome.PlaylistStatus = Status;
+        Outcome.PlaylistStatus = HTTP.Status();
         return;
     }
 

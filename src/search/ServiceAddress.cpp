@@ -2,6 +2,7 @@
 
 #include "search/ServiceAddress.h"
 
+#include "net/TextPlus.h"
 #include "text/Win1251.h"
 
 #include <cstddef>
@@ -20,16 +21,6 @@ std::string ServiceBaseOf(std::string Address)
 
 namespace
 {
-std::string_view Trimmed(std::string_view Text)
-{
-    const auto Blank = [](char C) { return C == ' ' || C == '\t' || C == '\r' || C == '\n'; };
-    while (!Text.empty() && Blank(Text.front()))
-        Text.remove_prefix(1);
-    while (!Text.empty() && Blank(Text.back()))
-        Text.remove_suffix(1);
-    return Text;
-}
-
 // The value of field Name in Query ("a=1&b=2"), or nothing.
 std::string_view QueryField(std::string_view Query, std::string_view Name)
 {
@@ -49,7 +40,7 @@ std::string_view QueryField(std::string_view Query, std::string_view Name)
 
 std::string DiaryNameOf(std::string_view Typed)
 {
-    std::string_view Address = Trimmed(Typed);
+    std::string_view Address = Trimmed(Typed, AddressBlanks);
     Address = Address.substr(0, Address.find('#'));
     if (const std::size_t Query = Address.find('?'); Query != std::string_view::npos)
     {

@@ -12,10 +12,24 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+// What a failed expectation shows of a search's result and fault: the name.
+inline void PrintTo(TSearchResult Result, std::ostream *Stream)
+{
+    constexpr const char *Names[] = {"Found", "GenericFailure", "DiaryNotFound", "NoMusic"};
+    *Stream << Names[static_cast<int>(Result)];
+}
+
+inline void PrintTo(TSearchFault Fault, std::ostream *Stream)
+{
+    constexpr const char *Names[] = {"None", "NoReply", "UnreadableStatus", "Raised"};
+    *Stream << Names[static_cast<int>(Fault)];
+}
 
 namespace
 {
@@ -242,6 +256,32 @@ TEST(JournalSearch, A302WithoutUsableLocationIsAFailedSearch)
         TSearchOutcome Outcome = Service.Search("/diary");
 
         ExpectFailedOnThePlaylist(Outcome, 302);
+        EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
+    }
+}
+
+// A 302 is followed only once its head has ended and kept the rules: a head
+// cut off gives no Location, not even an interim head's before it.
+TEST(JournalSearch, A302WhoseHeadNeverEndedIsNotFollowed)
+{
+    const struct
+    {
+        const char *What;
+        std::string Reply;
+    } Cases[] = {
+        {"cut off in its head", "HTTP/1.1 302 Found\r\nLocation: /list\r\n"},
+        {"cut off after an interim head with a Location",
+         "HTTP/1.1 100 Continue\r\nLocation: /list\r\n\r\nHTTP/1.1 302 Found\r\n"},
+    };
+    for (const auto &Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        TFakeService Service;
+        Service.Route("/diary", Page(DiaryPage("123")));
+        Service.Route(PlaylistTarget, Reply(Case.Reply));
+        Service.Route("/list", Page(ThreeTracks));
+
+        ExpectFailedOnThePlaylist(Service.Search("/diary"), 302);
         EXPECT_EQ(Service.Targets(), (std::vector<std::string>{"/diary", PlaylistTarget}));
     }
 }
